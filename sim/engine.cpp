@@ -1,0 +1,296 @@
+#include "sim/engine.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+namespace chipsim {
+
+namespace {
+
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+
+std::vector<std::uint8_t> bytes3(char a, char b, std::uint8_t c) {
+    return {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b), c};
+}
+
+const std::vector<std::uint8_t> kOk = bytes3('O', 'O', '\r');
+
+std::string hex(std::span<const std::uint8_t> b) {
+    std::string s;
+    char buf[4];
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        std::snprintf(buf, sizeof buf, i ? " %02X" : "%02X", b[i]);
+        s += buf;
+    }
+    return s;
+}
+
+std::uint32_t address24(const Frame& f) {
+    return std::uint32_t(f[2]) | std::uint32_t(f[3]) << 8 | std::uint32_t(f[4]) << 16;
+}
+
+}  // namespace
+
+std::uint8_t checkByte(std::span<const std::uint8_t> firstTen) {
+    std::uint8_t x = 0;
+    for (std::size_t i = 0; i < 10 && i < firstTen.size(); ++i)
+        x ^= firstTen[i];
+    return x;
+}
+
+Frame makeFrame(std::uint8_t c, std::uint32_t address, std::uint8_t data) {
+    Frame f{};
+    f[0] = kFrameStart;
+    f[1] = c;
+    f[2] = address & 0xFF;
+    f[3] = (address >> 8) & 0xFF;
+    f[4] = (address >> 16) & 0xFF;
+    f[5] = data;
+    f[10] = checkByte(f);
+    f[11] = kFrameEnd;
+    return f;
+}
+
+Frame makeBlockFrame(const std::array<std::uint8_t, 8>& data) {
+    Frame f{};
+    f[0] = kFrameStart;
+    f[1] = code::WriteBlock;
+    std::copy(data.begin(), data.end(), f.begin() + 2);
+    f[10] = checkByte(f);
+    f[11] = kFrameEnd;
+    return f;
+}
+
+Engine::Engine(Options options)
+    : options_(std::move(options)), mem_(kMaxChipSize, 0xFF), chipSize_(kMaxChipSize) {
+    setChipSize(options_.chipSize);
+    if (options_.sectorSize == 0)
+        options_.sectorSize = 4096;
+}
+
+void Engine::setChipSize(std::uint32_t size) {
+    chipSize_ = std::clamp(size, kMinChipSize, kMaxChipSize);
+}
+
+std::uint8_t Engine::read(std::uint32_t address) const { return mem_[wrap(address)]; }
+void Engine::set(std::uint32_t address, std::uint8_t value) { mem_[wrap(address)] = value; }
+void Engine::fill(std::uint8_t value) { std::fill(mem_.begin(), mem_.end(), value); }
+std::span<const std::uint8_t> Engine::memory() const { return {mem_.data(), chipSize_}; }
+
+std::vector<Chunk> Engine::startup() const {
+    std::vector<Chunk> out;
+    if (options_.announce)
+        out.push_back({bytes3('D', 'e', '\r'), microseconds(0), Chunk::Kind::Announce, false});
+    return out;
+}
+
+std::vector<Chunk> Engine::restart() {
+    writePointer_ = 0;
+    pending_.clear();
+    std::vector<Chunk> out = startup();
+    if (out.empty())
+        out.push_back({{}, microseconds(0), Chunk::Kind::Announce, true});
+    else
+        out.front().cancelsStream = true;
+    return out;
+}
+
+std::vector<Chunk> Engine::feed(std::span<const std::uint8_t> input) {
+    std::vector<Chunk> out;
+    feed(input, out);
+    return out;
+}
+
+void Engine::feed(std::span<const std::uint8_t> input, std::vector<Chunk>& out) {
+    pending_.insert(pending_.end(), input.begin(), input.end());
+    std::size_t pos = 0;
+    for (;;) {
+        auto start = std::find(pending_.begin() + pos, pending_.end(), kFrameStart);
+        stats_.bytesSkipped += std::distance(pending_.begin() + pos, start);
+        pos = std::distance(pending_.begin(), start);
+        if (pending_.size() - pos < kFrameSize)
+            break;
+        Frame f;
+        std::copy_n(pending_.begin() + pos, kFrameSize, f.begin());
+        if (f[11] != kFrameEnd) {
+            // Most likely a stray ':' in front of a real frame, or a frame that lost a byte.
+            // Answering would give the host a reply it cannot pair with anything, so drop it
+            // silently and look for the next ':' inside it, where the real frame may start.
+            ++stats_.framesReceived;
+            ++stats_.framesBad;
+            log("frame " + hex(f) + " -> no end mark, dropped");
+            ++pos;
+            continue;
+        }
+        pos += kFrameSize;
+        handleFrame(f, out);
+    }
+    pending_.erase(pending_.begin(), pending_.begin() + pos);
+}
+
+void Engine::handleFrame(const Frame& f, std::vector<Chunk>& out) {
+    const std::uint64_t frameNo = ++stats_.framesReceived;
+    std::vector<std::uint8_t> reply;
+    std::vector<Chunk> stream;
+    microseconds delay{0};
+    bool cancels = false;
+
+    if (checkByte(f) != f[10]) {
+        ++stats_.framesBad;
+        reply = bytes3('E', 'r', '\r');
+    } else {
+        ++stats_.framesGood;
+        if (options_.faults.badCheck.contains(frameNo))
+            reply = bytes3('E', 'r', '\r');
+        else
+            execute(f, reply, stream, delay, cancels);
+    }
+    if (logger_) {
+        std::string line = "frame " + std::to_string(frameNo) + ": " + hex(f) + " -> " + hex(reply);
+        if (!stream.empty())
+            line += " + stream";
+        if (options_.faults.lostReply.contains(frameNo))
+            line += " (reply lost)";
+        log(line);
+    }
+    emitReply(frameNo, std::move(reply), delay, cancels, out);
+    for (auto& c : stream)
+        out.push_back(std::move(c));
+}
+
+void Engine::execute(const Frame& f, std::vector<std::uint8_t>& reply, std::vector<Chunk>& stream,
+                     microseconds& delay, bool& cancels) {
+    const std::uint32_t addr = address24(f);
+    switch (f[1]) {
+    case code::SelfTest:
+        reply = bytes3('O', 'T', '\r');
+        break;
+    case code::WriteBlock:
+        if (writePointer_ >= kBlockWriteLimit) {
+            reply = bytes3('0', 'x', 'L');
+            break;
+        }
+        for (int i = 0; i < 8; ++i)
+            mem_[wrap(writePointer_ + i)] &= f[2 + i];
+        writePointer_ += 8;
+        reply = kOk;
+        break;
+    case code::WriteByte:
+        mem_[wrap(addr)] &= f[5];
+        reply = kOk;
+        break;
+    case code::ReadByte:
+        reply = bytes3('O', 'R', mem_[wrap(addr)]);
+        break;
+    case code::Stream: {
+        reply = kOk;
+        const auto& faults = options_.faults;
+        const std::uint32_t len = chipSize_ - std::min(faults.streamShortBy, chipSize_);
+        // The device reads the chip as it was when asked; later writes do not show up.
+        std::vector<std::uint8_t> data(mem_.begin(), mem_.begin() + len);
+        const std::uint32_t glue = std::min(faults.streamGlueBytes, len);
+        if (glue > 0) {
+            reply.insert(reply.end(), data.begin(), data.begin() + glue);
+            data.erase(data.begin(), data.begin() + glue);
+            if (!data.empty())
+                stream.push_back({std::move(data), microseconds(0), Chunk::Kind::Stream, false});
+        } else if (!data.empty()) {
+            stream.push_back({std::move(data), milliseconds(options_.streamPauseMs),
+                              Chunk::Kind::Stream, false});
+        }
+        break;
+    }
+    case code::SetSize:
+        if (addr < kMinChipSize || addr > kMaxChipSize) {
+            // Refused rather than clamped, so a host that sends a wrong size finds out.
+            reply = bytes3('O', '?', '\r');
+        } else {
+            chipSize_ = addr;
+            reply = kOk;
+        }
+        break;
+    case code::EraseChip:
+        std::fill(mem_.begin(), mem_.end(), 0xFF);
+        delay = milliseconds(options_.eraseChipMs);
+        reply = kOk;
+        break;
+    case code::EraseSector: {
+        const std::uint32_t sector = options_.sectorSize;
+        const std::uint32_t first = wrap(addr) / sector * sector;
+        const std::uint32_t last = std::min<std::uint64_t>(std::uint64_t(first) + sector, chipSize_);
+        std::fill(mem_.begin() + first, mem_.begin() + last, 0xFF);
+        delay = milliseconds(options_.eraseSectorMs);
+        reply = kOk;
+        break;
+    }
+    case code::Reset:
+        writePointer_ = 0;
+        cancels = true;
+        reply = bytes3('O', 'B', '\r');
+        break;
+    default:
+        reply = bytes3('O', '?', '\r');
+        break;
+    }
+}
+
+void Engine::emitReply(std::uint64_t frameNo, std::vector<std::uint8_t> reply, microseconds delay,
+                       bool cancels, std::vector<Chunk>& out) const {
+    const auto& faults = options_.faults;
+    delay += milliseconds(faults.replyDelayMs);
+    if (faults.lostReply.contains(frameNo)) {
+        // Nothing leaves the device, but a reset still stops the stream.
+        if (cancels)
+            out.push_back({{}, microseconds(0), Chunk::Kind::Reply, true});
+        return;
+    }
+    if (!faults.garbage.empty() && faults.garbageOn.contains(frameNo))
+        reply.insert(reply.begin(), faults.garbage.begin(), faults.garbage.end());
+    if (faults.splitReplyGapMs < 0) {
+        out.push_back({std::move(reply), delay, Chunk::Kind::Reply, cancels});
+        return;
+    }
+    for (std::size_t i = 0; i < reply.size(); ++i) {
+        out.push_back({{reply[i]}, i == 0 ? delay : microseconds(milliseconds(faults.splitReplyGapMs)),
+                       Chunk::Kind::Reply, cancels && i == 0});
+    }
+}
+
+bool Engine::saveImage(const std::string& path, std::string* error) const {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    if (f)
+        f.write(reinterpret_cast<const char*>(mem_.data()), chipSize_);
+    if (f)
+        f.close();
+    if (!f) {
+        if (error)
+            *error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+ImageResult Engine::loadImage(const std::string& path) {
+    ImageResult r;
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        r.error = "cannot open " + path;
+        return r;
+    }
+    std::vector<char> data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (f.bad()) {
+        r.error = "cannot read " + path;
+        return r;
+    }
+    std::fill(mem_.begin(), mem_.end(), 0xFF);
+    r.bytesLoaded = std::min<std::size_t>(data.size(), chipSize_);
+    r.bytesIgnored = data.size() - r.bytesLoaded;
+    std::copy_n(data.begin(), r.bytesLoaded, mem_.begin());
+    r.ok = true;
+    return r;
+}
+
+}  // namespace chipsim

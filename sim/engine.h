@@ -1,0 +1,167 @@
+#pragma once
+// The programmer device as pure logic: bytes from the host go in, timed reply chunks come out.
+// No I/O and no clocks here, so that tests and benchmarks drive it directly and the pty front
+// end only has to honour each chunk's delay.
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace chipsim {
+
+inline constexpr std::uint32_t kMaxChipSize = 524288;
+inline constexpr std::uint32_t kMinChipSize = 4096;
+inline constexpr std::size_t kFrameSize = 12;
+inline constexpr std::uint8_t kFrameStart = 0x3A;  // ':'
+inline constexpr std::uint8_t kFrameEnd = 0x0D;
+// Block writes refuse to go on after this many bytes since the last reset.
+inline constexpr std::uint32_t kBlockWriteLimit = 524288;
+
+namespace code {
+inline constexpr std::uint8_t SelfTest = 0;
+inline constexpr std::uint8_t WriteBlock = 2;
+inline constexpr std::uint8_t WriteByte = 3;
+inline constexpr std::uint8_t ReadByte = 4;
+inline constexpr std::uint8_t Stream = 5;
+inline constexpr std::uint8_t SetSize = 7;
+inline constexpr std::uint8_t EraseChip = 8;
+inline constexpr std::uint8_t EraseSector = 9;
+inline constexpr std::uint8_t Reset = 255;
+}  // namespace code
+
+using Frame = std::array<std::uint8_t, kFrameSize>;
+
+// Frames as the host builds them; the check byte is filled in.
+Frame makeFrame(std::uint8_t code, std::uint32_t address = 0, std::uint8_t data = 0);
+Frame makeBlockFrame(const std::array<std::uint8_t, 8>& data);
+std::uint8_t checkByte(std::span<const std::uint8_t> firstTen);
+
+// Which frames a fault hits. Frames are numbered from 1 in arrival order, counting every
+// 12-byte window that started with ':' (bad ones too), and the numbering never restarts.
+struct FrameSet {
+    std::uint32_t every = 0;  // every Nth frame (0: off)
+    std::uint64_t from = 0;   // and/or a run of `count` frames starting at frame `from`
+    std::uint32_t count = 0;
+
+    bool contains(std::uint64_t frameNo) const {
+        if (every != 0 && frameNo % every == 0)
+            return true;
+        return count != 0 && frameNo >= from && frameNo < from + count;
+    }
+    bool empty() const { return every == 0 && count == 0; }
+};
+
+struct Faults {
+    FrameSet badCheck;   // answer 'E','r',CR as if the check byte were wrong; nothing executes
+    FrameSet lostReply;  // the frame executes but its reply never leaves the device
+    // Each reply goes out one byte per write, this many ms apart (-1: off).
+    int splitReplyGapMs = -1;
+    // The first K stream bytes go out in the same write as the "OO\r" that answers code 5,
+    // and the rest follows with no pause.
+    std::uint32_t streamGlueBytes = 0;
+    std::uint32_t streamShortBy = 0;  // the stream ends this many bytes early
+    std::vector<std::uint8_t> garbage;  // sent in front of a reply...
+    FrameSet garbageOn{1, 0, 0};        // ...for these frames (every one unless narrowed)
+    std::uint32_t replyDelayMs = 0;     // added before every reply
+};
+
+struct Options {
+    std::uint32_t chipSize = kMaxChipSize;
+    std::uint32_t sectorSize = 4096;
+    std::uint32_t eraseChipMs = 50;
+    std::uint32_t eraseSectorMs = 0;
+    std::uint32_t streamPauseMs = 20;  // between the "OO\r" and the first stream byte
+    bool announce = false;             // say 'D','e',CR when the device starts or restarts
+    Faults faults;
+};
+
+struct Chunk {
+    enum class Kind { Reply, Stream, Garbage, Announce };
+    std::vector<std::uint8_t> bytes;
+    // Counted from when the frame arrived or the previous chunk finished, whichever is later.
+    std::chrono::microseconds delay{0};
+    Kind kind = Kind::Reply;
+    // Set on the reply to a reset: stream bytes not yet on the wire must be thrown away first.
+    bool cancelsStream = false;
+};
+
+struct Stats {
+    std::uint64_t framesReceived = 0;  // good + bad
+    std::uint64_t framesGood = 0;      // check byte and end mark right (faulted ones included)
+    std::uint64_t framesBad = 0;       // wrong check byte, or no end mark
+    std::uint64_t bytesSkipped = 0;    // dropped while hunting for ':'
+};
+
+struct ImageResult {
+    bool ok = false;
+    std::size_t bytesLoaded = 0;
+    std::size_t bytesIgnored = 0;  // a file longer than the chip: the tail is not used
+    std::string error;
+};
+
+class Engine {
+public:
+    explicit Engine(Options options = {});
+
+    // Parses whatever arrived (any split across calls) and appends the device's output.
+    void feed(std::span<const std::uint8_t> input, std::vector<Chunk>& out);
+    std::vector<Chunk> feed(std::span<const std::uint8_t> input);
+
+    // Power-up: the announcement, if enabled.
+    std::vector<Chunk> startup() const;
+    // As if the device were power-cycled with the host attached: write pointer back to 0,
+    // any stream stops, the partial frame is forgotten, and the announcement goes out.
+    std::vector<Chunk> restart();
+
+    std::uint32_t chipSize() const { return chipSize_; }
+    // Clamped to kMinChipSize..kMaxChipSize. Memory outside the size keeps its content.
+    void setChipSize(std::uint32_t size);
+    std::uint32_t writePointer() const { return writePointer_ % chipSize_; }
+    std::uint32_t bytesWrittenSinceReset() const { return writePointer_; }
+
+    // Addresses wrap modulo the chip size, as on the device.
+    std::uint8_t read(std::uint32_t address) const;
+    void set(std::uint32_t address, std::uint8_t value);  // plain store, not flash semantics
+    void fill(std::uint8_t value);
+    std::span<const std::uint8_t> memory() const;  // the chip-size window from address 0
+
+    // The chip-size window, as a raw file.
+    bool saveImage(const std::string& path, std::string* error = nullptr) const;
+    // Erases, then loads the file from address 0. A shorter file leaves the rest 0xFF; a
+    // longer one loads the first chip-size bytes and reports the rest as ignored.
+    ImageResult loadImage(const std::string& path);
+
+    const Faults& faults() const { return options_.faults; }
+    void setFaults(Faults faults) { options_.faults = std::move(faults); }
+    const Options& options() const { return options_; }
+    const Stats& stats() const { return stats_; }
+
+    // One line per frame, for --verbose.
+    void setLogger(std::function<void(const std::string&)> logger) { logger_ = std::move(logger); }
+
+private:
+    void handleFrame(const Frame& f, std::vector<Chunk>& out);
+    void execute(const Frame& f, std::vector<std::uint8_t>& reply, std::vector<Chunk>& stream,
+                 std::chrono::microseconds& replyDelay, bool& cancels);
+    void emitReply(std::uint64_t frameNo, std::vector<std::uint8_t> reply,
+                   std::chrono::microseconds delay, bool cancels, std::vector<Chunk>& out) const;
+    std::uint32_t wrap(std::uint32_t address) const { return address % chipSize_; }
+    void log(const std::string& line) const {
+        if (logger_)
+            logger_(line);
+    }
+
+    Options options_;
+    std::vector<std::uint8_t> mem_;
+    std::uint32_t chipSize_;
+    std::uint32_t writePointer_ = 0;  // bytes written by code 2 since reset; the address wraps
+    std::vector<std::uint8_t> pending_;
+    Stats stats_;
+    std::function<void(const std::string&)> logger_;
+};
+
+}  // namespace chipsim

@@ -1,0 +1,304 @@
+#include "sim/ptydevice.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace chipsim {
+
+namespace {
+
+[[noreturn]] void fail(const char* what) {
+    throw std::runtime_error(std::string("chipsim: ") + what + ": " + std::strerror(errno));
+}
+
+void setFlags(int fd, int statusFlags) {
+    int fl = fcntl(fd, F_GETFL);
+    if (fl < 0 || fcntl(fd, F_SETFL, fl | statusFlags) < 0)
+        fail("fcntl");
+    int fdfl = fcntl(fd, F_GETFD);
+    if (fdfl < 0 || fcntl(fd, F_SETFD, fdfl | FD_CLOEXEC) < 0)
+        fail("fcntl");
+}
+
+// One byte takes a start bit, eight data bits and a stop bit.
+std::chrono::nanoseconds byteTime(std::uint32_t baud, std::size_t bytes) {
+    return std::chrono::nanoseconds(static_cast<std::int64_t>(bytes * 10'000'000'000ULL / baud));
+}
+
+}  // namespace
+
+PtyDevice::PtyDevice(Options options, std::uint32_t baud) : baud_(baud), engine_(std::move(options)) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0)
+        fail("posix_openpt");
+    if (grantpt(master_) < 0 || unlockpt(master_) < 0) {
+        int e = errno;
+        close(master_);
+        errno = e;
+        fail("grantpt/unlockpt");
+    }
+    char name[256];
+    if (ptsname_r(master_, name, sizeof name) != 0) {
+        close(master_);
+        fail("ptsname");
+    }
+    slavePath_ = name;
+    slaveHold_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slaveHold_ < 0) {
+        close(master_);
+        fail("open slave");
+    }
+    termios t{};
+    if (tcgetattr(slaveHold_, &t) == 0) {
+        cfmakeraw(&t);
+        tcsetattr(slaveHold_, TCSANOW, &t);
+    }
+    setFlags(master_, O_NONBLOCK);
+    int p[2];
+    if (pipe(p) < 0)
+        fail("pipe");
+    wakeRead_ = p[0];
+    wakeWrite_ = p[1];
+    setFlags(wakeRead_, O_NONBLOCK);
+    setFlags(wakeWrite_, O_NONBLOCK);
+}
+
+PtyDevice::~PtyDevice() {
+    stop();
+    for (int fd : {master_, slaveHold_, wakeRead_, wakeWrite_})
+        if (fd >= 0)
+            close(fd);
+}
+
+void PtyDevice::start() {
+    if (thread_.joinable())
+        return;
+    stopping_ = false;
+    {
+        std::lock_guard lock(mutex_);
+        auto hello = engine_.startup();
+        inbox_.insert(inbox_.end(), hello.begin(), hello.end());
+    }
+    thread_ = std::thread(&PtyDevice::run, this);
+}
+
+void PtyDevice::stop() {
+    if (!thread_.joinable())
+        return;
+    stopping_ = true;
+    wake();
+    thread_.join();
+    // Output still queued is gone, as if the device had been switched off.
+    queue_.clear();
+}
+
+void PtyDevice::wake() {
+    const char b = 1;
+    [[maybe_unused]] auto n = ::write(wakeWrite_, &b, 1);
+}
+
+std::vector<std::uint8_t> PtyDevice::memory() const {
+    std::lock_guard lock(mutex_);
+    auto m = engine_.memory();
+    return {m.begin(), m.end()};
+}
+
+void PtyDevice::setMemory(std::uint32_t address, std::span<const std::uint8_t> bytes) {
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        engine_.set(address + static_cast<std::uint32_t>(i), bytes[i]);
+}
+
+void PtyDevice::fill(std::uint8_t value) {
+    std::lock_guard lock(mutex_);
+    engine_.fill(value);
+}
+
+std::uint32_t PtyDevice::chipSize() const {
+    std::lock_guard lock(mutex_);
+    return engine_.chipSize();
+}
+
+std::uint32_t PtyDevice::writePointer() const {
+    std::lock_guard lock(mutex_);
+    return engine_.writePointer();
+}
+
+Stats PtyDevice::stats() const {
+    std::lock_guard lock(mutex_);
+    return engine_.stats();
+}
+
+Faults PtyDevice::faults() const {
+    std::lock_guard lock(mutex_);
+    return engine_.faults();
+}
+
+void PtyDevice::setFaults(Faults faults) {
+    std::lock_guard lock(mutex_);
+    engine_.setFaults(std::move(faults));
+}
+
+bool PtyDevice::saveImage(const std::string& path, std::string* error) const {
+    std::lock_guard lock(mutex_);
+    return engine_.saveImage(path, error);
+}
+
+ImageResult PtyDevice::loadImage(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    return engine_.loadImage(path);
+}
+
+void PtyDevice::restart() {
+    {
+        std::lock_guard lock(mutex_);
+        auto out = engine_.restart();
+        inbox_.insert(inbox_.end(), out.begin(), out.end());
+    }
+    wake();
+}
+
+void PtyDevice::withEngine(const std::function<void(Engine&)>& f) {
+    std::lock_guard lock(mutex_);
+    f(engine_);
+}
+
+void PtyDevice::setLogger(std::function<void(const std::string&)> logger) {
+    std::lock_guard lock(mutex_);
+    engine_.setLogger(std::move(logger));
+}
+
+void PtyDevice::enqueue(std::vector<Chunk>& chunks, Clock::time_point arrived) {
+    for (auto& c : chunks) {
+        if (c.cancelsStream) {
+            if (!queue_.empty() && queue_.front().chunk.kind == Chunk::Kind::Stream &&
+                queue_.front().written > 0)
+                lastEnd_ = std::max(lastEnd_, arrived);
+            std::erase_if(queue_, [](const Pending& p) { return p.chunk.kind == Chunk::Kind::Stream; });
+        }
+        if (!c.bytes.empty())
+            {
+            Pending p;
+            p.chunk = std::move(c);
+            p.arrived = arrived;
+            queue_.push_back(std::move(p));
+        }
+    }
+    chunks.clear();
+}
+
+bool PtyDevice::pump(Clock::time_point now, Clock::time_point& nextWake, bool& wantWritable) {
+    while (!queue_.empty()) {
+        Pending& p = queue_.front();
+        if (!p.timed) {
+            p.due = std::max(p.arrived, lastEnd_) + p.chunk.delay;
+            p.timed = true;
+        }
+        if (now < p.due) {
+            nextWake = p.due;
+            return true;
+        }
+        const std::size_t total = p.chunk.bytes.size();
+        const std::uint32_t baud = baud_.load();
+        std::size_t allowed = total;
+        if (baud != 0) {
+            auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(now - p.due).count();
+            std::size_t slots = static_cast<std::size_t>(elapsed * static_cast<double>(baud) / 1e10) + 1;
+            allowed = std::min(total, slots);
+        }
+        if (allowed > p.written) {
+            const std::size_t want = allowed - p.written;
+            ssize_t n = ::write(master_, p.chunk.bytes.data() + p.written, want);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                    wantWritable = true;
+                    return true;
+                }
+                // Nothing sensible to do with a broken master but to drop the output.
+                queue_.pop_front();
+                continue;
+            }
+            p.written += static_cast<std::size_t>(n);
+            if (static_cast<std::size_t>(n) < want) {
+                wantWritable = true;
+                return true;
+            }
+        }
+        if (p.written == total) {
+            lastEnd_ = baud != 0 ? std::max(now, p.due + byteTime(baud, total)) : now;
+            queue_.pop_front();
+            continue;
+        }
+        nextWake = p.due + byteTime(baud, p.written);
+        return true;
+    }
+    return false;
+}
+
+void PtyDevice::run() {
+    lastEnd_ = Clock::now();
+    std::vector<Chunk> out;
+    std::vector<std::uint8_t> buf(65536);
+    while (!stopping_.load()) {
+        auto now = Clock::now();
+        {
+            std::lock_guard lock(mutex_);
+            out.swap(inbox_);
+        }
+        enqueue(out, now);
+
+        Clock::time_point nextWake = Clock::time_point::max();
+        bool wantWritable = false;
+        pump(now, nextWake, wantWritable);
+
+        pollfd fds[2] = {{master_, static_cast<short>(POLLIN | (wantWritable ? POLLOUT : 0)), 0},
+                         {wakeRead_, POLLIN, 0}};
+        timespec ts{};
+        timespec* timeout = nullptr;
+        if (nextWake != Clock::time_point::max()) {
+            auto wait = std::max<std::chrono::nanoseconds>(nextWake - Clock::now(), std::chrono::nanoseconds(0));
+            ts.tv_sec = static_cast<time_t>(wait.count() / 1'000'000'000);
+            ts.tv_nsec = static_cast<long>(wait.count() % 1'000'000'000);
+            timeout = &ts;
+        }
+        int r = ppoll(fds, 2, timeout, nullptr);
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (fds[1].revents & POLLIN) {
+            char drain[64];
+            while (::read(wakeRead_, drain, sizeof drain) > 0) {
+            }
+        }
+        if (fds[0].revents & POLLIN) {
+            for (;;) {
+                ssize_t n = ::read(master_, buf.data(), buf.size());
+                if (n <= 0)
+                    break;
+                now = Clock::now();
+                {
+                    std::lock_guard lock(mutex_);
+                    engine_.feed(std::span<const std::uint8_t>(buf.data(), static_cast<std::size_t>(n)), out);
+                }
+                enqueue(out, now);
+            }
+        } else if (fds[0].revents & (POLLHUP | POLLERR)) {
+            // Cannot happen while slaveHold_ is open; avoid spinning if it ever does.
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+}
+
+}  // namespace chipsim

@@ -1,0 +1,85 @@
+#pragma once
+// The engine behind a pseudo-terminal, so the real program can open the slave side as if it
+// were the programmer's serial port. One thread serves the master side.
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sim/engine.h"
+
+namespace chipsim {
+
+class PtyDevice {
+public:
+    // Opens the pty at once; throws std::runtime_error when the system refuses one.
+    // baud 0 writes every chunk as soon as it is due; otherwise each byte takes 10/baud s.
+    explicit PtyDevice(Options options = {}, std::uint32_t baud = 0);
+    ~PtyDevice();
+    PtyDevice(const PtyDevice&) = delete;
+    PtyDevice& operator=(const PtyDevice&) = delete;
+
+    const std::string& slavePath() const { return slavePath_; }
+
+    // start() sends the announcement, if enabled, then serves; stop() joins the thread.
+    // Both may be called again; the pty and the memory survive a stop.
+    void start();
+    void stop();
+    bool running() const { return thread_.joinable(); }
+
+    // All of these are safe to call while the device is serving.
+    std::vector<std::uint8_t> memory() const;  // the chip-size window
+    void setMemory(std::uint32_t address, std::span<const std::uint8_t> bytes);
+    void fill(std::uint8_t value);
+    std::uint32_t chipSize() const;
+    std::uint32_t writePointer() const;
+    Stats stats() const;
+    Faults faults() const;
+    void setFaults(Faults faults);
+    void setBaud(std::uint32_t baud) { baud_.store(baud); }
+    bool saveImage(const std::string& path, std::string* error = nullptr) const;
+    ImageResult loadImage(const std::string& path);
+    // A power cycle with the host attached: see Engine::restart().
+    void restart();
+    // Anything else, under the same lock as the serving thread.
+    void withEngine(const std::function<void(Engine&)>& f);
+    void setLogger(std::function<void(const std::string&)> logger);
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Pending {
+        Chunk chunk;
+        Clock::time_point arrived;
+        std::size_t written = 0;
+        bool timed = false;  // due is known once the chunk reaches the head of the queue
+        Clock::time_point due;
+    };
+
+    void run();
+    void enqueue(std::vector<Chunk>& chunks, Clock::time_point arrived);
+    void wake();
+    // Writes what the head of the queue allows now; returns when the next step is due.
+    bool pump(Clock::time_point now, Clock::time_point& nextWake, bool& wantWritable);
+
+    int master_ = -1;
+    int slaveHold_ = -1;  // keeps the slave open so a client's close never hangs up the master
+    int wakeRead_ = -1, wakeWrite_ = -1;
+    std::string slavePath_;
+    std::atomic<std::uint32_t> baud_;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+
+    mutable std::mutex mutex_;  // guards engine_ and inbox_
+    Engine engine_;
+    std::vector<Chunk> inbox_;  // output made outside the serving thread
+
+    // Owned by the serving thread.
+    std::deque<Pending> queue_;
+    Clock::time_point lastEnd_{};
+};
+
+}  // namespace chipsim
