@@ -1,0 +1,51 @@
+// Waiting for the device's reply, and sending a block frame again when the device rejects it.
+#include <QToolButton>
+
+#include "bios/form1.h"
+
+bool TForm1::Wait_Reply() {
+    BusyScope scope(*this, true);
+    RxCh = '_';
+    replyLen_ = 0;  // a wait takes only what arrives after it began
+    for (uint64_t i = 0;;) {
+        if (RxCh != '_')
+            return true;
+        processMessages();
+        if (SpBtnBreak->isChecked()) {
+            log(QStringLiteral("Break ") + QString::number(CountByte) + QStringLiteral(" byte"));
+            SpBtnBreak->setChecked(false);
+            return false;
+        }
+        if (++i >= waitBound) {
+            log(QStringLiteral("Нет связи ") + QString::number(CountByte) + QStringLiteral(" byte"));
+            return false;
+        }
+    }
+}
+
+bool TForm1::WriteByte() {
+    int attempts = 0;
+    for (;;) {
+        sendTx();
+        if (!Wait_Reply())
+            return false;
+        if (RxCh == 'E') {
+            ++attempts;
+            log(QStringLiteral("ErrCrc NewSend Attempt ") + QString::number(attempts));
+            if (attempts < 10)
+                continue;
+            log(QStringLiteral("Break подрят 10 ErrCrc") + QString::number(CountByte) + QStringLiteral(" byte"));
+            SpBtnBreak->setChecked(false);
+            setInTransfer(false);
+            return false;
+        }
+        if (RxCh == '0' && RxData == 'L') {
+            log(QStringLiteral("Сообщение: Превышено число байт >524288. Stop write. ") +
+                QString::number(CountByte) + QStringLiteral(" byte"));
+            SpBtnBreak->setChecked(false);
+            setInTransfer(false);
+            return false;
+        }
+        return true;
+    }
+}

@@ -1,0 +1,385 @@
+#include "bios/form1.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+
+#include "log/tformlog.h"
+#include "platform/anchors.h"
+#include "platform/designfont.h"
+#include "platform/guard.h"
+#include "platform/line.h"
+#include "platform/tcomled.h"
+#include "platform/tcomport.h"
+#include "platform/tmemo.h"
+
+namespace {
+const QColor kLightGreen(206, 255, 206);
+const QColor kLightBlue(210, 233, 255);
+
+void paint(QWidget* w, QPalette::ColorRole role, const QColor& c) {
+    QPalette p = w->palette();
+    p.setColor(role, c);
+    w->setPalette(p);
+    if (role == QPalette::Window)
+        w->setAutoFillBackground(true);
+}
+}  // namespace
+
+BusyScope::BusyScope(TForm1& f, bool wait) : f_(f), wait_(wait) {
+    ++f_.busyDepth_;
+    if (wait_)
+        ++f_.waitDepth_;
+    f_.updateBusy();
+}
+
+BusyScope::~BusyScope() {
+    if (wait_)
+        --f_.waitDepth_;
+    --f_.busyDepth_;
+    f_.updateBusy();
+    if (f_.busyDepth_ == 0 && f_.closing_)
+        QTimer::singleShot(0, &f_, &QWidget::close);
+}
+
+TForm1::TForm1(std::unique_ptr<Line> line, Asker& asker, const QString& configDir, QWidget* parent)
+    : QWidget(parent), ReadBuf(kReadBufSize, 0), asker_(asker), configDir_(configDir) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("chipflash"));
+    setFont(designFont());
+    ComPort1 = new TComPort(std::move(line), this);
+    ComPort1->setObjectName(QStringLiteral("ComPort1"));
+    buildControls();
+    wireHandlers();
+    runGuarded(asker_, this, [this] { FormCreate(); });
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::buildControls() {
+    // Client area 454 x 525 at the design size; the window frame adds the rest.
+    auto* lay = new AnchorLayout(this, QSize(454, 525));
+    resize(454, 525);
+    move(208, 224);
+    const int R = akTop | akRight;
+    const int LB = akLeft | akBottom;
+
+    auto named = [](QWidget* w, const char* name) {
+        w->setObjectName(QLatin1String(name));
+        w->setAccessibleName(QLatin1String(name));
+        return w;
+    };
+    auto button = [&](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        named(b, name);
+        return b;
+    };
+    auto label = [&](const char* name, const QString& caption) {
+        auto* l = new QLabel(caption, this);
+        named(l, name);
+        return l;
+    };
+    auto edit = [&](const char* name) {
+        auto* e = new QLineEdit(QStringLiteral("0"), this);
+        named(e, name);
+        return e;
+    };
+
+    Memo1 = new TMemo(this);
+    named(Memo1, "Memo1");
+    lay->place(Memo1, {12, 8, 317, 291}, akLeft | akTop | akRight | akBottom);
+
+    SpeedButton1 = new QToolButton(this);
+    named(SpeedButton1, "SpeedButton1");
+    SpeedButton1->setText(QStringLiteral("Clear"));
+    SpeedButton1->setFocusPolicy(Qt::NoFocus);
+    lay->place(SpeedButton1, {12, 310, 45, 22}, LB);
+
+    ComLed1 = new TComLed(this);
+    named(ComLed1, "ComLed1");
+    ComLed1->setComPort(ComPort1);
+    lay->place(ComLed1, {336, 8, 25, 25}, R);
+
+    Button2 = button("Button2", QStringLiteral(" Setting"));
+    lay->place(Button2, {372, 8, 57, 25}, R);
+    BtnWrFromFile = button("BtnWrFromFile", QStringLiteral("Записать из файла"));
+    lay->place(BtnWrFromFile, {340, 48, 109, 25}, R);
+    BtnReadInFile = button("BtnReadInFile", QStringLiteral("Прочитать в файл"));
+    lay->place(BtnReadInFile, {340, 80, 109, 25}, R);
+    BtnReadBytes = button("BtnReadBytes", QStringLiteral("По байтно"));
+    BtnReadBytes->setToolTip(QStringLiteral("Читать"));
+    lay->place(BtnReadBytes, {340, 112, 109, 25}, R);
+
+    SpBtnBreak = new QToolButton(this);
+    named(SpBtnBreak, "SpBtnBreak");
+    SpBtnBreak->setText(QStringLiteral("Break"));
+    SpBtnBreak->setCheckable(true);
+    SpBtnBreak->setFocusPolicy(Qt::NoFocus);
+    lay->place(SpBtnBreak, {340, 152, 109, 22}, R);
+
+    LbCountTxByte = new TClickLabel(QStringLiteral("LbCountTxByte"), this);
+    named(LbCountTxByte, "LbCountTxByte");
+    lay->place(LbCountTxByte, {340, 184, 73, 13}, R);
+
+    ComboBox1 = new QComboBox(this);
+    named(ComboBox1, "ComboBox1");
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox1->addItems({QStringLiteral("4 Mbit"), QStringLiteral("2 Mbit"), QStringLiteral("1 Mbit"),
+                         QStringLiteral("512 Kbit"), QStringLiteral("256 Kbit"), QStringLiteral("128 Kbit"),
+                         QStringLiteral("64   Kbit"), QStringLiteral("32   Kbit")});
+    ComboBox1->setCurrentIndex(-1);
+    ComboBox1->setEditText(QStringLiteral("4 Mbit"));
+    lay->place(ComboBox1, {340, 208, 65, 21}, R);
+
+    BitBtn1 = button("BitBtn1", QStringLiteral("Записать в прог."));
+    lay->place(BitBtn1, {340, 232, 109, 25}, R);
+    Button1 = button("Button1", QStringLiteral("Log"));
+    lay->place(Button1, {372, 268, 75, 25}, R);
+
+    Label4 = new TClickLabel(QStringLiteral("Label4"), this);
+    named(Label4, "Label4");
+    lay->place(Label4, {340, 296, 32, 13}, R);
+    Label4->hide();
+
+    Label2 = label("Label2", QStringLiteral("Aдрес"));
+    lay->place(Label2, {12, 354, 31, 13}, LB);
+    Label3 = label("Label3", QStringLiteral("Data"));
+    lay->place(Label3, {100, 354, 23, 13}, LB);
+    Edit10 = edit("Edit10");
+    lay->place(Edit10, {12, 374, 81, 21}, LB);
+    Edit11 = edit("Edit11");
+    lay->place(Edit11, {100, 374, 33, 21}, LB);
+    Button3 = button("Button3", QStringLiteral("Read"));
+    lay->place(Button3, {144, 374, 49, 25}, LB);
+    Button4 = button("Button4", QStringLiteral("Write"));
+    lay->place(Button4, {200, 374, 49, 25}, LB);
+    BtnEraseSector = button("BtnEraseSector", QStringLiteral("EraseSector"));
+    lay->place(BtnEraseSector, {260, 374, 75, 25}, LB);
+    BtnEraseChip = button("BtnEraseChip", QStringLiteral("EraseChip"));
+    lay->place(BtnEraseChip, {352, 374, 75, 25}, LB);
+
+    Label1 = label("Label1", QStringLiteral("Komanda"));
+    paint(Label1, QPalette::Window, kLightGreen);
+    lay->place(Label1, {12, 405, 45, 13}, LB);
+    Label5 = label("Label5", QStringLiteral("Данные"));
+    paint(Label5, QPalette::Window, kLightBlue);
+    lay->place(Label5, {64, 405, 41, 13}, LB);
+    LbCrc = label("LbCrc", QStringLiteral("Crc"));
+    lay->place(LbCrc, {304, 402, 16, 13}, LB);
+    // The caption grows to the left-aligned error text, as an auto-sized label does.
+    LbCrc->setMinimumWidth(16);
+
+    Edit[0] = nullptr;
+    static const char* const kEditNames[] = {"", "Edit1", "Edit2", "Edit3", "Edit4", "Edit5",
+                                             "Edit6", "Edit7", "Edit8", "Edit9"};
+    for (int i = 1; i <= 9; ++i) {
+        Edit[i] = edit(kEditNames[i]);
+        paint(Edit[i], QPalette::Base, i == 1 ? kLightGreen : kLightBlue);
+        lay->place(Edit[i], {i == 1 ? 12 : 56 + 36 * (i - 2), 424, 33, 21}, LB);
+    }
+    BtnSend = button("BtnSend", QStringLiteral("Send"));
+    lay->place(BtnSend, {352, 422, 75, 25}, LB);
+
+    ProgressBar1 = new QProgressBar(this);
+    named(ProgressBar1, "ProgressBar1");
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+    lay->place(ProgressBar1, {12, 456, 427, 17}, akLeft | akRight | akBottom);
+
+    LabelFileName = label("LabelFileName", QStringLiteral("LabelFileName"));
+    lay->place(LabelFileName, {12, 484, 70, 13}, LB);
+    LabelFileName->hide();
+
+    StatusBar1 = new QStatusBar(this);
+    named(StatusBar1, "StatusBar1");
+    StatusBar1->setSizeGripEnabled(true);
+    StatusPanel0 = new QLabel(StatusBar1);
+    StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
+    StatusPanel0->setFixedWidth(50);
+    StatusBar1->addWidget(StatusPanel0);
+    lay->place(StatusBar1, {0, 506, 454, 19}, akLeft | akRight | akBottom);
+
+    // The auto-sized labels of the design: room for their whole caption.
+    for (QLabel* l : std::initializer_list<QLabel*>{Label1, Label2, Label3, Label5, LbCountTxByte, Label4})
+        l->adjustSize();
+
+    QWidget* order[] = {BtnWrFromFile, Button2, Memo1, Edit[1], Edit[2], Edit[3], Edit[4], Edit[5],
+                        Edit[6], Edit[7], Edit[8], Edit[9], BtnSend, Edit10, Edit11, Button3, Button4,
+                        BtnReadInFile, BtnReadBytes, ComboBox1, BitBtn1, BtnEraseSector, BtnEraseChip,
+                        Button1};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(500);
+}
+
+void TForm1::wireHandlers() {
+    auto guard = [this](auto fn) {
+        return [this, fn] { runGuarded(asker_, this, fn, [this] { return closing_; }); };
+    };
+    connect(SpeedButton1, &QToolButton::clicked, this, guard([this] { SpeedButton1Click(); }));
+    connect(ComLed1, &TComLed::clicked, this, guard([this] { ComLed1DblClick(); }));
+    connect(Button2, &QPushButton::clicked, this, guard([this] { Button2Click(); }));
+    connect(BtnWrFromFile, &QPushButton::clicked, this, guard([this] { BtnWrFromFileClick(); }));
+    connect(BtnReadInFile, &QPushButton::clicked, this, guard([this] { BtnReadInFileClick(); }));
+    connect(BtnReadBytes, &QPushButton::clicked, this, guard([this] { BtnReadBytesClick(); }));
+    connect(SpBtnBreak, &QToolButton::clicked, this, guard([this] { SpBtnBreakClick(); }));
+    connect(LbCountTxByte, &TClickLabel::doubleClicked, this, guard([this] { LbCountTxByteDblClick(); }));
+    connect(Label4, &TClickLabel::doubleClicked, this, guard([this] { Label4DblClick(); }));
+    connect(ComboBox1, qOverload<int>(&QComboBox::activated), this, guard([this] { ComboBox1Change(); }));
+    connect(BitBtn1, &QPushButton::clicked, this, guard([this] { BitBtn1Click(); }));
+    connect(Button1, &QPushButton::clicked, this, guard([this] { Button1Click(); }));
+    for (QPushButton* b : {Button3, Button4, BtnEraseSector, BtnEraseChip})
+        connect(b, &QPushButton::clicked, this, guard([this, b] { Button3Click(b); }));
+    connect(BtnSend, &QPushButton::clicked, this, guard([this] { BtnSendClick(); }));
+    for (int i = 1; i <= 9; ++i) {
+        connect(Edit[i], &QLineEdit::textChanged, this, guard([this] { Edit1Change(); }));
+        Edit[i]->installEventFilter(this);
+    }
+    connect(Edit11, &QLineEdit::textChanged, this, guard([this] { Edit1Change(); }));
+    Edit11->installEventFilter(this);
+    connect(Timer1, &QTimer::timeout, this, guard([this] { Timer1Timer(); }));
+    Timer1->start();
+    ComPort1->onRxChar = [this](int count) {
+        runGuarded(asker_, this, [this, count] { ComPort1RxChar(count); }, [this] { return closing_; });
+    };
+}
+
+// The key filter of the frame boxes and the data box: digits, "." and backspace only.
+bool TForm1::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::KeyPress) {
+        const QString t = static_cast<QKeyEvent*>(e)->text();
+        // Shortcuts and keys that type nothing pass; any typed character but these is dropped.
+        for (const QChar c : t)
+            if (c.isPrint() && !(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && c != QLatin1Char('.'))
+                return true;
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+void TForm1::log(const QString& line) { Memo1->add(line); }
+
+QStringList TForm1::mainLog() const { return Memo1->lines(); }
+
+void TForm1::ensureOpen() {
+    if (!ComPort1->connected())
+        ComPort1->open();
+}
+
+int TForm1::sendTx() { return ComPort1->write(Tx.data(), int(Tx.size())); }
+
+void TForm1::processMessages() { QCoreApplication::processEvents(); }
+
+bool TForm1::busy() const { return busyDepth_ > 0 || InTransfer || InReadFile; }
+
+void TForm1::setInTransfer(bool on) {
+    if (InTransfer != on)
+        replyLen_ = 0;
+    InTransfer = on;
+    updateBusy();
+}
+
+void TForm1::setInReadFile(bool on) {
+    InReadFile = on;
+    updateBusy();
+}
+
+void TForm1::updateBusy() {
+    const bool idle = !busy();
+    for (QWidget* w : {static_cast<QWidget*>(BtnSend), static_cast<QWidget*>(Button3),
+                       static_cast<QWidget*>(Button4), static_cast<QWidget*>(BtnEraseSector),
+                       static_cast<QWidget*>(BtnEraseChip), static_cast<QWidget*>(BtnWrFromFile),
+                       static_cast<QWidget*>(BtnReadInFile), static_cast<QWidget*>(BtnReadBytes),
+                       static_cast<QWidget*>(BitBtn1), static_cast<QWidget*>(Button2),
+                       static_cast<QWidget*>(ComLed1)})
+        w->setEnabled(idle);
+}
+
+void TForm1::setProgressMax(uint32_t max) {
+    // A bar whose range is empty would show Qt's busy animation; the design's shows nothing.
+    ProgressBar1->setMaximum(int(std::clamp<uint32_t>(max, 1, INT32_MAX)));
+}
+
+void TForm1::setProgress(uint32_t pos) {
+    ProgressBar1->setValue(int(std::min<uint32_t>(pos, uint32_t(ProgressBar1->maximum()))));
+}
+
+// --- frame ---
+
+void TForm1::clsTx() { clearFrame(Tx); }
+void TForm1::new_crc_tx() { sealFrame(Tx); }
+void TForm1::AdrInTx(int32_t address, uint8_t command, uint8_t data) { addressFrame(Tx, address, command, data); }
+
+// --- the window's own handlers ---
+
+void TForm1::ComLed1DblClick() {
+    if (busy())
+        return;
+    ComPort1->setConnected(!ComPort1->connected());
+    log((ComPort1->connected() ? QStringLiteral("Open ") : QStringLiteral("Close ")) + ComPort1->settings().Port);
+}
+
+void TForm1::SpeedButton1Click() { Memo1->clear(); }
+
+void TForm1::Button1Click() {
+    if (FormLog && !FormLog->isVisible())
+        FormLog->show();
+}
+
+void TForm1::Timer1Timer() {
+    setProgress(CountByte);
+    LbCountTxByte->setText(QString::number(CountByte));
+    Label4->setText(QString::number(CountRx));
+}
+
+void TForm1::LbCountTxByteDblClick() {
+    // A running transfer counts its position here; it is not reset under its feet.
+    if (busy())
+        return;
+    CountByte = 0;
+}
+
+void TForm1::Label4DblClick() { CountRx = 0; }
+
+void TForm1::closeEvent(QCloseEvent* e) {
+    bool canClose = true;
+    runGuarded(asker_, this, [&] { FormCloseQuery(canClose); }, [] { return true; });
+    if (canClose)
+        e->accept();
+    else
+        e->ignore();
+}
+
+void TForm1::FormCloseQuery(bool& canClose) {
+    if (busy()) {
+        // End what runs as Break would; the window goes once the operation has unwound.
+        closing_ = true;
+        SpBtnBreak->setChecked(true);
+        setInTransfer(false);
+        setInReadFile(false);
+        if (ComPort1->connected()) {
+            try {
+                AdrInTx(0, 255, 0);
+                sendTx();
+            } catch (...) {
+            }
+        }
+        if (busyDepth_ > 0) {
+            canClose = false;
+            return;
+        }
+    }
+    ComPort1->close();
+    canClose = true;
+}

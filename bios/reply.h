@@ -1,0 +1,13 @@
+#pragma once
+// What one batch of received bytes means: its traffic-log line and, when idle, its report.
+#include <cstdint>
+#include <optional>
+
+#include <QString>
+
+// The batch's text part (bytes below 30 as "N" in quotes, the rest as code page 1251),
+// three blanks, " 0xHH" for every byte, three blanks, "count " and the count.
+QString trafficLine(const uint8_t* batch, int count);
+
+// The main-log line for the first three bytes of a reply (missing ones read as 0), or none.
+std::optional<QString> decodeReply(uint8_t first, uint8_t second, uint8_t third);

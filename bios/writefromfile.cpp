@@ -1,0 +1,83 @@
+// Writing a chip image: reset, then 8 bytes a frame, each acknowledged before the next.
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "bios/form1.h"
+#include "platform/asker.h"
+#include "platform/errors.h"
+#include "platform/tcomport.h"
+
+namespace {
+// Clears the transfer flag on every way out of the block loop.
+template <class F>
+struct OnExit {
+    F f;
+    ~OnExit() { f(); }
+};
+template <class F>
+OnExit(F) -> OnExit<F>;
+}  // namespace
+
+void TForm1::BtnWrFromFileClick() {
+    if (busy())
+        return;
+    const QString name = asker_.openFileName(this, OpenDialog1InitialDir);
+    if (name.isEmpty())
+        return;
+    ensureOpen();
+    if (!ComPort1->connected())
+        return;
+    BusyScope scope(*this);
+
+    AdrInTx(0, 255, 0);
+    sendTx();
+    if (!Wait_Reply() || RxCh != 'O')
+        return;
+
+    const QFileInfo info(name);
+    LabelFileName->setText(info.fileName());
+    LabelFileName->setToolTip(info.absoluteFilePath());
+    OpenDialog1InitialDir = info.absolutePath() + QLatin1Char('/');
+
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EInOutError(QStringLiteral("Cannot open %1: %2").arg(name, file.errorString()));
+    const qint64 n = file.size();
+    setProgressMax(uint32_t(std::min<qint64>(n, INT32_MAX)));
+    setProgress(0);
+    log(QStringLiteral("Size ") + QString::number(n));
+    StatusPanel0->setText(QString::number(n) + QStringLiteral(" byte "));
+
+    setInTransfer(true);
+    CountByte = 0;
+    OnExit clear{[this] { setInTransfer(false); }};
+    for (;;) {
+        processMessages();
+        char block[8];
+        const qint64 k = file.read(block, 8);
+        if (k < 0)
+            throw EInOutError(QStringLiteral("Cannot read %1: %2").arg(name, file.errorString()));
+        if (k == 0)
+            break;
+        Tx[1] = 2;
+        for (int i = 0; i < 8; ++i)
+            Tx[2 + i] = i < k ? uint8_t(block[i]) : 0xFF;
+        new_crc_tx();
+        if (!WriteByte())
+            return;
+        CountByte += uint32_t(k);
+        if (k == 8)
+            setProgress(CountByte);
+        LbCountTxByte->setText(QString::number(CountByte));
+        if (k < 8)
+            break;
+    }
+    setInTransfer(false);
+    file.close();
+    log(QStringLiteral("Ok ") + QString::number(CountByte) + QStringLiteral(" Byte  ") +
+        QString::number(uint64_t(CountByte) * 8) + QStringLiteral(" bit"));
+    setProgress(0);
+}

@@ -1,0 +1,45 @@
+#include "log/tformlog.h"
+
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "platform/designfont.h"
+#include "platform/tmemo.h"
+
+
+TFormLog::TFormLog(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("FormLog"));
+    setWindowTitle(QStringLiteral("FormLog"));
+    setFont(designFont());
+    // Closing hides it; only the main window ends the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->setFixedHeight(29);
+    addToolBar(Qt::TopToolBarArea, ToolBar1);
+    ToolButton1 = new QToolButton(ToolBar1);
+    ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
+    ToolButton1->setText(QStringLiteral("Clear log"));
+    ToolButton1->setAccessibleName(QStringLiteral("Clear log"));
+    ToolButton1->setToolTip(QStringLiteral("Empties the traffic log"));
+    ToolBar1->addWidget(ToolButton1);
+    connect(ToolButton1, &QToolButton::clicked, this, [this] { ToolButton1Click(); });
+
+    Memo1 = new TMemo(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    setCentralWidget(Memo1);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setFixedHeight(19);
+    setStatusBar(StatusBar1);
+
+    // Outer 516 x 389 with the same frame as the main window's.
+    resize(508, 357);
+    move(347, 127);
+}
+
+void TFormLog::ToolButton1Click() { Memo1->clear(); }

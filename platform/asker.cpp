@@ -1,0 +1,35 @@
+#include "platform/asker.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+
+QString errorBoxText(const QString& message) {
+    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+        return message + QLatin1Char('.');
+    return message;
+}
+
+QString QtAsker::openFileName(QWidget* parent, const QString& initialDir) {
+    return QFileDialog::getOpenFileName(parent, QString(), initialDir);
+}
+
+QString QtAsker::saveFileName(QWidget* parent, const QString& initialDir) {
+    // The program replaces an existing file without asking.
+    return QFileDialog::getSaveFileName(parent, QString(), initialDir, QString(), nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
+bool QtAsker::yesNo(QWidget* parent, const QString& text, const QString& caption) {
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void QtAsker::error(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+bool QtAsker::exec(QDialog& dialog) { return dialog.exec() == QDialog::Accepted; }

@@ -1,0 +1,35 @@
+#pragma once
+// Every question the program asks the operator, and the error box. QtAsker shows Qt's dialogs;
+// tests answer with a script.
+#include <QString>
+
+class QDialog;
+class QWidget;
+
+class Asker {
+public:
+    virtual ~Asker() = default;
+    // Empty result: the operator cancelled.
+    virtual QString openFileName(QWidget* parent, const QString& initialDir) = 0;
+    virtual QString saveFileName(QWidget* parent, const QString& initialDir) = 0;
+    // Yes/No box with a question-mark icon, Yes the default. True for Yes.
+    virtual bool yesNo(QWidget* parent, const QString& text, const QString& caption) = 0;
+    // The standard error box: error icon, one OK button, the application's title as caption.
+    // The text is shown as given; errorBoxText() adds the full stop.
+    virtual void error(QWidget* parent, const QString& text) = 0;
+    // Runs a modal dialog; true when it was accepted.
+    virtual bool exec(QDialog& dialog) = 0;
+};
+
+class QtAsker : public Asker {
+public:
+    QString openFileName(QWidget* parent, const QString& initialDir) override;
+    QString saveFileName(QWidget* parent, const QString& initialDir) override;
+    bool yesNo(QWidget* parent, const QString& text, const QString& caption) override;
+    void error(QWidget* parent, const QString& text) override;
+    bool exec(QDialog& dialog) override;
+};
+
+// The message as the error box shows it: a full stop is added when its last character sorts
+// after ".".
+QString errorBoxText(const QString& message);

@@ -1,0 +1,22 @@
+#include "platform/guard.h"
+
+#include "platform/asker.h"
+#include "platform/errors.h"
+
+void runGuarded(Asker& asker, QWidget* parent, const std::function<void()>& f,
+                const std::function<bool()>& quiet) {
+    QString message;
+    try {
+        f();
+        return;
+    } catch (const EChipflash& e) {
+        message = e.message();
+    } catch (const std::exception& e) {
+        message = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        message = QStringLiteral("Unknown error");
+    }
+    if (quiet && quiet())
+        return;
+    asker.error(parent, errorBoxText(message));
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The byte pipe under TComPort. SerialLine is the real one (QSerialPort); tests use ScriptedLine.
+#include <functional>
+
+#include <QtGlobal>
+
+#include "platform/comsettings.h"
+
+class Line {
+public:
+    virtual ~Line() = default;
+
+    // Opens the device named by s.Port and configures it from s; DTR and RTS inactive.
+    // Throws EComPort("Unable to open com port (win error code: N)") and stays closed on failure.
+    virtual void open(const ComSettings& s) = 0;
+    // Applies new line settings to an open line. Throws EComPort when the driver refuses them.
+    virtual void configure(const ComSettings& s) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+
+    // Blocks until all n bytes are sent or timeoutMs has passed; returns the count sent.
+    // Throws EComPort when the line fails.
+    virtual qint64 write(const char* data, qint64 n, int timeoutMs) = 0;
+    // Returns at once with at most max of the waiting bytes.
+    virtual qint64 read(char* data, qint64 max) = 0;
+    virtual qint64 bytesWaiting() const = 0;
+
+    // Called whenever bytes arrive. It may be called from inside write(), so whoever listens
+    // must not run receive handling from here directly.
+    std::function<void()> onReceived;
+};

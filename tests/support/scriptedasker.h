@@ -1,0 +1,28 @@
+#pragma once
+// Answers the program's questions from a script and keeps what was shown.
+#include <deque>
+#include <functional>
+
+#include <QString>
+#include <QStringList>
+
+#include "platform/asker.h"
+
+class ScriptedAsker : public Asker {
+public:
+    QString openFileName(QWidget*, const QString& initialDir) override;
+    QString saveFileName(QWidget*, const QString& initialDir) override;
+    bool yesNo(QWidget*, const QString& text, const QString& caption) override;
+    void error(QWidget*, const QString& text) override;
+    bool exec(QDialog& dialog) override;
+
+    std::deque<QString> files;   // answers to the file dialogs; empty string = Cancel
+    std::deque<bool> answers;    // answers to yes/no; Yes when the script runs out
+    // Plays the operator in a modal dialog; its result is the dialog's (true = OK).
+    std::function<bool(QDialog&)> onDialog;
+
+    QStringList errors;          // every error box, as its text
+    QStringList questions;       // "caption|text" of every yes/no box
+    QStringList fileDirs;        // the initial folder of every file dialog
+    int dialogs = 0;
+};
