@@ -1,0 +1,98 @@
+#include "bios/portsettings.h"
+
+#include <algorithm>
+
+#include <QDir>
+#include <QSerialPortInfo>
+#include <QStandardPaths>
+
+#include "bios/boxnumber.h"
+#include "platform/asker.h"
+#include "platform/errors.h"
+#include "platform/inifile.h"
+#include "platform/tcomport.h"
+#include "platform/tcomsetupfrm.h"
+
+namespace {
+const QString kSection = QStringLiteral("ComPort1");
+}  // namespace
+
+QString settingsFilePath() {
+    return settingsFilePath(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+}
+
+QString settingsFilePath(const QString& configDir) {
+    return configDir + QStringLiteral("/chipflash/comport.ini");
+}
+
+void loadPortSettings(TComPort& port, const QString& iniPath) {
+    const IniFile ini(iniPath);
+    const auto read = [&](const char* key, const QString& def) {
+        return ini.readString(kSection, QString::fromLatin1(key), def);
+    };
+    bool ok = true;
+    port.beginUpdate();
+    try {
+        const ComSettings& s = port.settings();
+        port.setPort(read("Port", s.Port));
+        port.setBaudRate(strToBaudRate(read("BaudRate", baudRateToStr(s.BaudRate))));
+        if (s.BaudRate == TBaudRate::brCustom) {
+            // The default is the usual rate, not whatever custom rate the port had before.
+            const QString text = read("CustomBaudRate", QStringLiteral("9600"));
+            port.setCustomBaudRate(tryBoxNumber(text).value_or(9600));
+        }
+        port.setStopBits(strToStopBits(read("StopBits", stopBitsToStr(s.StopBits))));
+        port.setDataBits(strToDataBits(read("DataBits", dataBitsToStr(s.DataBits))));
+        port.setParity(strToParity(read("Parity", parityToStr(s.Parity))));
+        port.setFlowControl(
+            strToFlowControl(read("FlowControl", flowControlToStr(s.FlowControl.summary()))));
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    // The batch must end whatever happened, or the port would never re-configure again.
+    try {
+        port.endUpdate();
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    if (!ok)
+        throw EIniError(QStringLiteral("Failed to load settings"));
+}
+
+void storePortSettings(const TComPort& port, const QString& iniPath) {
+    IniFile ini(iniPath);
+    const ComSettings& s = port.settings();
+    const auto write = [&](const char* key, const QString& value) {
+        if (!ini.writeString(kSection, QString::fromLatin1(key), value))
+            throw EIniError(QStringLiteral("Failed to store settings"));
+    };
+    write("Port", s.Port);
+    write("BaudRate", baudRateToStr(s.BaudRate));
+    // An older CustomBaudRate stays in the file when the rate is a listed one again.
+    if (s.BaudRate == TBaudRate::brCustom)
+        write("CustomBaudRate", QString::number(s.CustomBaudRate));
+    write("StopBits", stopBitsToStr(s.StopBits));
+    write("DataBits", dataBitsToStr(s.DataBits));
+    write("Parity", parityToStr(s.Parity));
+    write("FlowControl", flowControlToStr(s.FlowControl.summary()));
+}
+
+QStringList availablePortNames() {
+    QStringList names;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        names << info.portName();
+    return names;
+}
+
+void showSetupDialog(TComPort& port, Asker& asker, QWidget* parent) {
+    showSetupDialog(port, asker, parent, availablePortNames());
+}
+
+void showSetupDialog(TComPort& port, Asker& asker, QWidget* parent, QStringList portNames) {
+    std::stable_sort(portNames.begin(), portNames.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    TComSetupFrm dialog(port.settings(), portNames, parent);
+    if (asker.exec(dialog))
+        dialog.applyTo(port);
+}

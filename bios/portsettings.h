@@ -1,0 +1,30 @@
+#pragma once
+// The port settings in comport.ini, and the Setup dialog that changes them.
+#include <QString>
+#include <QStringList>
+
+class Asker;
+class QWidget;
+class TComPort;
+
+// comport.ini in chipflash's folder under the user's configuration folder.
+QString settingsFilePath();
+// The same under another configuration folder (configDir + "/chipflash/comport.ini").
+QString settingsFilePath(const QString& configDir);
+
+// Reads section "ComPort1"; a missing file or key leaves that setting as it is (the file is
+// never created here). Throws EIniError("Failed to load settings") on any failure.
+void loadPortSettings(TComPort& port, const QString& iniPath);
+
+// Writes the settings to section "ComPort1" one key at a time. Throws
+// EIniError("Failed to store settings") at the first key that cannot be written.
+void storePortSettings(const TComPort& port, const QString& iniPath);
+
+// The names of the serial ports present now, as the system lists them.
+QStringList availablePortNames();
+
+// Runs the Setup dialog over the ports present; on OK its choices go to the port. An EComPort
+// from opening a newly chosen port propagates.
+void showSetupDialog(TComPort& port, Asker& asker, QWidget* parent);
+// The same with the port list given (sorted here).
+void showSetupDialog(TComPort& port, Asker& asker, QWidget* parent, QStringList portNames);

@@ -1,0 +1,115 @@
+#include "platform/tcomsetupfrm.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "platform/tcomport.h"
+
+namespace {
+
+QComboBox* makeCombo(const char* name, const QStringList& items, int selected) {
+    auto* combo = new QComboBox;
+    combo->setObjectName(QString::fromLatin1(name));
+    combo->setEditable(false);
+    combo->addItems(items);
+    combo->setCurrentIndex(selected);
+    return combo;
+}
+
+int indexOfName(const QStringList& names, const QString& name) {
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+}  // namespace
+
+TComSetupFrm::TComSetupFrm(const ComSettings& current, const QStringList& portNames,
+                           QWidget* parent)
+    : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Setup"));
+    setObjectName(QStringLiteral("ComSetupFrm"));
+
+    comboPort_ = makeCombo("ComboPort", portNames, indexOfName(portNames, current.Port));
+    comboBaudRate_ = makeCombo("ComboBaudRate", baudRateTexts(), int(current.BaudRate));
+    comboDataBits_ = makeCombo("ComboDataBits", dataBitsTexts(), int(current.DataBits));
+    comboStopBits_ = makeCombo("ComboStopBits", stopBitsTexts(), int(current.StopBits));
+    comboParity_ = makeCombo("ComboParity", parityTexts(), int(current.Parity));
+    comboFlowControl_ = makeCombo("ComboFlowControl", flowControlTexts(),
+                                  int(current.FlowControl.summary()));
+
+    group_ = new QGroupBox(QStringLiteral(" Settings "));
+    group_->setObjectName(QStringLiteral("GroupSettings"));
+    auto* form = new QFormLayout(group_);
+    form->addRow(QStringLiteral("Port"), comboPort_);
+    form->addRow(QStringLiteral("Baud rate"), comboBaudRate_);
+    form->addRow(QStringLiteral("Data bits"), comboDataBits_);
+    form->addRow(QStringLiteral("Stop bits"), comboStopBits_);
+    form->addRow(QStringLiteral("Parity"), comboParity_);
+    form->addRow(QStringLiteral("Flow control"), comboFlowControl_);
+
+    buttonOk_ = new QPushButton(QStringLiteral("OK"));
+    buttonOk_->setObjectName(QStringLiteral("ButtonOK"));
+    buttonOk_->setDefault(true);
+    buttonCancel_ = new QPushButton(QStringLiteral("Cancel"));
+    buttonCancel_->setObjectName(QStringLiteral("ButtonCancel"));
+    connect(buttonOk_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(buttonCancel_, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(buttonOk_);
+    buttons->addWidget(buttonCancel_);
+
+    auto* top = new QVBoxLayout(this);
+    top->addWidget(group_);
+    top->addLayout(buttons);
+    top->setSizeConstraint(QLayout::SetFixedSize);
+
+    QWidget* order[] = {comboPort_,   comboBaudRate_,    comboDataBits_, comboStopBits_,
+                        comboParity_, comboFlowControl_, buttonOk_,      buttonCancel_};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    comboPort_->setFocus();
+}
+
+void TComSetupFrm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Centred over the window that opened it, or on the screen when there is none.
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    const QRect area = owner ? owner->frameGeometry()
+                             : (screen() ? screen()->availableGeometry() : QRect());
+    if (area.isValid()) {
+        QRect r = frameGeometry();
+        r.moveCenter(area.center());
+        move(r.topLeft());
+    }
+}
+
+void TComSetupFrm::applyTo(TComPort& port) const {
+    port.beginUpdate();
+    try {
+        // The port first: when its new device does not open, nothing else is taken over.
+        if (comboPort_->currentIndex() >= 0)
+            port.setPort(comboPort_->currentText());
+        port.setBaudRate(TBaudRate(comboBaudRate_->currentIndex()));
+        port.setDataBits(TDataBits(comboDataBits_->currentIndex()));
+        port.setStopBits(TStopBits(comboStopBits_->currentIndex()));
+        port.setParity(TParityBits(comboParity_->currentIndex()));
+        port.setFlowControl(TFlowControl(comboFlowControl_->currentIndex()));
+    } catch (...) {
+        try {
+            port.endUpdate();
+        } catch (...) {
+            // The first failure is the one the operator needs to see.
+        }
+        throw;
+    }
+    port.endUpdate();
+}

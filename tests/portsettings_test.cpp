@@ -1,0 +1,290 @@
+#include "bios/portsettings.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "platform/errors.h"
+#include "platform/tcomport.h"
+#include "support/scriptedline.h"
+
+static void PrintTo(const ComSettings& s, std::ostream* os) {
+    *os << "{" << s.Port.toStdString() << " " << baudRateToStr(s.BaudRate).toStdString() << "/"
+        << s.CustomBaudRate << " " << dataBitsToStr(s.DataBits).toStdString() << " "
+        << parityToStr(s.Parity).toStdString() << " " << stopBitsToStr(s.StopBits).toStdString()
+        << " rts" << int(s.FlowControl.ControlRTS) << " dtr" << int(s.FlowControl.ControlDTR)
+        << " cts" << s.FlowControl.OutCTSFlow << " dsr" << s.FlowControl.OutDSRFlow << " xin"
+        << s.FlowControl.XonXoffIn << " xout" << s.FlowControl.XonXoffOut << "}";
+}
+
+namespace {
+
+class PortSettingsTest : public ::testing::Test {
+protected:
+    PortSettingsTest() : line(new ScriptedLine), port(std::unique_ptr<Line>(line)) {
+        // A custom rate other than the fall-back shows where a loaded value came from.
+        port.setCustomBaudRate(4800);
+        start = port.settings();
+        ini = dir.filePath("chipflash/comport.ini");
+    }
+    void put(const QByteArray& text) {
+        QDir().mkpath(dir.filePath("chipflash"));
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    QByteArray contents() const {
+        QFile f(ini);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    QTemporaryDir dir;
+    ScriptedLine* line;
+    TComPort port;
+    ComSettings start;
+    QString ini;
+};
+
+struct LoadCase {
+    const char* name;
+    std::optional<QByteArray> file;
+    std::function<void(ComSettings&)> expect;           // applied to the start values
+    std::function<void(TComPort&)> before = nullptr;    // the port's state ahead of loading
+};
+
+class PortSettingsLoad : public PortSettingsTest, public ::testing::WithParamInterface<LoadCase> {};
+
+// What counts is what the port opens with afterwards; the file is never touched.
+TEST_P(PortSettingsLoad, PortOpensWithTheLoadedSettings) {
+    const LoadCase& c = GetParam();
+    if (c.file)
+        put(*c.file);
+    if (c.before)
+        c.before(port);
+    ComSettings expected = port.settings();
+    c.expect(expected);
+
+    loadPortSettings(port, ini);
+    port.open();
+
+    ASSERT_EQ(line->opened.size(), 1u);
+    EXPECT_EQ(line->opened.back(), expected);
+    EXPECT_EQ(line->opened.back().bitsPerSecond(), expected.bitsPerSecond());
+    EXPECT_EQ(contents(), c.file.value_or("<missing>"));
+}
+
+void customFlow(TComPort& p) {
+    TComFlowControl fc;
+    fc.ControlRTS = TRTSFlowControl::rtsEnable;
+    fc.ControlDTR = TDTRFlowControl::dtrEnable;
+    fc.XonXoffIn = true;
+    p.setFlowControlSettings(fc);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PortSettings, PortSettingsLoad,
+    ::testing::Values(
+        LoadCase{"MissingFile", std::nullopt, [](ComSettings&) {}},
+        LoadCase{"OtherSectionOnly", "[ComPort2]\nBaudRate=115200\n", [](ComSettings&) {}},
+        LoadCase{"LoneBaudRate", "[ComPort1]\nBaudRate=115200\n",
+                 [](ComSettings& s) { s.BaudRate = TBaudRate::br115200; }},
+        LoadCase{"UnknownRateIs9600", "[ComPort1]\nBaudRate=12345\n",
+                 [](ComSettings& s) { s.BaudRate = TBaudRate::br9600; }},
+        LoadCase{"LowerCaseParity", "[ComPort1]\nParity=odd\n",
+                 [](ComSettings& s) { s.Parity = TParityBits::prOdd; }},
+        LoadCase{"OneAndAHalfStopBits", "[ComPort1]\nStopBits=1.5\n",
+                 [](ComSettings& s) { s.StopBits = TStopBits::sbOne5StopBits; }},
+        LoadCase{"UnknownStopBitsIsOne", "[ComPort1]\nStopBits=3\n",
+                 [](ComSettings& s) { s.StopBits = TStopBits::sbOneStopBit; },
+                 [](TComPort& p) { p.setStopBits(TStopBits::sbTwoStopBits); }},
+        LoadCase{"UnknownDataBitsIsEight", "[ComPort1]\nDataBits=9\n",
+                 [](ComSettings& s) { s.DataBits = TDataBits::dbEight; },
+                 [](TComPort& p) { p.setDataBits(TDataBits::dbSeven); }},
+        LoadCase{"CustomWithoutRateIs9600", "[ComPort1]\nBaudRate=Custom\n",
+                 [](ComSettings& s) {
+                     s.BaudRate = TBaudRate::brCustom;
+                     s.CustomBaudRate = 9600;
+                 }},
+        LoadCase{"CustomRate", "[ComPort1]\nBaudRate=custom\nCustomBaudRate=31250\n",
+                 [](ComSettings& s) {
+                     s.BaudRate = TBaudRate::brCustom;
+                     s.CustomBaudRate = 31250;
+                 }},
+        LoadCase{"CustomRateInHex", "[ComPort1]\nBaudRate=Custom\nCustomBaudRate=$7A12\n",
+                 [](ComSettings& s) {
+                     s.BaudRate = TBaudRate::brCustom;
+                     s.CustomBaudRate = 31250;
+                 }},
+        LoadCase{"CustomRateNotANumberIs9600",
+                 "[ComPort1]\nBaudRate=Custom\nCustomBaudRate=fast\n",
+                 [](ComSettings& s) {
+                     s.BaudRate = TBaudRate::brCustom;
+                     s.CustomBaudRate = 9600;
+                 }},
+        LoadCase{"CustomRateIgnoredForListedRate", "[ComPort1]\nCustomBaudRate=31250\n",
+                 [](ComSettings&) {}},
+        LoadCase{"HardwareFlowKeepsDtr", "[ComPort1]\nFlowControl=Hardware\n",
+                 [](ComSettings& s) {
+                     s.FlowControl.ControlRTS = TRTSFlowControl::rtsHandshake;
+                     s.FlowControl.OutCTSFlow = true;
+                     s.FlowControl.XonXoffIn = false;
+                 },
+                 customFlow},
+        LoadCase{"UnknownFlowChangesNothing", "[ComPort1]\nFlowControl=RTS/CTS\n",
+                 [](ComSettings&) {}, customFlow},
+        LoadCase{"MissingFlowKeepsCustomFlow", "[ComPort1]\nPort=COM2\n",
+                 [](ComSettings& s) { s.Port = "COM2"; }, customFlow},
+        LoadCase{"EmptyPort", "[ComPort1]\nPort=\n", [](ComSettings& s) { s.Port = ""; }},
+        LoadCase{"CrlfFile",
+                 "; saved\r\n[comport1]\r\nPort = /dev/ttyUSB0 \r\nBaudRate=19200\r\n"
+                 "StopBits=2\r\nDataBits=7\r\nParity=Even\r\nFlowControl=Software\r\n",
+                 [](ComSettings& s) {
+                     s.Port = "/dev/ttyUSB0";
+                     s.BaudRate = TBaudRate::br19200;
+                     s.StopBits = TStopBits::sbTwoStopBits;
+                     s.DataBits = TDataBits::dbSeven;
+                     s.Parity = TParityBits::prEven;
+                     s.FlowControl.set(TFlowControl::fcSoftware);
+                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An open port re-configures once, for the whole file.
+TEST_F(PortSettingsTest, LoadOnOpenPortConfiguresOnce) {
+    put("[ComPort1]\nBaudRate=9600\nParity=Odd\nDataBits=7\n");
+    port.open();
+    loadPortSettings(port, ini);
+    ASSERT_EQ(line->configured.size(), 1u);
+    EXPECT_EQ(line->configured.back().bitsPerSecond(), 9600);
+    EXPECT_EQ(line->configured.back().Parity, TParityBits::prOdd);
+    EXPECT_EQ(line->closes, 0);
+}
+
+// The batch is over even after a failure: later changes reach the line at once.
+TEST_F(PortSettingsTest, LoadFailureThrowsAndEndsTheBatch) {
+    put("[ComPort1]\nPort=COM5\n");
+    port.open();
+    line->failOpen = "Unable to open com port (win error code: 2)";
+    try {
+        loadPortSettings(port, ini);
+        FAIL() << "no error";
+    } catch (const EIniError& e) {
+        EXPECT_EQ(e.message(), "Failed to load settings");
+    }
+    line->failOpen.clear();
+    port.open();
+    port.setParity(TParityBits::prMark);
+    ASSERT_FALSE(line->configured.empty());
+    EXPECT_EQ(line->configured.back().Parity, TParityBits::prMark);
+}
+
+TEST_F(PortSettingsTest, FreshFileHoldsTheStartValues) {
+    storePortSettings(port, ini);
+    EXPECT_EQ(contents(),
+              "[ComPort1]\nPort=COM1\nBaudRate=57600\nStopBits=1\nDataBits=8\nParity=None\n"
+              "FlowControl=None\n");
+}
+
+TEST_F(PortSettingsTest, StoreReplacesInPlaceAndKeepsTheRest) {
+    put("; chipflash settings\n"
+        "[Window]\n"
+        "Port=keep\n"
+        "\n"
+        "[comport1]\n"
+        "parity = Odd\n"
+        "Port=COM7\n"
+        "; end of port\n"
+        "\n"
+        "[Last]\n"
+        "X=1\n");
+    port.setPort("COM3");
+    storePortSettings(port, ini);
+    EXPECT_EQ(contents(),
+              "; chipflash settings\n"
+              "[Window]\n"
+              "Port=keep\n"
+              "\n"
+              "[comport1]\n"
+              "parity = None\n"
+              "Port=COM3\n"
+              "BaudRate=57600\n"
+              "StopBits=1\n"
+              "DataBits=8\n"
+              "FlowControl=None\n"
+              "; end of port\n"
+              "\n"
+              "[Last]\n"
+              "X=1\n");
+}
+
+TEST_F(PortSettingsTest, CustomRateWrittenOnlyWhileCustomAndKeptAfterwards) {
+    port.setBaudRate(TBaudRate::brCustom);
+    port.setCustomBaudRate(31250);
+    storePortSettings(port, ini);
+    EXPECT_EQ(contents(),
+              "[ComPort1]\nPort=COM1\nBaudRate=Custom\nCustomBaudRate=31250\nStopBits=1\n"
+              "DataBits=8\nParity=None\nFlowControl=None\n");
+
+    port.setBaudRate(TBaudRate::br9600);
+    port.setCustomBaudRate(1200);
+    storePortSettings(port, ini);
+    EXPECT_EQ(contents(),
+              "[ComPort1]\nPort=COM1\nBaudRate=9600\nCustomBaudRate=31250\nStopBits=1\n"
+              "DataBits=8\nParity=None\nFlowControl=None\n");
+}
+
+TEST_F(PortSettingsTest, StoredSettingsLoadBack) {
+    port.setPort("/dev/ttyACM0");
+    port.setBaudRate(TBaudRate::brCustom);
+    port.setCustomBaudRate(250000);
+    port.setDataBits(TDataBits::dbSix);
+    port.setStopBits(TStopBits::sbOne5StopBits);
+    port.setParity(TParityBits::prSpace);
+    port.setFlowControl(TFlowControl::fcHardware);
+    storePortSettings(port, ini);
+
+    auto* other = new ScriptedLine;
+    TComPort loaded{std::unique_ptr<Line>(other)};
+    loadPortSettings(loaded, ini);
+    EXPECT_EQ(loaded.settings(), port.settings());
+}
+
+// Tests run as root, so a regular file in place of the folder is what blocks the write.
+TEST_F(PortSettingsTest, StoreFailureThrows) {
+    QFile blocker(dir.filePath("chipflash"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    try {
+        storePortSettings(port, ini);
+        FAIL() << "no error";
+    } catch (const EIniError& e) {
+        EXPECT_EQ(e.message(), "Failed to store settings");
+    }
+}
+
+TEST(PortSettingsPath, FileInChipflashConfigFolder) {
+    EXPECT_EQ(settingsFilePath("/home/op/.config"), "/home/op/.config/chipflash/comport.ini");
+    EXPECT_EQ(settingsFilePath(),
+              QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                  "/chipflash/comport.ini");
+
+    QTemporaryDir home;
+    const QByteArray old = qgetenv("XDG_CONFIG_HOME");
+    const bool had = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    const QString path = settingsFilePath();
+    if (had)
+        qputenv("XDG_CONFIG_HOME", old);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(path, home.path() + "/chipflash/comport.ini");
+}
+
+}  // namespace
