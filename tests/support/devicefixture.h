@@ -1,0 +1,65 @@
+#pragma once
+// The real window on a real pseudo-terminal, with the simulated programmer at the far end.
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include "platform/serialline.h"
+#include "platform/tcomport.h"
+#include "sim/ptydevice.h"
+#include "support/formfixture.h"
+
+class DeviceTest : public FormTest {
+protected:
+    void SetUp() override { start(); }
+
+    void start(chipsim::Options options = {}) {
+        device = std::make_unique<chipsim::PtyDevice>(options);
+        device->start();
+        make(std::make_unique<SerialLine>());
+        form->ComPort1->setPort(QString::fromStdString(device->slavePath()));
+    }
+
+    void TearDown() override {
+        form.reset();
+        if (device)
+            device->stop();
+    }
+
+    // Runs the event loop until pred holds or the time is up.
+    bool runUntil(const std::function<bool()>& pred, int timeoutMs = 10000) {
+        QElapsedTimer t;
+        t.start();
+        while (!pred()) {
+            if (t.elapsed() > timeoutMs)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return true;
+    }
+
+    // Lets the device answer and the window take it in.
+    void settle(int ms = 150) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+
+    static QByteArray readFile(const QString& path) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return f.readAll();
+    }
+
+    QByteArray chip() const {
+        const auto m = device->memory();
+        return QByteArray(reinterpret_cast<const char*>(m.data()), int(m.size()));
+    }
+
+    std::unique_ptr<chipsim::PtyDevice> device;
+};

@@ -1,0 +1,63 @@
+#pragma once
+// The real main window and traffic log window, on a scripted line or on a real pty.
+#include <memory>
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "bios/form1.h"
+#include "log/tformlog.h"
+#include "platform/tmemo.h"
+#include "support/scriptedasker.h"
+#include "support/scriptedline.h"
+
+inline void pump(int passes = 3) {
+    for (int i = 0; i < passes; ++i)
+        QCoreApplication::processEvents();
+}
+
+inline QByteArray bytes(std::initializer_list<int> list) {
+    QByteArray a;
+    for (int b : list)
+        a.append(char(b));
+    return a;
+}
+
+inline QByteArray frameBytes(const Frame& f) { return QByteArray(reinterpret_cast<const char*>(f.data()), 12); }
+
+// A window whose line is the test. The config folder is fresh, so no comport.ini.
+class FormTest : public ::testing::Test {
+protected:
+    void SetUp() override { make(); }
+
+    void make(std::unique_ptr<Line> line = nullptr) {
+        if (!line) {
+            scripted = new ScriptedLine;
+            line.reset(scripted);
+        }
+        form = std::make_unique<TForm1>(std::move(line), asker, config.path());
+        formLog = std::make_unique<TFormLog>();
+        form->setFormLog(formLog.get());
+    }
+
+    QStringList mainLog() const { return form->mainLog(); }
+    QString lastLine() const { return form->Memo1->lastLine(); }
+    QStringList traffic() const { return formLog->Memo1->lines(); }
+    // Everything the window wrote to the line, in one array.
+    QByteArray wire() const {
+        QByteArray all;
+        for (const QByteArray& w : scripted->writes)
+            all += w;
+        return all;
+    }
+
+    QTemporaryDir config;
+    QTemporaryDir files;
+    ScriptedAsker asker;
+    ScriptedLine* scripted = nullptr;
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TFormLog> formLog;
+};
