@@ -80,7 +80,7 @@ struct Options {
 };
 
 struct Chunk {
-    enum class Kind { Reply, Stream, Garbage, Announce };
+    enum class Kind { Reply, Stream, Announce };
     std::vector<std::uint8_t> bytes;
     // Counted from when the frame arrived or the previous chunk finished, whichever is later.
     std::chrono::microseconds delay{0};
