@@ -126,7 +126,7 @@ void TForm1::buildControls() {
 
     LbCountTxByte = new TClickLabel(QStringLiteral("LbCountTxByte"), this);
     named(LbCountTxByte, "LbCountTxByte");
-    lay->place(LbCountTxByte, {340, 184, 73, 13}, R);
+    lay->place(LbCountTxByte, {340, 184, 73, 13}, R | akAutoSize);
 
     ComboBox1 = new QComboBox(this);
     named(ComboBox1, "ComboBox1");
@@ -146,13 +146,13 @@ void TForm1::buildControls() {
 
     Label4 = new TClickLabel(QStringLiteral("Label4"), this);
     named(Label4, "Label4");
-    lay->place(Label4, {340, 296, 32, 13}, R);
+    lay->place(Label4, {340, 296, 32, 13}, R | akAutoSize);
     Label4->hide();
 
     Label2 = label("Label2", QStringLiteral("Aдрес"));
-    lay->place(Label2, {12, 354, 31, 13}, LB);
+    lay->place(Label2, {12, 354, 31, 13}, LB | akAutoSize);
     Label3 = label("Label3", QStringLiteral("Data"));
-    lay->place(Label3, {100, 354, 23, 13}, LB);
+    lay->place(Label3, {100, 354, 23, 13}, LB | akAutoSize);
     Edit10 = edit("Edit10");
     lay->place(Edit10, {12, 374, 81, 21}, LB);
     Edit11 = edit("Edit11");
@@ -168,14 +168,12 @@ void TForm1::buildControls() {
 
     Label1 = label("Label1", QStringLiteral("Komanda"));
     paint(Label1, QPalette::Window, kLightGreen);
-    lay->place(Label1, {12, 405, 45, 13}, LB);
+    lay->place(Label1, {12, 405, 45, 13}, LB | akAutoSize);
     Label5 = label("Label5", QStringLiteral("Данные"));
     paint(Label5, QPalette::Window, kLightBlue);
-    lay->place(Label5, {64, 405, 41, 13}, LB);
+    lay->place(Label5, {64, 405, 41, 13}, LB | akAutoSize);
     LbCrc = label("LbCrc", QStringLiteral("Crc"));
-    lay->place(LbCrc, {304, 402, 16, 13}, LB);
-    // The caption grows to the left-aligned error text, as an auto-sized label does.
-    LbCrc->setMinimumWidth(16);
+    lay->place(LbCrc, {304, 402, 16, 13}, LB | akAutoSize);
 
     Edit[0] = nullptr;
     static const char* const kEditNames[] = {"", "Edit1", "Edit2", "Edit3", "Edit4", "Edit5",
@@ -196,7 +194,7 @@ void TForm1::buildControls() {
     lay->place(ProgressBar1, {12, 456, 427, 17}, akLeft | akRight | akBottom);
 
     LabelFileName = label("LabelFileName", QStringLiteral("LabelFileName"));
-    lay->place(LabelFileName, {12, 484, 70, 13}, LB);
+    lay->place(LabelFileName, {12, 484, 70, 13}, LB | akAutoSize);
     LabelFileName->hide();
 
     StatusBar1 = new QStatusBar(this);
@@ -207,10 +205,6 @@ void TForm1::buildControls() {
     StatusPanel0->setFixedWidth(50);
     StatusBar1->addWidget(StatusPanel0);
     lay->place(StatusBar1, {0, 506, 454, 19}, akLeft | akRight | akBottom);
-
-    // The auto-sized labels of the design: room for their whole caption.
-    for (QLabel* l : std::initializer_list<QLabel*>{Label1, Label2, Label3, Label5, LbCountTxByte, Label4})
-        l->adjustSize();
 
     QWidget* order[] = {BtnWrFromFile, Button2, Memo1, Edit[1], Edit[2], Edit[3], Edit[4], Edit[5],
                         Edit[6], Edit[7], Edit[8], Edit[9], BtnSend, Edit10, Edit11, Button3, Button4,

@@ -10,6 +10,8 @@ AnchorLayout::AnchorLayout(QWidget* parent, QSize designSize)
 
 void AnchorLayout::place(QWidget* w, QRect r, int anchors) {
     items_.push_back({w, r, anchors});
+    if (anchors & akAutoSize)
+        r.setSize(w->sizeHint());
     w->setGeometry(r);
 }
 
@@ -18,6 +20,8 @@ void AnchorLayout::relayout() {
     const int dh = parent_->height() - design_.height();
     for (const Item& it : items_) {
         QRect g = it.r;
+        if (it.anchors & akAutoSize)
+            g.setSize(it.w->sizeHint());
         if (it.anchors & akRight) {
             if (it.anchors & akLeft)
                 g.setWidth(std::max(0, g.width() + dw));

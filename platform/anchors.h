@@ -9,7 +9,8 @@
 
 class QWidget;
 
-enum Anchor { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
+// akAutoSize: the control is as big as its text, as an auto-sized label is.
+enum Anchor { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8, akAutoSize = 16 };
 
 class AnchorLayout : public QObject {
 public:

@@ -1,0 +1,174 @@
+// The main window as the operator finds it, its counters, the LED, "Clear", "Log" and closing.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "platform/asker.h"
+#include "platform/serialline.h"
+#include "platform/tcomled.h"
+#include "platform/tcomport.h"
+#include "support/formfixture.h"
+
+namespace {
+
+class MainWindow : public FormTest {};
+
+TEST_F(MainWindow, StartsWithTheDesignCaptionsAndPlaces) {
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("chipflash"));
+    EXPECT_EQ(form->size(), QSize(454, 525));
+    EXPECT_EQ(form->LbCountTxByte->text(), QStringLiteral("LbCountTxByte"));
+    EXPECT_EQ(form->LbCrc->text(), QStringLiteral("Crc"));
+    EXPECT_EQ(form->Button2->text(), QStringLiteral(" Setting"));
+    EXPECT_EQ(form->BtnReadBytes->toolTip(), QStringLiteral("Читать"));
+    EXPECT_EQ(form->Label2->text(), QStringLiteral("A") + QStringLiteral("дрес"));
+    EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("4 Mbit"));
+    EXPECT_EQ(form->ComboBox1->currentIndex(), -1);
+    EXPECT_EQ(form->ComboBox1->itemText(7), QStringLiteral("32   Kbit"));
+    EXPECT_TRUE(form->Label4->isHidden());
+    EXPECT_TRUE(form->LabelFileName->isHidden());
+    EXPECT_TRUE(form->SpBtnBreak->isCheckable());
+    EXPECT_EQ(form->ProgressBar1->maximum(), 100);
+    for (int i = 1; i <= 9; ++i)
+        EXPECT_EQ(form->Edit[i]->text(), QStringLiteral("0"));
+    EXPECT_EQ(form->Edit[1]->palette().color(QPalette::Base), QColor(206, 255, 206));
+    EXPECT_EQ(form->Edit[9]->palette().color(QPalette::Base), QColor(210, 233, 255));
+    EXPECT_EQ(form->Edit[9]->geometry(), QRect(308, 424, 33, 21));
+    EXPECT_EQ(form->BtnWrFromFile->geometry(), QRect(340, 48, 109, 25));
+    EXPECT_EQ(form->Memo1->geometry(), QRect(12, 8, 317, 291));
+    EXPECT_EQ(form->StatusPanel0->width(), 50);
+    EXPECT_EQ(form->font().pixelSize(), 11);
+    EXPECT_FALSE(form->ComLed1->lit());
+    EXPECT_FALSE(formLog->isVisible());
+    EXPECT_EQ(formLog->windowTitle(), QStringLiteral("FormLog"));
+}
+
+TEST_F(MainWindow, TabOrderFollowsTheDesign) {
+    QWidget* expected[] = {form->BtnWrFromFile, form->Button2, form->Memo1, form->Edit[1], form->Edit[2],
+                           form->Edit[3], form->Edit[4], form->Edit[5], form->Edit[6], form->Edit[7],
+                           form->Edit[8], form->Edit[9], form->BtnSend, form->Edit10, form->Edit11,
+                           form->Button3, form->Button4, form->BtnReadInFile, form->BtnReadBytes,
+                           form->ComboBox1, form->BitBtn1, form->BtnEraseSector, form->BtnEraseChip,
+                           form->Button1};
+    for (size_t i = 1; i < std::size(expected); ++i) {
+        // Controls without keyboard focus and a combo box's own line edit are passed over.
+        auto skip = [&](QWidget* w) {
+            return w && (w->focusPolicy() == Qt::NoFocus || w->parentWidget() == form->ComboBox1);
+        };
+        QWidget* next = expected[i - 1]->nextInFocusChain();
+        while (skip(next))
+            next = next->nextInFocusChain();
+        EXPECT_EQ(next, expected[i]) << "after " << expected[i - 1]->objectName().toStdString();
+    }
+}
+
+TEST_F(MainWindow, ControlsKeepTheirAnchorsWhenResized) {
+    form->show();
+    form->resize(554, 625);
+    pump();
+    EXPECT_EQ(form->Memo1->geometry(), QRect(12, 8, 417, 391));
+    EXPECT_EQ(form->Button2->geometry(), QRect(472, 8, 57, 25));
+    EXPECT_EQ(form->BtnSend->geometry(), QRect(352, 522, 75, 25));
+    EXPECT_EQ(form->ProgressBar1->geometry(), QRect(12, 556, 527, 17));
+    EXPECT_EQ(form->SpeedButton1->geometry(), QRect(12, 410, 45, 22));
+}
+
+TEST_F(MainWindow, TimerShowsTheCountersAndDoubleClicksResetThem) {
+    form->CountByte = 150;
+    form->CountRx = 7;
+    QSignalSpy tick(form->Timer1, &QTimer::timeout);
+    ASSERT_TRUE(tick.wait(2000));
+    EXPECT_EQ(form->LbCountTxByte->text(), QStringLiteral("150"));
+    EXPECT_EQ(form->Label4->text(), QStringLiteral("7"));
+    EXPECT_EQ(form->ProgressBar1->value(), 100);  // beyond the maximum: a full bar
+
+    QTest::mouseDClick(form->LbCountTxByte, Qt::LeftButton);
+    form->Label4DblClick();
+    EXPECT_EQ(form->LbCountTxByte->text(), QStringLiteral("150"));  // the display waits for the tick
+    ASSERT_TRUE(tick.wait(2000));
+    EXPECT_EQ(form->LbCountTxByte->text(), QStringLiteral("0"));
+    EXPECT_EQ(form->Label4->text(), QStringLiteral("0"));
+    EXPECT_EQ(form->ProgressBar1->value(), 0);
+}
+
+TEST_F(MainWindow, LedOpensAndClosesThePortWithALine) {
+    form->ComLed1->click();
+    EXPECT_TRUE(form->ComLed1->lit());
+    form->ComLed1->click();
+    EXPECT_FALSE(form->ComLed1->lit());
+    EXPECT_EQ(mainLog(), (QStringList{QStringLiteral("Open COM1"), QStringLiteral("Close COM1")}));
+
+    // Opened by an operation: no line; the LED follows and its next click closes.
+    form->BtnSendClick();
+    EXPECT_TRUE(form->ComLed1->lit());
+    form->Memo1->clear();
+    form->ComPort1->setPort(QStringLiteral("ttyUSB7"));
+    form->ComLed1->click();
+    EXPECT_EQ(mainLog(), QStringList{QStringLiteral("Close ttyUSB7")});
+    EXPECT_TRUE(asker.errors.isEmpty());
+}
+
+TEST_F(MainWindow, LedOnAMissingPortShowsTheErrorAndLogsNothing) {
+    make(std::make_unique<SerialLine>());
+    form->ComPort1->setPort(QStringLiteral("/dev/chipflash-no-such-port"));
+    form->ComLed1->click();
+    EXPECT_EQ(asker.errors, QStringList{QStringLiteral("Unable to open com port (win error code: 2)")});
+    EXPECT_TRUE(mainLog().isEmpty());
+    EXPECT_FALSE(form->ComLed1->lit());
+    form->ComLed1->click();  // and tries again
+    EXPECT_EQ(asker.errors.size(), 2);
+}
+
+TEST_F(MainWindow, ClearLogAndTheTrafficWindow) {
+    scripted->open({});
+    form->ComPort1->open();
+    scripted->queue("OO\r");
+    pump();
+    EXPECT_EQ(mainLog(), QStringList{QStringLiteral("OK")});
+    form->SpeedButton1->click();
+    EXPECT_TRUE(mainLog().isEmpty());
+
+    // Lines received while the traffic window was hidden are there when it is first shown.
+    EXPECT_EQ(traffic().size(), 1);
+    form->Button1->click();
+    EXPECT_TRUE(formLog->isVisible());
+    form->Button1->click();
+    EXPECT_TRUE(formLog->isVisible());
+    formLog->close();
+    scripted->queue("E");
+    pump();
+    form->Button1->click();
+    EXPECT_EQ(traffic().size(), 2);
+
+    formLog->ToolButton1->click();
+    EXPECT_TRUE(traffic().isEmpty());
+    scripted->queue("OT\r");
+    pump();
+    EXPECT_EQ(traffic(), QStringList{QStringLiteral("OT\"13\"    0x4F 0x54 0x0D   count 3")});
+}
+
+TEST_F(MainWindow, ClosingClosesThePortWithoutAQuestion) {
+    form->show();
+    form->ComLed1->click();
+    ASSERT_TRUE(form->ComPort1->connected());
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(form->ComPort1->connected());
+    EXPECT_TRUE(asker.questions.isEmpty());
+    EXPECT_TRUE(form->close());  // a closed port is no obstacle
+}
+
+TEST(ErrorBox, AddsAFullStopAfterACharacterThatSortsAfterIt) {
+    EXPECT_EQ(errorBoxText(QStringLiteral("Failed to load settings")), QStringLiteral("Failed to load settings."));
+    EXPECT_EQ(errorBoxText(QStringLiteral("Unable to open com port (win error code: 2)")),
+              QStringLiteral("Unable to open com port (win error code: 2)"));
+    EXPECT_EQ(errorBoxText(QStringLiteral("Done.")), QStringLiteral("Done."));
+    EXPECT_EQ(errorBoxText(QStringLiteral("Файл")), QStringLiteral("Файл."));
+    EXPECT_EQ(errorBoxText(QString()), QString());
+}
+
+}  // namespace
