@@ -1,0 +1,113 @@
+// The manual frame panel: the check byte while typing, the refusal, and the frame on the wire.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "platform/serialline.h"
+#include "platform/tcomport.h"
+#include "support/formfixture.h"
+#include "support/rawpty.h"
+
+namespace {
+
+const QString kBad = QStringLiteral("Не корректные данные");
+
+class ManualFrame : public FormTest {
+protected:
+    void type(int box, const QString& text) { form->Edit[box]->setText(text); }
+};
+
+TEST_F(ManualFrame, SendRightAfterStartPutsTheZeroFrameOnTheWire) {
+    RawPty pty;
+    make(std::make_unique<SerialLine>());
+    form->ComPort1->setPort(pty.slavePath());
+    form->BtnSend->click();
+    EXPECT_EQ(pty.read(12), bytes({0x3A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x3A, 0x0D}));
+    EXPECT_EQ(mainLog(), QStringList{QStringLiteral("write 0 0 0 0 0 0 0 0 0 58crc ; 12 Byte")});
+    EXPECT_EQ(form->LbCrc->text(), QStringLiteral("Crc 58"));
+
+    type(1, QStringLiteral("4"));
+    type(2, QStringLiteral("52"));
+    type(3, QStringLiteral("18"));
+    EXPECT_EQ(form->LbCrc->text(), QStringLiteral("Crc 24"));
+    form->BtnSend->click();
+    EXPECT_EQ(pty.read(12), bytes({0x3A, 4, 0x34, 0x12, 0, 0, 0, 0, 0, 0, 0x18, 0x0D}));
+    EXPECT_EQ(lastLine(), QStringLiteral("write 4 52 18 0 0 0 0 0 0 24crc ; 12 Byte"));
+}
+
+TEST_F(ManualFrame, CaptionFollowsTheBoxes) {
+    struct Case {
+        int box;
+        const char* text;
+        const char* caption;
+    } cases[] = {
+        {1, "256", "Crc 58"},          // only the low 8 bits count
+        {5, "300", "Crc 22"},          // 58 ^ 44
+        {5, "-1", "Crc 197"},          // 58 ^ 255
+        {5, "2147483647", "Crc 197"},
+        {5, "2147483648", "Не корректные данные"},
+        {5, "", "Не корректные данные"},
+        {5, "1.5", "Не корректные данные"},
+        {5, "$2C", "Crc 22"},
+        {9, "1", "Crc 59"},
+    };
+    for (const Case& c : cases) {
+        for (int i = 1; i <= 9; ++i)
+            type(i, QStringLiteral("0"));
+        type(c.box, QString::fromUtf8(c.text));
+        EXPECT_EQ(form->LbCrc->text(), QString::fromUtf8(c.caption)) << c.box << " " << c.text;
+    }
+}
+
+TEST_F(ManualFrame, SendShowsTheLowBitsOfWhatWasTyped) {
+    type(5, QStringLiteral("300"));
+    form->BtnSend->click();
+    EXPECT_EQ(lastLine(), QStringLiteral("write 0 0 0 0 44 0 0 0 0 22crc ; 12 Byte"));
+    EXPECT_EQ(wire(), bytes({0x3A, 0, 0, 0, 0, 44, 0, 0, 0, 0, 22, 0x0D}));
+
+    scripted->shortWrite = 5;  // the write timed out part way
+    form->BtnSend->click();
+    EXPECT_EQ(lastLine(), QStringLiteral("write 0 0 0 0 44 0 0 0 0 22crc ; 5 Byte"));
+}
+
+TEST_F(ManualFrame, AnInvalidBoxRefusesToSendAndKeepsLaterBytes) {
+    type(1, QStringLiteral("7"));
+    type(4, QStringLiteral("9"));
+    form->BtnSend->click();
+    const QByteArray first = wire();
+    form->ComPort1->close();
+
+    type(3, QStringLiteral(""));
+    type(1, QStringLiteral("8"));  // rebuilds: byte 1 and 2 new, 4 on and the check byte as they were
+    EXPECT_EQ(form->LbCrc->text(), kBad);
+    EXPECT_EQ(form->Tx[1], 8);
+    EXPECT_EQ(form->Tx[4], 9);
+    EXPECT_EQ(form->Tx[10], uint8_t(first[10]));
+
+    form->BtnSend->click();
+    EXPECT_EQ(lastLine(), kBad);
+    EXPECT_FALSE(form->ComPort1->connected());  // not even opened
+    EXPECT_EQ(wire(), first);
+
+    // The data box of the single-address row shares the handler but is not part of the frame.
+    type(3, QStringLiteral("0"));
+    form->Edit11->setText(QString());
+    EXPECT_EQ(form->LbCrc->text(), QStringLiteral("Crc ") + QString::number(0x3A ^ 8 ^ 9));
+}
+
+TEST_F(ManualFrame, KeyFilterPassesDigitsPointAndBackspace) {
+    for (QLineEdit* box : {form->Edit[1], form->Edit[9], form->Edit11}) {
+        box->clear();
+        QTest::keyClicks(box, QStringLiteral("1a-+x $.5"));
+        EXPECT_EQ(box->text(), QStringLiteral("1.5"));
+        QTest::keyClick(box, Qt::Key_Backspace);
+        EXPECT_EQ(box->text(), QStringLiteral("1."));
+    }
+    EXPECT_EQ(form->LbCrc->text(), kBad);
+    // The address box has no filter.
+    form->Edit10->clear();
+    QTest::keyClicks(form->Edit10, QStringLiteral("$1F"));
+    EXPECT_EQ(form->Edit10->text(), QStringLiteral("$1F"));
+}
+
+}  // namespace
