@@ -12,7 +12,13 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 void TMemo::add(const QString& line) {
-    pending_.append(line);
+    // One added line stays one line: characters that would break it (or end it, as NUL does)
+    // are shown as their control pictures.
+    QString shown = line;
+    for (QChar& c : shown)
+        if (c.unicode() == 0 || (c.unicode() >= 10 && c.unicode() <= 13))
+            c = QChar(char16_t(0x2400 + c.unicode()));
+    pending_.append(shown);
     if (pending_.size() >= 4096)
         flush();
     else if (!flushTimer_.isActive())

@@ -1,0 +1,171 @@
+// The receive handler: traffic lines, decoding, reply capture and the chip stream.
+#include <QDir>
+#include <QFile>
+
+#include "platform/tcomport.h"
+#include "support/formfixture.h"
+
+namespace {
+
+class Receive : public FormTest {
+protected:
+    void SetUp() override {
+        FormTest::SetUp();
+        form->ComPort1->open();
+    }
+    void deliver(std::initializer_list<QByteArray> batches) {
+        for (const QByteArray& b : batches)
+            scripted->queue(b);
+        pump();
+    }
+    QString path(const char* name) const { return files.filePath(QLatin1String(name)); }
+    static QByteArray readAll(const QString& p) {
+        QFile f(p);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+TEST_F(Receive, EachBatchIsOneTrafficLineAndIdleRepliesAreReported) {
+    struct Case {
+        QByteArray batch;
+        const char* traffic;
+        const char* report;  // nullptr: nothing in the main log
+    } cases[] = {
+        {"OR\r", "OR\"13\"    0x4F 0x52 0x0D   count 3", "Read byte 13   [0x0D]   [\u240D]"},
+        {"E", "E    0x45   count 1", "Error crc"},
+        {"OR" + bytes({65}), "ORA    0x4F 0x52 0x41   count 3", "Read byte 65   [0x41]   [A]"},
+        {"De\rxyz", "De\"13\"xyz    0x44 0x65 0x0D 0x78 0x79 0x7A   count 6", "reset mega"},
+        {"Dx", "Dx    0x44 0x78   count 2", nullptr},
+        {"O", "O    0x4F   count 1", nullptr},
+        {"OB\r", "OB\"13\"    0x4F 0x42 0x0D   count 3", "Receive Break B"},
+        {"OT\r", "OT\"13\"    0x4F 0x54 0x0D   count 3", "Test OK"},
+        {"OO\r", "OO\"13\"    0x4F 0x4F 0x0D   count 3", "OK"},
+        {bytes({0}), "\"0\"    0x00   count 1", nullptr},
+        {bytes({0xD4, 0x98}), "Ф\xc2\x98    0xD4 0x98   count 2", nullptr},
+    };
+    for (const Case& c : cases) {
+        form->Memo1->clear();
+        formLog->Memo1->clear();
+        deliver({c.batch});
+        EXPECT_EQ(traffic(), QStringList{QString::fromUtf8(c.traffic)});
+        EXPECT_EQ(mainLog(), c.report ? QStringList{QString::fromUtf8(c.report)} : QStringList{}) << c.traffic;
+        EXPECT_EQ(form->RxCh, uint8_t(c.batch[0]));
+    }
+}
+
+TEST_F(Receive, CountsEventsNotBytes) {
+    deliver({"OO\r", "Er\r", "OO\r", "O"});
+    EXPECT_EQ(form->CountRx, 4u);
+    EXPECT_EQ(mainLog(), (QStringList{"OK", "Error crc", "OK"}));
+}
+
+TEST_F(Receive, BurstOfMoreThanABatchIsReadAsBatchesInOneEvent) {
+    QByteArray burst(3000, 'Z');
+    burst[0] = 'E';
+    deliver({burst});
+    const QStringList t = traffic();
+    ASSERT_EQ(t.size(), 3);
+    EXPECT_TRUE(t[0].endsWith(QStringLiteral("count 1025")));
+    EXPECT_TRUE(t[1].endsWith(QStringLiteral("count 1025")));
+    EXPECT_TRUE(t[2].endsWith(QStringLiteral("count 950")));
+    EXPECT_EQ(form->CountRx, 1u);
+    // Each batch is decoded on its own: the latest one decides RxCh.
+    EXPECT_EQ(mainLog(), QStringList{QStringLiteral("Error crc")});
+    EXPECT_EQ(form->RxCh, 'Z');
+}
+
+TEST_F(Receive, TransferCaptureTakesTheWholeReplyHoweverSplit) {
+    form->InTransfer = true;
+    const std::vector<std::vector<QByteArray>> splits = {
+        {"0xL"}, {"0x", "L"}, {"0", "x", "L"}, {"0", "xL"}};
+    for (const auto& split : splits) {
+        form->RxCh = '_';
+        form->RxData = 0;
+        for (size_t i = 0; i < split.size(); ++i) {
+            deliver({split[i]});
+            if (i + 1 < split.size())
+                EXPECT_EQ(form->RxCh, '_') << "an incomplete reply is no reply yet";
+        }
+        EXPECT_EQ(form->RxCh, '0');
+        EXPECT_EQ(form->RxData, 'L');
+    }
+    EXPECT_TRUE(mainLog().isEmpty());
+    EXPECT_EQ(traffic().size(), 8);
+}
+
+TEST_F(Receive, StreamStoresWholeBatchesAndSavesOnceTheChipIsIn) {
+    const QString file = path("chip.bin");
+    form->SaveDialog1FileName = file;
+    form->ChipSize = 4096;
+    form->CountByte = 4090;
+    form->RxCh = 'q';
+    form->InReadFile = true;
+    QByteArray tail;
+    for (int i = 0; i < 16; ++i)
+        tail.append(char(0xA0 + i));
+    deliver({tail});
+    EXPECT_FALSE(form->InReadFile);
+    EXPECT_EQ(form->CountByte, 4106u);
+    EXPECT_EQ(form->RxCh, 'q');  // chip data is never a reply
+    EXPECT_EQ(mainLog(), QStringList{QStringLiteral("Save to File ") + file + QStringLiteral(" Size 4106")});
+    const QByteArray saved = readAll(file);
+    ASSERT_EQ(saved.size(), 4106);
+    EXPECT_EQ(saved.right(16), tail);
+    EXPECT_EQ(saved.left(4090), QByteArray(4090, '\0'));
+
+    // After the stream, bytes are replies again.
+    deliver({"OO\r"});
+    EXPECT_EQ(lastLine(), QStringLiteral("OK"));
+    EXPECT_EQ(form->RxCh, 'O');
+}
+
+TEST_F(Receive, StreamNeverRunsPastTheBuffer) {
+    const QString file = path("full.bin");
+    form->SaveDialog1FileName = file;
+    form->CountByte = 524280;
+    form->InReadFile = true;
+    deliver({QByteArray(16, char(0x5A))});
+    EXPECT_EQ(form->CountByte, 524288u);
+    EXPECT_EQ(readAll(file).size(), 524288);
+    EXPECT_EQ(lastLine(), QStringLiteral("Save to File ") + file + QStringLiteral(" Size 524288"));
+}
+
+TEST_F(Receive, FailedSaveShowsTheErrorKeepsTheDataAndReceivingGoesOn) {
+    QFile blocker(path("not-a-folder"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    form->SaveDialog1FileName = path("not-a-folder/chip.bin");
+    form->ChipSize = 4096;
+    form->CountByte = 4093;
+    form->InReadFile = true;
+    deliver({"abc"});
+    ASSERT_EQ(asker.errors.size(), 1);
+    EXPECT_TRUE(asker.errors[0].startsWith(QStringLiteral("Cannot save "))) << asker.errors[0].toStdString();
+    EXPECT_FALSE(form->InReadFile);
+    EXPECT_EQ(form->CountByte, 4096u);
+    EXPECT_EQ(form->ReadBuf[4095], 'c');
+    EXPECT_TRUE(mainLog().isEmpty());
+
+    deliver({"OT\r"});
+    EXPECT_EQ(mainLog(), QStringList{QStringLiteral("Test OK")});
+}
+
+TEST_F(Receive, FailedSaveLeavesAnEarlierFileWhole) {
+    // A save that cannot complete must not leave the old image truncated.
+    const QString file = path("old.bin");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(100, 'x'));
+    }
+    QDir(files.path()).mkdir(QStringLiteral("locked"));
+    form->SaveDialog1FileName = file + QStringLiteral("/");  // a name no file can have
+    form->ChipSize = 4096;
+    form->CountByte = 4095;
+    form->InReadFile = true;
+    deliver({"z"});
+    EXPECT_EQ(asker.errors.size(), 1);
+    EXPECT_EQ(readAll(file), QByteArray(100, 'x'));
+}
+
+}  // namespace
