@@ -1,0 +1,140 @@
+// Waiting for replies and sending a block again, over a scripted line.
+#include <QTimer>
+#include <QToolButton>
+
+#include "platform/tcomport.h"
+#include "support/formfixture.h"
+
+namespace {
+
+const QString kNoLink = QStringLiteral("Нет связи 1024 byte");
+const QString kBreak = QStringLiteral("Break 1024 byte");
+QString attempt(int n) { return QStringLiteral("ErrCrc NewSend Attempt %1").arg(n); }
+
+struct ExchangeCase {
+    const char* name;
+    // The batches the device sends after each write (one list per write; none after the last).
+    std::vector<std::vector<QByteArray>> replies;
+    bool breakDown = false;          // Break is down before the call
+    bool breakWithReply = false;     // a click on Break lands in the same pass as the first reply
+    bool expected;
+    QStringList log;
+    int writes;
+    bool inTransferAfter = true;
+    bool breakDownAfter = false;
+};
+
+std::vector<ExchangeCase> cases() {
+    QStringList nineE, tenE;
+    for (int i = 1; i <= 9; ++i)
+        nineE << attempt(i);
+    tenE = nineE;
+    tenE << attempt(10) << QStringLiteral("Break подрят 10 ErrCrc1024 byte");
+    std::vector<QByteArray> e = {"Er\r"};
+    std::vector<std::vector<QByteArray>> nineEthenO(9, e), tenEs(10, e);
+    nineEthenO.push_back({"OO\r"});
+    const QString refused = QStringLiteral("Сообщение: Превышено число байт >524288. Stop write. 1024 byte");
+    return {
+        {"accepted at once", {{"OO\r"}}, false, false, true, {}, 1},
+        {"any reply but E and 0..L accepts", {{"Zq\r"}}, false, false, true, {}, 1},
+        {"O with L accepts", {{"OxL"}}, false, false, true, {}, 1},
+        {"0 without L accepts", {{"0x?"}}, false, false, true, {}, 1},
+        {"0 with L as second byte accepts", {{"0L\r"}}, false, false, true, {}, 1},
+        {"refusal in one batch", {{"0xL"}}, false, false, false, {refused}, 1, false},
+        {"refusal split in three", {{"0", "x", "L"}}, false, false, false, {refused}, 1, false},
+        {"reply split in single bytes", {{"O", "O", "\r"}}, false, false, true, {}, 1},
+        {"two replies in one pass: the second decides", {{"Er\r", "OO\r"}}, false, false, true, {}, 1},
+        {"nine E then O", nineEthenO, false, false, true, nineE, 10},
+        {"ten E give up", tenEs, false, false, false, tenE, 10, false},
+        {"no reply", {{}}, false, false, false, {kNoLink}, 1},
+        {"break already down", {{"OO\r"}}, true, false, false, {kBreak}, 1},
+        {"reply and break in one pass", {{"OO\r"}}, false, true, false, {kBreak}, 1},
+    };
+}
+
+class Exchange : public FormTest, public ::testing::WithParamInterface<ExchangeCase> {};
+
+TEST_P(Exchange, WriteByteOutcome) {
+    const ExchangeCase& c = GetParam();
+    form->ComPort1->open();
+    form->waitBound = 2000;
+    form->CountByte = 1024;
+    form->InTransfer = true;
+    form->Tx = {0x3A, 2, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0x0D};
+    form->new_crc_tx();
+    const Frame block = form->Tx;
+    size_t n = 0;
+    scripted->onWrite = [&](const QByteArray&) {
+        const size_t i = n++;
+        if (i < c.replies.size())
+            for (const QByteArray& b : c.replies[i])
+                scripted->queue(b);
+        if (c.breakWithReply && i == 0)
+            QTimer::singleShot(0, form.get(), [&] { form->SpBtnBreak->setChecked(true); });
+    };
+    form->SpBtnBreak->setChecked(c.breakDown);
+
+    EXPECT_EQ(form->WriteByte(), c.expected);
+    EXPECT_EQ(mainLog(), c.log);
+    ASSERT_EQ(int(scripted->writes.size()), c.writes);
+    for (const QByteArray& w : scripted->writes)
+        EXPECT_EQ(w, frameBytes(block)) << "a resend is the block's own frame";
+    EXPECT_EQ(form->InTransfer, c.inTransferAfter);
+    EXPECT_EQ(form->SpBtnBreak->isChecked(), c.breakDownAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Exchange, ::testing::ValuesIn(cases()),
+                         [](const auto& info) {
+                             std::string s = info.param.name;
+                             for (char& ch : s)
+                                 if (!isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return s;
+                         });
+
+class Wait : public FormTest {};
+
+TEST_F(Wait, AReplyThatCameBeforeTheCallDoesNotEndIt) {
+    form->ComPort1->open();
+    form->waitBound = 1000;
+    scripted->queue("OO\r");
+    pump();
+    EXPECT_EQ(form->RxCh, 'O');
+    EXPECT_FALSE(form->Wait_Reply());
+    EXPECT_EQ(lastLine(), QStringLiteral("Нет связи 0 byte"));
+    EXPECT_EQ(form->RxCh, '_');
+}
+
+TEST_F(Wait, StreamBytesNeverEndAWait) {
+    form->ComPort1->open();
+    form->waitBound = 1000;
+    form->InReadFile = true;
+    form->ChipSize = 524288;
+    QTimer::singleShot(0, form.get(), [&] { scripted->queue("OO\r"); });
+    EXPECT_FALSE(form->Wait_Reply());
+    EXPECT_EQ(form->CountByte, 3u);
+    EXPECT_EQ(lastLine(), QStringLiteral("Нет связи 3 byte"));
+}
+
+TEST_F(Wait, BreakWithNothingRunningComesBackUpAndTheWaitGoesOn) {
+    form->ComPort1->open();
+    QTimer::singleShot(0, form.get(), [&] { form->SpBtnBreak->click(); });
+    QTimer::singleShot(20, form.get(), [&] { scripted->queue("OB\r"); });
+    EXPECT_TRUE(form->Wait_Reply());
+    EXPECT_EQ(form->RxCh, 'O');
+    EXPECT_FALSE(form->SpBtnBreak->isChecked());
+    // The click sent a reset frame of its own, and the reply to it was reported.
+    ASSERT_EQ(scripted->writes.size(), 1u);
+    EXPECT_EQ(scripted->writes[0], bytes({0x3A, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0xC5, 0x0D}));
+    EXPECT_EQ(mainLog(), QStringList{QStringLiteral("Receive Break B")});
+}
+
+TEST_F(Wait, AReplyStartingWithTheSilenceMarkIsNoReply) {
+    form->ComPort1->open();
+    form->waitBound = 1000;
+    QTimer::singleShot(0, form.get(), [&] { scripted->queue("_x\r"); });
+    EXPECT_FALSE(form->Wait_Reply());
+    EXPECT_EQ(lastLine(), QStringLiteral("Нет связи 0 byte"));
+}
+
+}  // namespace
