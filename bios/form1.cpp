@@ -291,6 +291,9 @@ void TForm1::setInReadFile(bool on) {
 
 void TForm1::updateBusy() {
     const bool idle = !busy();
+    if (idle == shownIdle_)
+        return;  // every wait passes here; most change nothing
+    shownIdle_ = idle;
     for (QWidget* w : {static_cast<QWidget*>(BtnSend), static_cast<QWidget*>(Button3),
                        static_cast<QWidget*>(Button4), static_cast<QWidget*>(BtnEraseSector),
                        static_cast<QWidget*>(BtnEraseChip), static_cast<QWidget*>(BtnWrFromFile),

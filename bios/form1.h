@@ -170,6 +170,7 @@ private:
     bool streamOnAnswer_ = false;  // the answer awaited starts the chip stream
     uint8_t reply_[3] = {};
     int replyLen_ = 0;
+    bool shownIdle_ = true;  // what the refused controls show now
 };
 
 // Marks an operation or a wait as running for as long as it lives.
