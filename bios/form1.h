@@ -168,6 +168,8 @@ private:
     int waitDepth_ = 0;    // waits running
     bool closing_ = false; // the window was asked to close while something ran
     bool streamOnAnswer_ = false;  // the answer awaited starts the chip stream
+    bool streamAnswered_ = false;  // it came: what follows in this wait is chip data
+    QByteArray streamStash_;       // that chip data, kept until the wait has ended well
     uint8_t reply_[3] = {};
     int replyLen_ = 0;
     bool shownIdle_ = true;  // what the refused controls show now

@@ -1,4 +1,6 @@
 // Reading the chip as a stream: one command, then the receive handler collects and saves.
+#include <utility>
+
 #include <QProgressBar>
 
 #include "bios/form1.h"
@@ -22,22 +24,29 @@ void TForm1::BtnReadInFileClick() {
     setProgressMax(ChipSize);
     log(QStringLiteral("Read in File"));
     AdrInTx(0, 5, 0);
-    // The answer's arrival switches the receive handler to chip data at once, so chip bytes
-    // that follow it in the same batch are kept.
+    // From the moment the answer is complete, what arrives is chip data: the receive handler
+    // keeps it aside (with chip bytes that shared the answer's batch) until the wait has ended.
     streamOnAnswer_ = true;
     bool answered = false;
     try {
         sendTx();
         answered = Wait_Reply();
     } catch (...) {
-        streamOnAnswer_ = false;
+        streamOnAnswer_ = streamAnswered_ = false;
+        streamStash_.clear();
         throw;
     }
     streamOnAnswer_ = false;
+    const bool started = std::exchange(streamAnswered_, false);
+    const QByteArray first = std::exchange(streamStash_, QByteArray());
     if (!answered)
+        return;  // a wait ended by Break or the bound starts no stream, whatever came in its pass
+    if (RxCh == 'O' && started) {
+        CountByte = 0;
+        setInReadFile(true);
+        takeStreamData(reinterpret_cast<const uint8_t*>(first.constData()), int(first.size()));
         return;
-    if (RxCh == 'O')
-        return;  // streaming, or already saved when the whole chip came with the answer
+    }
     setInReadFile(false);
     CountByte = 0;
     log(QStringLiteral("Не получен ответ. Stop. ") + cp1251ToChar(RxCh));

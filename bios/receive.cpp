@@ -37,6 +37,10 @@ void TForm1::handleBatch(const uint8_t* batch, int count) {
         takeStreamData(batch, count);
         return;
     }
+    if (streamAnswered_) {
+        streamStash_.append(reinterpret_cast<const char*>(batch), count);
+        return;
+    }
     // While an operation waits for the device, or a block transfer runs, a reply is taken
     // whole (three bytes) however the line splits it.
     if (waitDepth_ > 0 || InTransfer) {
@@ -56,8 +60,8 @@ void TForm1::assembleReply(const uint8_t* batch, int count) {
         replyLen_ = 0;
         replyComplete(reply_[0], reply_[1], reply_[2]);
         // The answer that starts the chip stream may share its batch with the first chip bytes.
-        if (InReadFile)
-            takeStreamData(batch + i + 1, count - i - 1);
+        if (streamAnswered_)
+            streamStash_.append(reinterpret_cast<const char*>(batch + i + 1), count - i - 1);
         // Anything else after a whole reply is shown in the traffic log only.
         return;
     }
@@ -73,8 +77,7 @@ void TForm1::replyComplete(uint8_t first, uint8_t second, uint8_t third) {
         log(*line);
     if (streamOnAnswer_ && first == 'O') {
         streamOnAnswer_ = false;
-        CountByte = 0;
-        setInReadFile(true);
+        streamAnswered_ = true;
     }
 }
 
