@@ -1,0 +1,136 @@
+// The chip size list, the button that tells the programmer, and Break, against the simulated
+// programmer.
+#include <chrono>
+#include <thread>
+
+#include "platform/tcomport.h"
+#include "transfer_fixture.h"
+
+namespace {
+
+struct SizeEntry {
+    int index;
+    const char* text;
+    uint32_t bytes;
+};
+
+class ChipSizeEntry : public TransferTest, public ::testing::WithParamInterface<SizeEntry> {};
+
+TEST_P(ChipSizeEntry, SelectingLogsTheSizeAndTheButtonTellsTheDevice) {
+    const SizeEntry& e = GetParam();
+    device->withEngine([](chipsim::Engine& eng) { eng.setChipSize(8192 + 4096); });
+    form->ComboBox1->setCurrentIndex(e.index);
+    emit form->ComboBox1->activated(e.index);
+    EXPECT_EQ(form->ComboBox1->currentText(), QString::fromUtf8(e.text));
+    EXPECT_EQ(mainLog(), QStringList{QStringLiteral("New size %1 Byte  %2 bit").arg(e.bytes).arg(e.bytes * 8)});
+    settle(50);
+    EXPECT_TRUE(received().empty()) << "selecting sends nothing";
+    EXPECT_EQ(form->ChipSize, e.bytes);
+
+    form->BitBtn1->click();
+    ASSERT_TRUE(runUntil([&] { return lastLine() == QStringLiteral("OK"); }));
+    ASSERT_EQ(received().size(), 1u);
+    EXPECT_EQ(received()[0].frame, chipsim::makeFrame(7, e.bytes));
+    EXPECT_EQ(device->chipSize(), e.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(ChipSize, ChipSizeEntry,
+                         ::testing::Values(SizeEntry{0, "4 Mbit", 524288}, SizeEntry{1, "2 Mbit", 262144},
+                                           SizeEntry{2, "1 Mbit", 131072}, SizeEntry{3, "512 Kbit", 65536},
+                                           SizeEntry{4, "256 Kbit", 32768}, SizeEntry{5, "128 Kbit", 16384},
+                                           SizeEntry{6, "64   Kbit", 8192}, SizeEntry{7, "32   Kbit", 4096}),
+                         [](const auto& info) { return "Entry" + std::to_string(info.param.index); });
+
+class ChipSizeBreak : public TransferTest {};
+
+TEST_F(ChipSizeBreak, UntouchedListSends524288AndTypedTextChangesNothing) {
+    device->withEngine([](chipsim::Engine& eng) { eng.setChipSize(4096); });
+    form->ComboBox1->setEditText(QStringLiteral("3 Mbit"));
+    form->ComboBox1Change();
+    EXPECT_TRUE(mainLog().isEmpty());
+    form->BitBtn1->click();
+    ASSERT_TRUE(runUntil([&] { return lastLine() == QStringLiteral("OK"); }));
+    const WireFrame sent = received().at(0).frame;
+    EXPECT_EQ((std::vector<uint8_t>{sent[2], sent[3], sent[4], sent[10]}), (std::vector<uint8_t>{0, 0, 8, 53}));
+    EXPECT_EQ(device->chipSize(), 524288u);
+}
+
+TEST_F(ChipSizeBreak, BreakWithNothingRunningOpensThePortSendsTheResetAndComesBackUp) {
+    ASSERT_FALSE(form->ComPort1->connected());
+    form->SpBtnBreak->click();
+    EXPECT_FALSE(form->SpBtnBreak->isChecked());
+    EXPECT_TRUE(form->ComPort1->connected());
+    ASSERT_TRUE(runUntil([&] { return lastLine() == QStringLiteral("Receive Break B"); }));
+    ASSERT_EQ(received().size(), 1u);
+    EXPECT_EQ(received()[0].frame, chipsim::makeFrame(255));
+    EXPECT_EQ(received()[0].frame[10], 197);
+}
+
+TEST_F(ChipSizeBreak, BreakOnAPortThatWillNotOpenShowsTheErrorAndSendsNothing) {
+    form->ComPort1->setPort(QStringLiteral("/dev/chipflash-no-such-port"));
+    form->SpBtnBreak->click();
+    ASSERT_EQ(asker.errors.size(), 1);
+    EXPECT_TRUE(asker.errors[0].startsWith(QStringLiteral("Unable to open com port")));
+    EXPECT_FALSE(form->SpBtnBreak->isChecked());
+    settle(50);
+    EXPECT_TRUE(received().empty());
+}
+
+class ChipSizeBreakLeftDown : public TransferTest {
+protected:
+    // A short stream broken by the operator: Break stays down, 3996 bytes came.
+    void breakAShortStream() {
+        useSize(4096);
+        fillChipRandomly(51);
+        chipsim::Faults f;
+        f.streamShortBy = 100;
+        device->setFaults(f);
+        asker.files = {files.filePath(QStringLiteral("a.bin"))};
+        form->BtnReadInFileClick();
+        ASSERT_TRUE(runUntil([&] { return form->CountByte == 3996; }));
+        form->SpBtnBreak->click();
+        ASSERT_TRUE(form->SpBtnBreak->isChecked());
+        device->setFaults({});
+    }
+    // The next read into a file: its wait reports the break at once with the count so far. The
+    // device still answers the start command and streams the whole chip, and none of that may
+    // be taken as the chip or saved.
+    void nextReadEndsAtOnceAndSavesNothing() {
+        form->Memo1->clear();
+        asker.files = {files.filePath(QStringLiteral("b.bin"))};
+        form->BtnReadInFileClick();
+        EXPECT_EQ(ownLines(), (QStringList{QStringLiteral("Read in File"), QStringLiteral("Break 3996 byte")}));
+        EXPECT_FALSE(form->SpBtnBreak->isChecked());
+        ASSERT_TRUE(runUntil([&] { return received().size() == 3; }));
+        settle(300);
+        EXPECT_FALSE(form->InReadFile);
+        EXPECT_EQ(form->CountByte, 3996u);
+        EXPECT_TRUE(filesLeft().isEmpty());
+        EXPECT_TRUE(noneRefused());
+    }
+};
+
+TEST_F(ChipSizeBreakLeftDown, NextReadIntoAFileEndsAtOnceAndSavesNothing) {
+    breakAShortStream();
+    settle(100);  // the answer to Break's reset comes and is reported
+    EXPECT_EQ(lastLine(), QStringLiteral("Receive Break B"));
+    nextReadEndsAtOnceAndSavesNothing();
+}
+
+// Known fault: an "O" answer handled in the same pass of the wait in which the wait sees
+// Break switches the receive handler to the stream (InReadFile set, CountByte 0), although the
+// wait then reports the break and the read returns. Here the answer is the one to Break's own
+// reset, still in the port when the next read starts: the log says "Break 0 byte", and the
+// device's answer to code 5 with the chip behind it is then saved to b.bin, its three bytes in
+// front of the chip's. The same happens when the answer to code 5 itself comes in the wait's
+// first pass.
+TEST_F(ChipSizeBreakLeftDown, AnswerInThePassThatSeesBreakDoesNotStartTheStream) {
+    breakAShortStream();
+    // No event processing: the device's answer to the reset waits in the port.
+    for (int i = 0; i < 200 && received().size() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    nextReadEndsAtOnceAndSavesNothing();
+}
+
+}  // namespace

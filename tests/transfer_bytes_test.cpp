@@ -1,0 +1,184 @@
+// Reading the chip address by address into a file, end to end against the simulated programmer.
+#include "transfer_fixture.h"
+
+namespace {
+
+const QString kByBytes = QStringLiteral("Читать по байтно");
+
+QString attempt(int n) { return QStringLiteral("ErrCrc NewSend Attempt %1").arg(n); }
+
+struct BytesCase {
+    const char* name;
+    chipsim::Faults faults;
+    int faultyAddresses = 0;  // the faults apply to this many addresses only (0: to all)
+    bool breakDown = false;   // Break left down by an earlier stream
+};
+
+chipsim::Faults split(int gapMs) {
+    chipsim::Faults f;
+    f.splitReplyGapMs = gapMs;
+    return f;
+}
+chipsim::Faults badEvery(uint32_t n) {
+    chipsim::Faults f;
+    f.badCheck.every = n;
+    return f;
+}
+
+class TransferReadBytes : public TransferTest, public ::testing::WithParamInterface<BytesCase> {};
+
+TEST_P(TransferReadBytes, FileIsTheChipImage) {
+    const BytesCase& c = GetParam();
+    useSize(4096);
+    const QByteArray image = fillChipRandomly(21).left(4096);
+    device->setFaults(c.faults);
+    if (c.faultyAddresses)
+        atProgress(c.faultyAddresses, [this] { device->setFaults({}); });
+    form->SpBtnBreak->setChecked(c.breakDown);
+    form->Memo1->clear();
+    const QString path = files.filePath(QStringLiteral("bytes.bin"));
+    asker.files = {path};
+
+    form->BtnReadBytes->click();
+
+    EXPECT_EQ(readFile(path), image);
+    // Every address in turn; a refused read goes again unchanged.
+    const std::vector<Received> got = received();
+    uint32_t address = 0;
+    int rejected = 0;
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].frame, chipsim::makeFrame(4, address)) << "frame " << i + 1;
+        if (got[i].answer == 'E')
+            ++rejected;
+        else
+            ++address;
+    }
+    EXPECT_EQ(address, 4096u);
+    if (c.faults.badCheck.every)
+        EXPECT_GT(rejected, 0);
+
+    QStringList log{kByBytes};
+    for (int i = 0; i < rejected; ++i)
+        log << attempt(1);
+    log << saved(path, 4096);
+    EXPECT_EQ(mainLog(), log);
+    EXPECT_EQ(filesLeft(), QStringList{QStringLiteral("bytes.bin")});
+    EXPECT_EQ(form->ProgressBar1->value(), 4096) << "the bar is not reset at the end";
+    EXPECT_EQ(form->LbCountTxByte->text(), QStringLiteral("4096"));
+    EXPECT_FALSE(form->SpBtnBreak->isChecked());
+    EXPECT_FALSE(form->InTransfer);
+    EXPECT_TRUE(noneRefused());
+    EXPECT_TRUE(asker.errors.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Transfer, TransferReadBytes,
+                         ::testing::Values(BytesCase{"Chip4096", {}},
+                                           BytesCase{"SingleByteReplies", split(1), 300},
+                                           BytesCase{"SingleByteRepliesNoGap", split(0)},
+                                           BytesCase{"BadCheckEveryFifthFrame", badEvery(5)},
+                                           BytesCase{"BreakLeftDownIsPutUp", {}, 0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Ways the read ends before the chip does; nothing is saved in any of them.
+enum class Stop { TenFailedSends, NoReply, BreakBetweenAddresses, BreakDuringAWait };
+
+struct EarlyEnd {
+    const char* name;
+    Stop stop;
+    uint32_t count;              // addresses read
+    QStringList tail;            // the main log's last lines, the device's answers left out
+    std::vector<uint8_t> codes;  // what the device received, by command code
+};
+
+class TransferReadBytesEarlyEnd : public TransferTest, public ::testing::WithParamInterface<EarlyEnd> {};
+
+TEST_P(TransferReadBytesEarlyEnd, StopsAtTheAddressAndSavesNothing) {
+    const EarlyEnd& c = GetParam();
+    useSize(4096);
+    fillChipRandomly(22);
+    chipsim::Faults f;
+    switch (c.stop) {
+    case Stop::TenFailedSends:
+        f.badCheck = {0, 11, 10};
+        break;
+    case Stop::NoReply:
+        f.lostReply = {0, 6, 1};
+        form->waitBound = 200000;
+        break;
+    case Stop::BreakBetweenAddresses:
+        // The read frame for the next address still goes out, after the click's reset.
+        atProgress(100, [this] { clickBreakSoon(); });
+        break;
+    case Stop::BreakDuringAWait:
+        f.lostReply = {0, 101, 1};
+        atProgress(100, [this] {
+            QTimer::singleShot(100, form.get(), [this] { form->SpBtnBreak->click(); });
+        });
+        break;
+    }
+    device->setFaults(f);
+    form->Memo1->clear();
+    asker.files = {files.filePath(QStringLiteral("bytes.bin"))};
+
+    form->BtnReadBytesClick();
+    settle(100);
+
+    const QStringList own = ownLines();
+    EXPECT_EQ(own.mid(own.size() - c.tail.size()), c.tail);
+    EXPECT_EQ(codes(), c.codes);
+    EXPECT_TRUE(filesLeft().isEmpty());
+    EXPECT_FALSE(logHasPrefix(QStringLiteral("Save to File ")));
+    EXPECT_EQ(form->CountByte, c.count);
+    EXPECT_EQ(form->ProgressBar1->value(), int(c.count));
+    EXPECT_FALSE(form->SpBtnBreak->isChecked());
+    EXPECT_FALSE(form->InTransfer);
+    EXPECT_TRUE(noneRefused());
+    EXPECT_TRUE(asker.errors.isEmpty());
+}
+
+std::vector<EarlyEnd> earlyEnds() {
+    const uint8_t R = 255, A = 4;
+    QStringList tenE;
+    for (int i = 1; i <= 10; ++i)
+        tenE << attempt(i);
+    tenE << QStringLiteral("Break подрят 10 ErrCrc10 byte");
+    auto reads = [](size_t n) { return std::vector<uint8_t>(n, 4); };
+    auto then = [](std::vector<uint8_t> v, std::initializer_list<uint8_t> more) {
+        v.insert(v.end(), more);
+        return v;
+    };
+    return {
+        {"TenFailedSends", Stop::TenFailedSends, 10, tenE, reads(20)},
+        {"NoReply", Stop::NoReply, 5, {QStringLiteral("Нет связи 5 byte")}, reads(6)},
+        {"BreakBetweenAddresses", Stop::BreakBetweenAddresses, 100, {QStringLiteral("Break 100 byte")},
+         then(reads(100), {R, A})},
+        {"BreakDuringAWait", Stop::BreakDuringAWait, 100, {QStringLiteral("Break 100 byte")},
+         then(reads(101), {R})},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Transfer, TransferReadBytesEarlyEnd, ::testing::ValuesIn(earlyEnds()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class TransferBytes : public TransferTest {};
+
+// The size list stays live during the read: a size below the count ends the read at the next
+// end test, and the file holds what was read by then.
+TEST_F(TransferBytes, ShrinkingTheSizeEndsTheReadWithWhatWasRead) {
+    const QByteArray image = fillChipRandomly(23);
+    const QString path = files.filePath(QStringLiteral("bytes.bin"));
+    asker.files = {path};
+    atProgress(5000, [this] {
+        QTimer::singleShot(0, form.get(), [this] {
+            EXPECT_TRUE(form->ComboBox1->isEnabled());
+            form->ComboBox1->setCurrentIndex(7);
+            emit form->ComboBox1->activated(7);
+        });
+    });
+    form->BtnReadBytesClick();
+    EXPECT_EQ(readFile(path), image.left(5001));
+    EXPECT_EQ(mainLog().mid(1), (QStringList{QStringLiteral("New size 4096 Byte  32768 bit"), saved(path, 5001)}));
+    EXPECT_EQ(device->stats().framesReceived, 5001u);
+}
+
+}  // namespace

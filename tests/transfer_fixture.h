@@ -1,0 +1,180 @@
+#pragma once
+// The chip transfers end to end: the window on a pty, chipsim at the far end, and what the
+// device received, frame by frame.
+#include <array>
+#include <cctype>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <random>
+#include <vector>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+
+#include "platform/tcomled.h"
+#include "support/devicefixture.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+using WireFrame = std::array<uint8_t, 12>;
+
+// One frame the device took in, and the first byte it answered (0 when nothing went out).
+struct Received {
+    WireFrame frame{};
+    uint8_t answer = 0;
+    bool operator==(const Received&) const = default;
+};
+
+class TransferTest : public DeviceTest {
+protected:
+    void SetUp() override {
+        DeviceTest::SetUp();
+        listen();
+    }
+
+    // Every frame the device took in, good or bad, in arrival order.
+    std::vector<Received> received() const {
+        std::lock_guard lock(*wireMutex_);
+        return *wire_;
+    }
+    std::vector<uint8_t> codes() const {
+        std::vector<uint8_t> c;
+        for (const Received& r : received())
+            c.push_back(r.frame[1]);
+        return c;
+    }
+
+    // The size list and the device agree on the chip size.
+    void useSize(uint32_t size) {
+        int i = 0;
+        while ((TForm1::kReadBufSize >> i) > size)
+            ++i;
+        form->ComboBox1->setCurrentIndex(i);
+        form->ComboBox1Change();
+        device->withEngine([size](chipsim::Engine& e) { e.setChipSize(size); });
+        ASSERT_EQ(form->ChipSize, size);
+        ASSERT_EQ(device->chipSize(), size);
+    }
+
+    static QByteArray randomBytes(int n, unsigned seed) {
+        std::mt19937 gen(seed);
+        QByteArray a(n, 0);
+        for (char& c : a)
+            c = char(gen() & 0xFF);
+        return a;
+    }
+
+    // Random content over the whole chip (all 524288 bytes, whatever the size).
+    QByteArray fillChipRandomly(unsigned seed = 1) {
+        const QByteArray a = randomBytes(int(TForm1::kReadBufSize), seed);
+        device->setMemory(0, std::span(reinterpret_cast<const uint8_t*>(a.constData()), size_t(a.size())));
+        return chip();
+    }
+
+    QString writeFile(const QString& name, const QByteArray& content) {
+        const QString path = files.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        return path;
+    }
+
+    bool exists(const QString& path) const { return QFileInfo::exists(path); }
+    // Nothing at all in the test folder: no file, no half-written temporary.
+    QStringList filesLeft() const { return QDir(files.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    // The controls that would start another chip operation or change the line.
+    std::vector<QWidget*> refusedControls() const {
+        return {form->BtnSend, form->Button3, form->Button4, form->BtnEraseSector, form->BtnEraseChip,
+                form->BtnWrFromFile, form->BtnReadInFile, form->BtnReadBytes, form->BitBtn1, form->Button2,
+                form->ComLed1};
+    }
+    bool allRefused() const {
+        for (QWidget* w : refusedControls())
+            if (w->isEnabled())
+                return false;
+        return true;
+    }
+    bool noneRefused() const {
+        for (QWidget* w : refusedControls())
+            if (!w->isEnabled())
+                return false;
+        return true;
+    }
+
+    // The main log without the device's answers that the receive handler reports.
+    QStringList ownLines() const {
+        QStringList out;
+        for (const QString& l : mainLog())
+            if (l != QStringLiteral("OK") && l != QStringLiteral("Receive Break B") &&
+                !l.startsWith(QStringLiteral("Read byte ")))
+                out << l;
+        return out;
+    }
+    bool logHas(const QString& line) const { return mainLog().contains(line); }
+    bool logHasPrefix(const QString& prefix) const {
+        for (const QString& l : mainLog())
+            if (l.startsWith(prefix))
+                return true;
+        return false;
+    }
+
+    // Runs f once, the first time the progress bar shows `value`: that is right after the
+    // block or address that brought the count there was accepted, before the next turn's
+    // event processing.
+    void atProgress(int value, std::function<void()> f) {
+        auto fired = std::make_shared<bool>(false);
+        QObject::connect(form->ProgressBar1, &QProgressBar::valueChanged, form.get(),
+                         [value, fired, f = std::move(f)](int v) {
+                             if (v == value && !*fired) {
+                                 *fired = true;
+                                 f();
+                             }
+                         });
+    }
+    // The operator clicks Break at the next event processing.
+    void clickBreakSoon() {
+        QTimer::singleShot(0, form.get(), [this] { form->SpBtnBreak->click(); });
+    }
+
+    static QString saved(const QString& path, qint64 size) {
+        return QStringLiteral("Save to File ") + path + QStringLiteral(" Size ") + QString::number(size);
+    }
+
+private:
+    void listen() {
+        wire_ = std::make_shared<std::vector<Received>>();
+        wireMutex_ = std::make_shared<std::mutex>();
+        device->setLogger([wire = wire_, m = wireMutex_](const std::string& line) {
+            // "frame N: 3A 02 ... 0D -> ..."
+            if (line.rfind("frame ", 0) != 0 || line.size() < 7 || !std::isdigit(static_cast<unsigned char>(line[6])))
+                return;
+            const size_t colon = line.find(": ");
+            if (colon == std::string::npos || line.size() < colon + 2 + 12 * 3 - 1)
+                return;
+            Received r;
+            for (int i = 0; i < 12; ++i)
+                r.frame[i] = uint8_t(std::stoi(line.substr(colon + 2 + 3 * i, 2), nullptr, 16));
+            const size_t arrow = line.find("-> ", colon);
+            if (arrow != std::string::npos && line.find("(reply lost)") == std::string::npos &&
+                line.size() >= arrow + 5)
+                r.answer = uint8_t(std::stoi(line.substr(arrow + 3, 2), nullptr, 16));
+            std::lock_guard lock(*m);
+            wire->push_back(r);
+        });
+    }
+
+    std::shared_ptr<std::vector<Received>> wire_;
+    std::shared_ptr<std::mutex> wireMutex_;
+};

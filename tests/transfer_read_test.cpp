@@ -1,0 +1,192 @@
+// Reading the chip into a file as one stream, end to end against the simulated programmer.
+#include "transfer_fixture.h"
+
+namespace {
+
+const QString kReadInFile = QStringLiteral("Read in File");
+
+struct ReadCase {
+    const char* name;
+    uint32_t size;
+    chipsim::Faults faults;
+};
+
+chipsim::Faults split(int gapMs) {
+    chipsim::Faults f;
+    f.splitReplyGapMs = gapMs;
+    return f;
+}
+chipsim::Faults glued(uint32_t bytes) {
+    chipsim::Faults f;
+    f.streamGlueBytes = bytes;
+    return f;
+}
+
+class TransferReadInFile : public TransferTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(TransferReadInFile, FileIsTheChipImage) {
+    const ReadCase& c = GetParam();
+    useSize(c.size);
+    const QByteArray image = fillChipRandomly(11).left(int(c.size));
+    device->setFaults(c.faults);
+    form->Memo1->clear();
+    const QString path = files.filePath(QStringLiteral("chip.bin"));
+    asker.files = {path};
+
+    form->BtnReadInFile->click();
+    ASSERT_TRUE(runUntil([&] { return logHasPrefix(QStringLiteral("Save to File ")); }));
+
+    EXPECT_EQ(readFile(path), image);
+    EXPECT_EQ(mainLog(), (QStringList{kReadInFile, QStringLiteral("OK"), saved(path, c.size)}));
+    EXPECT_EQ(codes(), std::vector<uint8_t>{5});
+    EXPECT_EQ(received().front().frame, chipsim::makeFrame(5));
+    EXPECT_EQ(filesLeft(), QStringList{QStringLiteral("chip.bin")});
+    EXPECT_EQ(form->ProgressBar1->maximum(), int(c.size));
+    EXPECT_FALSE(form->InReadFile);
+    EXPECT_TRUE(noneRefused());
+    EXPECT_TRUE(asker.errors.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Transfer, TransferReadInFile,
+                         ::testing::Values(ReadCase{"Chip4096", 4096, {}},
+                                           ReadCase{"Chip524288", 524288, {}},
+                                           ReadCase{"SingleByteAnswer", 4096, split(1)},
+                                           ReadCase{"SingleByteAnswerNoGap", 524288, split(0)},
+                                           ReadCase{"FirstBytesGluedToTheAnswer", 4096, glued(5)},
+                                           ReadCase{"GluedToTheAnswer524288", 524288, glued(1000)},
+                                           ReadCase{"WholeChipGluedToTheAnswer", 4096, glued(4096)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class TransferRead : public TransferTest {
+protected:
+    QString path() const { return files.filePath(QStringLiteral("chip.bin")); }
+};
+
+TEST_F(TransferRead, AnswerOtherThanOStopsWithoutAStream) {
+    chipsim::Faults f;
+    f.badCheck = {0, 1, 1};
+    device->setFaults(f);
+    form->CountByte = 77;
+    asker.files = {path()};
+    form->BtnReadInFileClick();
+    settle(100);
+    EXPECT_EQ(mainLog(), (QStringList{kReadInFile, QStringLiteral("Error crc"),
+                                      QStringLiteral("Не получен ответ. Stop. E")}));
+    EXPECT_EQ(form->CountByte, 0u);
+    EXPECT_FALSE(form->InReadFile);
+    EXPECT_TRUE(filesLeft().isEmpty());
+    EXPECT_TRUE(noneRefused());
+}
+
+TEST_F(TransferRead, NoAnswerGivesUpWithTheLastCount) {
+    useSize(4096);
+    chipsim::Faults f;
+    f.lostReply = {0, 1, 1};
+    f.streamShortBy = 4096;  // and no chip bytes either
+    device->setFaults(f);
+    form->waitBound = 200000;
+    form->CountByte = 77;
+    form->Memo1->clear();
+    asker.files = {path()};
+    form->BtnReadInFileClick();
+    EXPECT_EQ(mainLog(), (QStringList{kReadInFile, QStringLiteral("Нет связи 77 byte")}));
+    EXPECT_FALSE(form->InReadFile);
+    EXPECT_TRUE(filesLeft().isEmpty());
+    EXPECT_TRUE(noneRefused());
+}
+
+// A stream that stops short is never saved and never times out; Break ends it and stays
+// down, and the next operation's wait then ends at once.
+TEST_F(TransferRead, ShortStreamWaitsForBreakAndTheNextWaitEndsAtOnce) {
+    useSize(4096);
+    const QByteArray before = fillChipRandomly(4);
+    chipsim::Faults f;
+    f.streamShortBy = 10;
+    device->setFaults(f);
+    asker.files = {path()};
+    form->BtnReadInFileClick();
+    ASSERT_TRUE(runUntil([&] { return form->CountByte == 4086; }));
+    settle(600);  // a timer tick or so: still streaming
+    EXPECT_TRUE(form->InReadFile);
+    EXPECT_EQ(form->LbCountTxByte->text(), QStringLiteral("4086"));
+    EXPECT_TRUE(allRefused());
+    EXPECT_TRUE(form->SpBtnBreak->isEnabled());
+    EXPECT_TRUE(filesLeft().isEmpty());
+
+    form->SpBtnBreak->click();
+    settle(100);
+    EXPECT_FALSE(form->InReadFile);
+    EXPECT_TRUE(form->SpBtnBreak->isChecked());
+    EXPECT_TRUE(noneRefused());
+    EXPECT_EQ(lastLine(), QStringLiteral("Receive Break B"));
+    EXPECT_TRUE(filesLeft().isEmpty());
+
+    // The write sends its reset, and its wait sees Break at once: no block goes out.
+    form->Memo1->clear();
+    asker.files = {writeFile(QStringLiteral("image.bin"), randomBytes(64, 1))};
+    form->BtnWrFromFileClick();
+    EXPECT_EQ(mainLog().value(0), QStringLiteral("Break 4086 byte"));
+    EXPECT_FALSE(form->SpBtnBreak->isChecked());
+    settle(100);
+    EXPECT_EQ(codes(), (std::vector<uint8_t>{5, 255, 255}));
+    EXPECT_EQ(chip(), before.left(4096));
+    EXPECT_EQ(filesLeft(), QStringList{QStringLiteral("image.bin")});
+}
+
+TEST_F(TransferRead, BreakDuringTheStreamSavesNothing) {
+    useSize(4096);
+    fillChipRandomly(5);
+    device->setBaud(57600);  // 4096 bytes take 0.7 s
+    asker.files = {path()};
+    form->BtnReadInFileClick();
+    ASSERT_TRUE(runUntil([&] { return form->CountByte >= 1000; }));
+    form->SpBtnBreak->click();
+    EXPECT_FALSE(form->InReadFile);
+    settle(1000);
+    EXPECT_LT(form->CountByte, 4096u);
+    EXPECT_TRUE(form->SpBtnBreak->isChecked());
+    EXPECT_TRUE(noneRefused());
+    EXPECT_FALSE(logHasPrefix(QStringLiteral("Save to File ")));
+    EXPECT_TRUE(filesLeft().isEmpty());
+    EXPECT_EQ(codes(), (std::vector<uint8_t>{5, 255}));
+}
+
+// A size at or below the count ends the stream at the next batch; the file holds what came.
+TEST_F(TransferRead, ShrinkingTheSizeDuringTheStreamSavesWhatCame) {
+    const QByteArray image = fillChipRandomly(6);
+    device->setBaud(2000000);  // 524288 bytes take 2.6 s
+    asker.files = {path()};
+    form->BtnReadInFileClick();
+    ASSERT_TRUE(runUntil([&] { return form->CountByte >= 8192; }));
+    form->ComboBox1->setCurrentIndex(7);
+    form->ComboBox1Change();
+    ASSERT_TRUE(runUntil([&] { return logHasPrefix(QStringLiteral("Save to File ")); }, 3000));
+    const QByteArray got = readFile(path());
+    EXPECT_GE(got.size(), 8192);
+    EXPECT_LT(got.size(), 524288);
+    EXPECT_EQ(got, image.left(got.size()));
+    EXPECT_TRUE(logHas(saved(path(), got.size())));
+    EXPECT_FALSE(form->InReadFile);
+    form->SpBtnBreak->click();  // the device is still streaming: stop it
+}
+
+// Both reads save through the same path: a file that cannot be written is an error box, and
+// no "Save to File " line.
+TEST_F(TransferRead, SaveThatFailsShowsTheErrorBox) {
+    useSize(4096);
+    const QString nowhere = files.filePath(QStringLiteral("missing/chip.bin"));
+    asker.files = {nowhere, nowhere};
+    form->BtnReadInFile->click();
+    ASSERT_TRUE(runUntil([&] { return !asker.errors.isEmpty(); }));
+    form->BtnReadBytes->click();
+    ASSERT_EQ(asker.errors.size(), 2);
+    for (const QString& e : asker.errors)
+        EXPECT_TRUE(e.startsWith(QStringLiteral("Cannot save ") + nowhere)) << e.toStdString();
+    EXPECT_FALSE(logHasPrefix(QStringLiteral("Save to File ")));
+    EXPECT_FALSE(form->InReadFile);
+    EXPECT_FALSE(form->InTransfer);
+    EXPECT_TRUE(noneRefused());
+    EXPECT_TRUE(filesLeft().isEmpty());
+}
+
+}  // namespace

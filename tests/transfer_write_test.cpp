@@ -1,0 +1,235 @@
+// Writing a chip from a file, end to end against the simulated programmer.
+#include "transfer_fixture.h"
+
+namespace {
+
+// The block frames a file must go out as: 8 bytes each, the last one filled up with 255.
+std::vector<WireFrame> blocksOf(const QByteArray& file) {
+    std::vector<WireFrame> out;
+    for (int at = 0; at < file.size(); at += 8) {
+        std::array<uint8_t, 8> d;
+        d.fill(0xFF);
+        for (int i = 0; i < 8 && at + i < file.size(); ++i)
+            d[i] = uint8_t(file[at + i]);
+        out.push_back(chipsim::makeBlockFrame(d));
+    }
+    return out;
+}
+
+QString okLine(qint64 n) {
+    return QStringLiteral("Ok %1 Byte  %2 bit").arg(n).arg(n * 8);
+}
+
+struct WriteCase {
+    const char* name;
+    uint32_t size;
+    int length;
+    chipsim::Faults faults;
+};
+
+chipsim::Faults split(int gapMs) {
+    chipsim::Faults f;
+    f.splitReplyGapMs = gapMs;
+    return f;
+}
+chipsim::Faults badEvery(uint32_t n) {
+    chipsim::Faults f;
+    f.badCheck.every = n;
+    return f;
+}
+
+class TransferWrite : public TransferTest, public ::testing::WithParamInterface<WriteCase> {};
+
+TEST_P(TransferWrite, ChipHoldsTheFileAndTheLogCountsIt) {
+    const WriteCase& c = GetParam();
+    useSize(c.size);
+    device->setFaults(c.faults);
+    const QByteArray content = randomBytes(c.length, 7);
+    const QString path = writeFile(QStringLiteral("image.bin"), content);
+    form->Memo1->clear();
+    asker.files = {path};
+
+    form->BtnWrFromFile->click();
+
+    // On the wire: the reset, then every block in file order; a rejected block goes again as it was.
+    const std::vector<Received> got = received();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.front().frame, chipsim::makeFrame(255));
+    std::vector<WireFrame> accepted;
+    int rejected = 0;
+    for (size_t i = 1; i < got.size(); ++i) {
+        if (got[i].answer == 'E') {
+            ++rejected;
+            ASSERT_LT(i + 1, got.size());
+            EXPECT_EQ(got[i + 1].frame, got[i].frame) << "frame " << i + 1 << " is sent again unchanged";
+        } else {
+            accepted.push_back(got[i].frame);
+        }
+    }
+    EXPECT_EQ(accepted, blocksOf(content));
+    if (c.faults.badCheck.every)
+        EXPECT_GT(rejected, 0);
+
+    // The chip: the file, then what the padding left of an erased chip.
+    const QByteArray mem = chip();
+    EXPECT_EQ(mem.left(c.length), content);
+    EXPECT_EQ(mem.mid(c.length), QByteArray(int(c.size) - c.length, char(0xFF)));
+
+    QStringList log{QStringLiteral("Receive Break B"), QStringLiteral("Size %1").arg(c.length)};
+    for (int i = 0; i < rejected; ++i)
+        log << QStringLiteral("ErrCrc NewSend Attempt 1");
+    log << okLine(c.length);
+    EXPECT_EQ(mainLog(), log);
+
+    EXPECT_EQ(form->StatusPanel0->text(), QStringLiteral("%1 byte ").arg(c.length));
+    if (c.length > 0)
+        EXPECT_EQ(form->LbCountTxByte->text(), QString::number(c.length));
+    EXPECT_EQ(form->ProgressBar1->value(), 0);
+    EXPECT_EQ(form->LabelFileName->text(), QStringLiteral("image.bin"));
+    EXPECT_EQ(form->LabelFileName->toolTip(), path);
+    EXPECT_FALSE(form->InTransfer);
+    EXPECT_TRUE(noneRefused());
+    EXPECT_TRUE(asker.errors.isEmpty());
+
+    // The next choice of a file starts in the folder of this one.
+    form->BtnWrFromFile->click();
+    EXPECT_EQ(asker.fileDirs.value(1), files.path() + QLatin1Char('/'));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transfer, TransferWrite,
+    ::testing::Values(WriteCase{"EmptyFile", 4096, 0, {}},
+                      WriteCase{"WholeBlocks4096", 4096, 8 * 300, {}},
+                      WriteCase{"ShortLastBlock4096", 4096, 8 * 125 + 3, {}},
+                      WriteCase{"WholeChip4096", 4096, 4096, {}},
+                      WriteCase{"OneShortBlock524288", 524288, 5, {}},
+                      WriteCase{"WholeBlocks524288", 524288, 8 * 1000, {}},
+                      WriteCase{"ShortLastBlock524288", 524288, 8 * 999 + 7, {}},
+                      WriteCase{"SingleByteReplies", 4096, 8 * 60 + 1, split(1)},
+                      WriteCase{"SingleByteRepliesNoGap", 4096, 8 * 125 + 6, split(0)},
+                      WriteCase{"BadCheckEverySeventhFrame", 4096, 8 * 125 + 2, badEvery(7)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Ways a write ends before the file does. The file is 64 bytes; whatever stops it hits the
+// third block, after 16 bytes went in.
+enum class Stop { TenRejectedSends, NoReply, BreakBetweenBlocks, BreakDuringAWait };
+
+struct EarlyEnd {
+    const char* name;
+    Stop stop;
+    QStringList tail;             // the main log's last lines, the device's answers left out
+    std::vector<uint8_t> codes;   // what the device received, by command code
+};
+
+class TransferWriteEarlyEnd : public TransferTest, public ::testing::WithParamInterface<EarlyEnd> {};
+
+TEST_P(TransferWriteEarlyEnd, StopsAtTheBlockAndSaysWhy) {
+    const EarlyEnd& c = GetParam();
+    const QByteArray content = randomBytes(64, 3);
+    asker.files = {writeFile(QStringLiteral("image.bin"), content)};
+    chipsim::Faults f;
+    switch (c.stop) {
+    case Stop::TenRejectedSends:
+        f.badCheck = {0, 4, 10};
+        break;
+    case Stop::NoReply:
+        f.lostReply = {0, 4, 1};
+        form->waitBound = 200000;
+        break;
+    case Stop::BreakBetweenBlocks:
+        // The click lands while the loop processes events between blocks: the next block
+        // still goes out, after the reset that the click sent, and its wait ends at once.
+        atProgress(16, [this] { clickBreakSoon(); });
+        break;
+    case Stop::BreakDuringAWait:
+        f.lostReply = {0, 4, 1};
+        atProgress(16, [this] {
+            QTimer::singleShot(100, form.get(), [this] { form->SpBtnBreak->click(); });
+        });
+        break;
+    }
+    device->setFaults(f);
+
+    form->BtnWrFromFileClick();
+    settle(100);
+
+    const QStringList own = ownLines();
+    EXPECT_EQ(own.mid(own.size() - c.tail.size()), c.tail);
+    EXPECT_FALSE(logHasPrefix(QStringLiteral("Ok ")));
+    EXPECT_EQ(codes(), c.codes);
+    // Blocks 1 and 2, then block 3 as often as it went out.
+    const std::vector<WireFrame> blocks = blocksOf(content);
+    size_t n = 0;
+    for (const Received& r : received())
+        if (r.frame[1] == 2)
+            EXPECT_EQ(r.frame, blocks[std::min<size_t>(n++, 2)]);
+    EXPECT_FALSE(form->SpBtnBreak->isChecked());
+    EXPECT_FALSE(form->InTransfer);
+    EXPECT_TRUE(noneRefused());
+    EXPECT_EQ(form->CountByte, 16u);
+    EXPECT_EQ(form->ProgressBar1->value(), 16) << "the bar keeps what went in";
+    EXPECT_EQ(form->LbCountTxByte->text(), QStringLiteral("16"));
+    EXPECT_TRUE(asker.errors.isEmpty());
+}
+
+std::vector<EarlyEnd> earlyEnds() {
+    const uint8_t R = 255, B = 2;
+    QStringList tenE;
+    for (int i = 1; i <= 10; ++i)
+        tenE << QStringLiteral("ErrCrc NewSend Attempt %1").arg(i);
+    tenE << QStringLiteral("Break подрят 10 ErrCrc16 byte");
+    return {
+        {"TenRejectedSends", Stop::TenRejectedSends, tenE, {R, B, B, B, B, B, B, B, B, B, B, B, B}},
+        {"NoReply", Stop::NoReply, {QStringLiteral("Нет связи 16 byte")}, {R, B, B, B}},
+        {"BreakBetweenBlocks", Stop::BreakBetweenBlocks, {QStringLiteral("Break 16 byte")}, {R, B, B, R, B}},
+        {"BreakDuringAWait", Stop::BreakDuringAWait, {QStringLiteral("Break 16 byte")}, {R, B, B, B, R}},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Transfer, TransferWriteEarlyEnd, ::testing::ValuesIn(earlyEnds()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class TransferWriteFrom : public TransferTest {};
+
+// Break lands after the last block: nothing is left to send, so the write ends normally and
+// the button stays down for the next wait.
+TEST_F(TransferWriteFrom, BreakAfterTheLastBlockStillEndsWithOk) {
+    asker.files = {writeFile(QStringLiteral("image.bin"), randomBytes(16, 5))};
+    atProgress(16, [this] { clickBreakSoon(); });
+    form->BtnWrFromFileClick();
+    settle(100);
+    EXPECT_EQ(ownLines().value(1), okLine(16));
+    EXPECT_EQ(mainLog().count(QStringLiteral("Receive Break B")), 2) << "the click's reset is answered and reported";
+    EXPECT_TRUE(form->SpBtnBreak->isChecked());
+    EXPECT_EQ(codes(), (std::vector<uint8_t>{255, 2, 2, 255}));
+}
+
+TEST_F(TransferWriteFrom, ResetAnswerOtherThanOWritesNothing) {
+    asker.files = {writeFile(QStringLiteral("image.bin"), randomBytes(16, 5))};
+    chipsim::Faults f;
+    f.badCheck = {0, 1, 1};
+    device->setFaults(f);
+    form->BtnWrFromFileClick();
+    settle(100);
+    EXPECT_EQ(mainLog(), QStringList{QStringLiteral("Error crc")});
+    EXPECT_EQ(codes(), std::vector<uint8_t>{255});
+    EXPECT_EQ(form->LabelFileName->text(), QStringLiteral("LabelFileName"));
+    EXPECT_TRUE(noneRefused());
+}
+
+// The file is opened only after the reset exchange: a file that is not there is an error box
+// then, the label already names it, and nothing stays refused.
+TEST_F(TransferWriteFrom, FileThatCannotBeOpenedIsAnErrorBoxAfterTheReset) {
+    const QString gone = files.filePath(QStringLiteral("gone.bin"));
+    asker.files = {gone};
+    form->BtnWrFromFile->click();
+    settle(100);
+    ASSERT_EQ(asker.errors.size(), 1);
+    EXPECT_TRUE(asker.errors[0].startsWith(QStringLiteral("Cannot open ") + gone));
+    EXPECT_EQ(codes(), std::vector<uint8_t>{255});
+    EXPECT_EQ(form->LabelFileName->text(), QStringLiteral("gone.bin"));
+    EXPECT_FALSE(form->InTransfer);
+    EXPECT_TRUE(noneRefused());
+}
+
+}  // namespace
