@@ -117,13 +117,9 @@ TEST_F(ChipSizeBreakLeftDown, NextReadIntoAFileEndsAtOnceAndSavesNothing) {
     nextReadEndsAtOnceAndSavesNothing();
 }
 
-// Known fault: an "O" answer handled in the same pass of the wait in which the wait sees
-// Break switches the receive handler to the stream (InReadFile set, CountByte 0), although the
-// wait then reports the break and the read returns. Here the answer is the one to Break's own
-// reset, still in the port when the next read starts: the log says "Break 0 byte", and the
-// device's answer to code 5 with the chip behind it is then saved to b.bin, its three bytes in
-// front of the chip's. The same happens when the answer to code 5 itself comes in the wait's
-// first pass.
+// An "O" answer handled in the same pass in which the wait sees Break must not start the
+// stream: here the answer to Break's own reset is still in the port when the next read starts,
+// and the device's answer to code 5 with the chip behind it must not be saved as the chip.
 TEST_F(ChipSizeBreakLeftDown, AnswerInThePassThatSeesBreakDoesNotStartTheStream) {
     breakAShortStream();
     // No event processing: the device's answer to the reset waits in the port.
