@@ -140,6 +140,7 @@ protected:
 
 private:
     friend class BusyScope;
+    friend class TransferScope;
     void buildControls();
     void wireHandlers();
 
@@ -173,6 +174,17 @@ private:
     uint8_t reply_[3] = {};
     int replyLen_ = 0;
     bool shownIdle_ = true;  // what the refused controls show now
+};
+
+// A block transfer: InTransfer set from here to every way out of its loop.
+class TransferScope {
+public:
+    explicit TransferScope(TForm1& f) : f_(f) { f_.setInTransfer(true); }
+    ~TransferScope() { f_.setInTransfer(false); }
+    TransferScope(const TransferScope&) = delete;
+    TransferScope& operator=(const TransferScope&) = delete;
+private:
+    TForm1& f_;
 };
 
 // Marks an operation or a wait as running for as long as it lives.

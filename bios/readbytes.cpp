@@ -23,12 +23,8 @@ void TForm1::BtnReadBytesClick() {
     setProgress(0);
     setProgressMax(ChipSize);
     log(QStringLiteral("Читать по байтно"));
-    setInTransfer(true);
     CountByte = 0;
-    struct Clear {
-        TForm1* f;
-        ~Clear() { f->setInTransfer(false); }
-    } clear{this};
+    TransferScope transfer(*this);
     do {
         processMessages();
         AdrInTx(int32_t(CountByte), 4, 0);

@@ -10,17 +10,6 @@
 #include "platform/errors.h"
 #include "platform/tcomport.h"
 
-namespace {
-// Clears the transfer flag on every way out of the block loop.
-template <class F>
-struct OnExit {
-    F f;
-    ~OnExit() { f(); }
-};
-template <class F>
-OnExit(F) -> OnExit<F>;
-}  // namespace
-
 void TForm1::BtnWrFromFileClick() {
     if (busy())
         return;
@@ -51,9 +40,8 @@ void TForm1::BtnWrFromFileClick() {
     log(QStringLiteral("Size ") + QString::number(n));
     StatusPanel0->setText(QString::number(n) + QStringLiteral(" byte "));
 
-    setInTransfer(true);
     CountByte = 0;
-    OnExit clear{[this] { setInTransfer(false); }};
+    TransferScope transfer(*this);
     for (;;) {
         processMessages();
         char block[8];
