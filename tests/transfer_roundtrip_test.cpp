@@ -1,6 +1,4 @@
 // A whole 4 Mbit image: written from a file, read back by both reads, byte for byte.
-#include <cstdlib>
-
 #include <QElapsedTimer>
 
 #include "transfer_fixture.h"
@@ -32,20 +30,12 @@ TEST_F(TransferRoundTrip, FullChipWrittenFromAFileReadsBackIdenticalByBothReads)
     EXPECT_EQ(lastLine(), saved(streamed, size));
     EXPECT_EQ(readFile(streamed), image);
 
-    // One address a frame is slow over a pty (some 40 s for the whole chip), so by default
-    // the byte-by-byte read covers the first 1 Mbit, three address bytes in use; with
-    // CHIPFLASH_FULL_CHIP set it reads the whole chip.
-    const bool full = std::getenv("CHIPFLASH_FULL_CHIP") != nullptr;
-    const int part = full ? size : 131072;
-    if (!full) {
-        form->ComboBox1->setCurrentIndex(2);
-        form->ComboBox1Change();
-    }
+    // One address a frame over a pty: some 30 to 60 s for the whole chip.
     t.start();
     form->BtnReadBytes->click();
     const qint64 bytesMs = t.elapsed();
-    EXPECT_EQ(lastLine(), saved(byBytes, part));
-    EXPECT_EQ(readFile(byBytes), image.left(part));
+    EXPECT_EQ(lastLine(), saved(byBytes, size));
+    EXPECT_EQ(readFile(byBytes), image);
 
     EXPECT_TRUE(asker.errors.isEmpty());
     RecordProperty("write_ms", int(writeMs));
