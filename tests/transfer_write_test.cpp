@@ -233,3 +233,23 @@ TEST_F(TransferWriteFrom, FileThatCannotBeOpenedIsAnErrorBoxAfterTheReset) {
 }
 
 }  // namespace
+
+namespace {
+
+class TransferWriteLimit : public TransferTest {};
+
+// A file bigger than the largest chip: the device refuses the block past 524288 bytes and the
+// write says so instead of reporting success.
+TEST_F(TransferWriteLimit, DeviceRefusalPastTheLimitEndsTheWrite) {
+    const QByteArray image = randomBytes(524288 + 8, 77);
+    asker.files = {writeFile(QStringLiteral("big.bin"), image)};
+    form->BtnWrFromFile->click();
+    EXPECT_EQ(lastLine(), QStringLiteral("Сообщение: Превышено число байт >524288. Stop write. 524288 byte"));
+    EXPECT_FALSE(logHasPrefix(QStringLiteral("Ok ")));
+    EXPECT_EQ(form->CountByte, 524288u);
+    EXPECT_FALSE(form->InTransfer);
+    EXPECT_EQ(chip(), image.left(524288));
+    EXPECT_TRUE(asker.errors.isEmpty());
+}
+
+}  // namespace
