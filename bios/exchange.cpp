@@ -2,6 +2,7 @@
 #include <QToolButton>
 
 #include "bios/form1.h"
+#include "platform/tcomport.h"
 
 bool TForm1::Wait_Reply() {
     BusyScope scope(*this, true);
@@ -16,7 +17,8 @@ bool TForm1::Wait_Reply() {
             SpBtnBreak->setChecked(false);
             return false;
         }
-        if (++i >= waitBound) {
+        // A port that closed under the wait (the device went away) will bring no reply.
+        if (++i >= waitBound || !ComPort1->connected()) {
             log(QStringLiteral("Нет связи ") + QString::number(CountByte) + QStringLiteral(" byte"));
             return false;
         }

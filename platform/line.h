@@ -28,4 +28,6 @@ public:
     // Called whenever bytes arrive. It may be called from inside write(), so whoever listens
     // must not run receive handling from here directly.
     std::function<void()> onReceived;
+    // Called when the device has gone (unplugged, hung up); the line is useless from then on.
+    std::function<void()> onLost;
 };

@@ -93,6 +93,12 @@ SerialLine::SerialLine() {
         if (onReceived)
             onReceived();
     });
+    QObject::connect(&port_, &QSerialPort::errorOccurred, [this](QSerialPort::SerialPortError e) {
+        // A read that fails on a serial device means the device is gone (a hung-up pty
+        // reports it as a read error, over and over).
+        if ((e == QSerialPort::ResourceError || e == QSerialPort::ReadError) && onLost)
+            onLost();
+    });
 }
 
 SerialLine::~SerialLine() {

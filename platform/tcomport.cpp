@@ -7,10 +7,16 @@
 TComPort::TComPort(std::unique_ptr<Line> line, QObject* parent)
     : QObject(parent), line_(std::move(line)) {
     line_->onReceived = [this] { lineReceived(); };
+    // A device that went away leaves the port closed, so the LED tells the truth. Not from
+    // inside the line's own call: that may be in the middle of a write.
+    line_->onLost = [this] {
+        QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+    };
 }
 
 TComPort::~TComPort() {
     line_->onReceived = nullptr;
+    line_->onLost = nullptr;
     if (line_->isOpen())
         line_->close();
 }

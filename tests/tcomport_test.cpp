@@ -86,3 +86,23 @@ TEST(TComPortLine, ChangesOnAnOpenPortReconfigureOnceABatchEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TComPortLine, ADeviceThatGoesAwayLeavesThePortClosed) {
+    auto pty = std::make_unique<RawPty>();
+    TComPort port{std::make_unique<SerialLine>()};
+    port.setPort(pty->slavePath());
+    std::vector<bool> led;
+    QObject::connect(&port, &TComPort::connectedChanged, [&](bool on) { led.push_back(on); });
+    port.open();
+    pty.reset();  // the far end hangs up
+    QElapsedTimer t;
+    t.start();
+    while (port.connected() && t.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(port.connected());
+    EXPECT_EQ(led, (std::vector<bool>{true, false}));
+}
+
+}  // namespace

@@ -3,6 +3,9 @@
 #include <QLineEdit>
 
 #include "platform/tcomport.h"
+#include "platform/serialline.h"
+#include "platform/tcomled.h"
+#include "support/rawpty.h"
 #include "transfer_fixture.h"
 
 namespace {
@@ -231,5 +234,27 @@ INSTANTIATE_TEST_SUITE_P(
                       CloseCase{"Stream", Running::Stream, QString()},
                       CloseCase{"WaitingForTheStream", Running::StreamAnswerWait, QStringLiteral("Break 0 byte")}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+class TransferLostDevice : public DeviceTest {};
+
+// The programmer unplugged in the middle of a read: the port closes, the wait ends at once
+// instead of running to its bound, the LED goes out and nothing is saved.
+TEST_F(TransferLostDevice, AWaitEndsWhenThePortCloses) {
+    auto pty = std::make_unique<RawPty>();
+    make(std::make_unique<SerialLine>());
+    form->ComPort1->setPort(pty->slavePath());
+    const QString out = files.filePath(QStringLiteral("lost.bin"));
+    asker.files = {out};
+    QTimer::singleShot(50, form.get(), [&] { pty.reset(); });
+    form->BtnReadBytesClick();
+    EXPECT_EQ(lastLine(), QStringLiteral("Нет связи 0 byte"));
+    EXPECT_FALSE(form->ComPort1->connected());
+    EXPECT_FALSE(form->ComLed1->lit());
+    EXPECT_FALSE(QFile::exists(out));
+}
 
 }  // namespace
