@@ -294,12 +294,9 @@ void TForm1::updateBusy() {
     if (idle == shownIdle_)
         return;  // every wait passes here; most change nothing
     shownIdle_ = idle;
-    for (QWidget* w : {static_cast<QWidget*>(BtnSend), static_cast<QWidget*>(Button3),
-                       static_cast<QWidget*>(Button4), static_cast<QWidget*>(BtnEraseSector),
-                       static_cast<QWidget*>(BtnEraseChip), static_cast<QWidget*>(BtnWrFromFile),
-                       static_cast<QWidget*>(BtnReadInFile), static_cast<QWidget*>(BtnReadBytes),
-                       static_cast<QWidget*>(BitBtn1), static_cast<QWidget*>(Button2),
-                       static_cast<QWidget*>(ComLed1)})
+    for (QWidget* w : std::initializer_list<QWidget*>{BtnSend, Button3, Button4, BtnEraseSector, BtnEraseChip,
+                                                   BtnWrFromFile, BtnReadInFile, BtnReadBytes, BitBtn1,
+                                                   Button2, ComLed1})
         w->setEnabled(idle);
 }
 
