@@ -309,6 +309,14 @@ void TForm1::setProgress(uint32_t pos) {
     ProgressBar1->setValue(int(std::min<uint32_t>(pos, uint32_t(ProgressBar1->maximum()))));
 }
 
+// Both reads start from an empty buffer and a bar sized to the chip.
+void TForm1::beginChipRead(const QString& line) {
+    std::fill(ReadBuf.begin(), ReadBuf.end(), 0);
+    setProgress(0);
+    setProgressMax(ChipSize);
+    log(line);
+}
+
 // --- frame ---
 
 void TForm1::clsTx() { clearFrame(Tx); }

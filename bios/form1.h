@@ -155,6 +155,7 @@ private:
     void setProgressMax(uint32_t max);
     void setProgress(uint32_t pos);
     bool buildManualFrame(Frame& frame);
+    void beginChipRead(const QString& line);
 
     // receive handling
     void handleBatch(const uint8_t* batch, int count);

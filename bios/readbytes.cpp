@@ -19,10 +19,7 @@ void TForm1::BtnReadBytesClick() {
     if (!ComPort1->connected())
         return;
     BusyScope scope(*this);
-    std::fill(ReadBuf.begin(), ReadBuf.end(), 0);
-    setProgress(0);
-    setProgressMax(ChipSize);
-    log(QStringLiteral("Читать по байтно"));
+    beginChipRead(QStringLiteral("Читать по байтно"));
     CountByte = 0;
     TransferScope transfer(*this);
     do {

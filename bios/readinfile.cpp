@@ -19,10 +19,7 @@ void TForm1::BtnReadInFileClick() {
     if (!ComPort1->connected())
         return;
     BusyScope scope(*this);
-    std::fill(ReadBuf.begin(), ReadBuf.end(), 0);
-    setProgress(0);
-    setProgressMax(ChipSize);
-    log(QStringLiteral("Read in File"));
+    beginChipRead(QStringLiteral("Read in File"));
     AdrInTx(0, 5, 0);
     // From the moment the answer is complete, what arrives is chip data: the receive handler
     // keeps it aside (with chip bytes that shared the answer's batch) until the wait has ended.

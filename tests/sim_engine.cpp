@@ -10,20 +10,13 @@
 #include <unistd.h>
 
 #include "sim/engine.h"
+#include "sim_support.h"
 
 using namespace chipsim;
-using Bytes = std::vector<std::uint8_t>;
+using namespace simtest;
 
 namespace {
 
-Bytes bytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
-
-Bytes wire(const std::vector<Chunk>& chunks) {
-    Bytes out;
-    for (const auto& c : chunks)
-        out.insert(out.end(), c.bytes.begin(), c.bytes.end());
-    return out;
-}
 
 std::vector<Chunk> send(Engine& e, const Frame& f) { return e.feed(f); }
 Bytes reply(Engine& e, const Frame& f) { return wire(send(e, f)); }

@@ -5,21 +5,14 @@
 #include <vector>
 
 #include "sim/engine.h"
+#include "sim_support.h"
 
 using namespace chipsim;
-using Bytes = std::vector<std::uint8_t>;
+using namespace simtest;
 using std::chrono::milliseconds;
 
 namespace {
 
-Bytes bytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
-
-Bytes wire(const std::vector<Chunk>& chunks) {
-    Bytes out;
-    for (const auto& c : chunks)
-        out.insert(out.end(), c.bytes.begin(), c.bytes.end());
-    return out;
-}
 
 Bytes repeat(std::string_view s, int n) {
     Bytes out;
