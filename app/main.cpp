@@ -5,8 +5,8 @@
 
 #include "bios/form1.h"
 #include "log/tformlog.h"
-#include "platform/asker.h"
-#include "platform/serialline.h"
+#include "platform/gui/asker.h"
+#include "platform/core/serialline.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -32,10 +32,10 @@
 
 #include "bios/form1.h"
 #include "log/tformlog.h"
-#include "platform/asker.h"
-#include "platform/serialline.h"
-#include "platform/tcomport.h"
-#include "platform/tmemo.h"
+#include "platform/gui/asker.h"
+#include "platform/core/serialline.h"
+#include "platform/core/tcomport.h"
+#include "platform/gui/tmemo.h"
 #include "sim/ptydevice.h"
 
 namespace {

@@ -26,9 +26,9 @@
 #include <QTextBlock>
 #include <QtGlobal>
 
-#include "bios/reply.h"
+#include "engine/reply.h"
 #include "log/tformlog.h"
-#include "platform/tmemo.h"
+#include "platform/gui/tmemo.h"
 
 namespace {
 

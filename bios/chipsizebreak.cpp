@@ -3,7 +3,7 @@
 #include <QToolButton>
 
 #include "bios/form1.h"
-#include "platform/tcomport.h"
+#include "platform/core/tcomport.h"
 
 void TForm1::ComboBox1Change() {
     // An entry counts as selected only while the field shows it; typed text selects nothing.

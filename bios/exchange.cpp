@@ -2,7 +2,7 @@
 #include <QToolButton>
 
 #include "bios/form1.h"
-#include "platform/tcomport.h"
+#include "platform/core/tcomport.h"
 
 bool TForm1::Wait_Reply() {
     BusyScope scope(*this, true);

@@ -12,13 +12,13 @@
 #include <QToolButton>
 
 #include "log/tformlog.h"
-#include "platform/anchors.h"
-#include "platform/designfont.h"
-#include "platform/guard.h"
-#include "platform/line.h"
-#include "platform/tcomled.h"
-#include "platform/tcomport.h"
-#include "platform/tmemo.h"
+#include "platform/gui/anchors.h"
+#include "platform/gui/designfont.h"
+#include "platform/gui/guard.h"
+#include "platform/core/line.h"
+#include "platform/gui/tcomled.h"
+#include "platform/core/tcomport.h"
+#include "platform/gui/tmemo.h"
 
 namespace {
 const QColor kLightGreen(206, 255, 206);

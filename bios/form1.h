@@ -8,7 +8,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "bios/frame.h"
+#include "engine/frame.h"
 
 class Asker;
 class Line;

@@ -2,7 +2,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "bios/boxnumber.h"
+#include "engine/boxnumber.h"
 #include "bios/form1.h"
 
 namespace {

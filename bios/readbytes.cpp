@@ -4,8 +4,8 @@
 #include <QToolButton>
 
 #include "bios/form1.h"
-#include "platform/asker.h"
-#include "platform/tcomport.h"
+#include "platform/gui/asker.h"
+#include "platform/core/tcomport.h"
 
 void TForm1::BtnReadBytesClick() {
     if (busy())

@@ -4,9 +4,9 @@
 #include <QProgressBar>
 
 #include "bios/form1.h"
-#include "platform/asker.h"
-#include "platform/cp1251.h"
-#include "platform/tcomport.h"
+#include "platform/gui/asker.h"
+#include "platform/core/cp1251.h"
+#include "platform/core/tcomport.h"
 
 void TForm1::BtnReadInFileClick() {
     if (busy())

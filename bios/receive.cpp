@@ -6,12 +6,12 @@
 #include <QSaveFile>
 
 #include "bios/form1.h"
-#include "bios/reply.h"
+#include "engine/reply.h"
 #include "log/tformlog.h"
-#include "platform/cp1251.h"
-#include "platform/errors.h"
-#include "platform/tcomport.h"
-#include "platform/tmemo.h"
+#include "platform/core/cp1251.h"
+#include "platform/core/errors.h"
+#include "platform/core/tcomport.h"
+#include "platform/gui/tmemo.h"
 
 namespace {
 constexpr int kBatchMax = 1025;

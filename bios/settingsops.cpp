@@ -2,9 +2,10 @@
 #include <QDir>
 
 #include "bios/form1.h"
-#include "bios/portsettings.h"
-#include "platform/errors.h"
-#include "platform/tcomport.h"
+#include "engine/portsettings.h"
+#include "bios/setupdialog.h"
+#include "platform/core/errors.h"
+#include "platform/core/tcomport.h"
 
 QString TForm1::settingsPath() const { return QDir(configDir_).filePath(QStringLiteral("comport.ini")); }
 

@@ -3,9 +3,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "bios/boxnumber.h"
+#include "engine/boxnumber.h"
 #include "bios/form1.h"
-#include "platform/asker.h"
+#include "platform/gui/asker.h"
 
 void TForm1::Button3Click(QObject* sender) {
     if (busy())

@@ -6,9 +6,9 @@
 #include <QPushButton>
 
 #include "bios/form1.h"
-#include "platform/asker.h"
-#include "platform/errors.h"
-#include "platform/tcomport.h"
+#include "platform/gui/asker.h"
+#include "platform/core/errors.h"
+#include "platform/core/tcomport.h"
 
 void TForm1::BtnWrFromFileClick() {
     if (busy())

@@ -4,8 +4,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "platform/designfont.h"
-#include "platform/tmemo.h"
+#include "platform/gui/designfont.h"
+#include "platform/gui/tmemo.h"
 
 
 TFormLog::TFormLog(QWidget* parent) : QMainWindow(parent) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "bios/boxnumber.h"
-#include "platform/errors.h"
+#include "engine/boxnumber.h"
+#include "platform/core/errors.h"
 
 namespace {
 

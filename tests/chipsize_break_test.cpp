@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/tcomport.h"
+#include "platform/core/tcomport.h"
 #include "transfer_fixture.h"
 
 namespace {

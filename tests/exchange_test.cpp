@@ -2,7 +2,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "platform/tcomport.h"
+#include "platform/core/tcomport.h"
 #include "support/formfixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "bios/form1.h"
-#include "bios/frame.h"
+#include "engine/frame.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "platform/asker.h"
-#include "platform/serialline.h"
-#include "platform/tcomled.h"
-#include "platform/tcomport.h"
+#include "platform/gui/asker.h"
+#include "platform/core/serialline.h"
+#include "platform/gui/tcomled.h"
+#include "platform/core/tcomport.h"
 #include "support/formfixture.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "platform/serialline.h"
-#include "platform/tcomport.h"
+#include "platform/core/serialline.h"
+#include "platform/core/tcomport.h"
 #include "support/formfixture.h"
 #include "support/rawpty.h"
 

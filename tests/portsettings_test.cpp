@@ -1,4 +1,4 @@
-#include "bios/portsettings.h"
+#include "engine/portsettings.h"
 
 #include <functional>
 #include <memory>
@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/errors.h"
-#include "platform/tcomport.h"
+#include "platform/core/errors.h"
+#include "platform/core/tcomport.h"
 #include "support/scriptedline.h"
 
 static void PrintTo(const ComSettings& s, std::ostream* os) {

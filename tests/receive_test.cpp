@@ -2,7 +2,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "platform/tcomport.h"
+#include "platform/core/tcomport.h"
 #include "support/formfixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "bios/reply.h"
+#include "engine/reply.h"
 
 namespace {
 

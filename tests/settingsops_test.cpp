@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QPushButton>
 
-#include "platform/tcomport.h"
-#include "platform/tcomsetupfrm.h"
+#include "platform/core/tcomport.h"
+#include "platform/gui/tcomsetupfrm.h"
 #include "support/formfixture.h"
 
 namespace {

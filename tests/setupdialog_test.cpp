@@ -9,9 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "bios/portsettings.h"
-#include "platform/errors.h"
-#include "platform/tcomport.h"
+#include "engine/portsettings.h"
+#include "bios/setupdialog.h"
+#include "platform/core/errors.h"
+#include "platform/core/tcomport.h"
 #include "support/scriptedasker.h"
 #include "support/scriptedline.h"
 

@@ -2,7 +2,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "platform/tcomport.h"
+#include "platform/core/tcomport.h"
 #include "support/devicefixture.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // handed over by the event loop only.
 #include <QElapsedTimer>
 
-#include "platform/errors.h"
-#include "platform/serialline.h"
-#include "platform/tcomport.h"
+#include "platform/core/errors.h"
+#include "platform/core/serialline.h"
+#include "platform/core/tcomport.h"
 #include "support/formfixture.h"
 #include "support/rawpty.h"
 

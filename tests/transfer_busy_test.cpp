@@ -2,9 +2,9 @@
 // operation are refused, and closing the window ends what runs before it goes.
 #include <QLineEdit>
 
-#include "platform/tcomport.h"
-#include "platform/serialline.h"
-#include "platform/tcomled.h"
+#include "platform/core/tcomport.h"
+#include "platform/core/serialline.h"
+#include "platform/gui/tcomled.h"
 #include "support/rawpty.h"
 #include "transfer_fixture.h"
 

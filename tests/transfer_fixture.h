@@ -22,7 +22,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "platform/tcomled.h"
+#include "platform/gui/tcomled.h"
 #include "support/devicefixture.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

@@ -7,8 +7,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 
-#include "platform/serialline.h"
-#include "platform/tcomport.h"
+#include "platform/core/serialline.h"
+#include "platform/core/tcomport.h"
 #include "sim/ptydevice.h"
 #include "support/formfixture.h"
 

@@ -10,7 +10,7 @@
 
 #include "bios/form1.h"
 #include "log/tformlog.h"
-#include "platform/tmemo.h"
+#include "platform/gui/tmemo.h"
 #include "support/scriptedasker.h"
 #include "support/scriptedline.h"
 

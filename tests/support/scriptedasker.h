@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/asker.h"
+#include "platform/gui/asker.h"
 
 class ScriptedAsker : public Asker {
 public:

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 
 void ScriptedLine::open(const ComSettings& s) {
     if (!failOpen.isEmpty())

@@ -8,7 +8,7 @@
 
 #include <QByteArray>
 
-#include "platform/line.h"
+#include "platform/core/line.h"
 
 class ScriptedLine : public Line {
 public:

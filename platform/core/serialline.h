@@ -2,7 +2,7 @@
 // The real line: QSerialPort, by device path ("/dev/ttyUSB0", "/dev/pts/3") or by name ("ttyS0").
 #include <QSerialPort>
 
-#include "platform/line.h"
+#include "platform/core/line.h"
 
 class SerialLine : public Line {
 public:

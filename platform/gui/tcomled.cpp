@@ -1,8 +1,8 @@
-#include "platform/tcomled.h"
+#include "platform/gui/tcomled.h"
 
 #include <QPainter>
 
-#include "platform/tcomport.h"
+#include "platform/core/tcomport.h"
 
 TComLed::TComLed(QWidget* parent) : QAbstractButton(parent) {
     setCheckable(true);

@@ -1,4 +1,4 @@
-#include "platform/comsettings.h"
+#include "platform/core/comsettings.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <QtGlobal>
 
-#include "platform/comsettings.h"
+#include "platform/core/comsettings.h"
 
 class Line {
 public:

@@ -1,4 +1,4 @@
-#include "platform/cp1251.h"
+#include "platform/core/cp1251.h"
 
 namespace {
 // Bytes 0x80..0xFF; 0x98 has no letter and stands for itself, as the Windows conversion does.

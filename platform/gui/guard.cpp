@@ -1,7 +1,7 @@
-#include "platform/guard.h"
+#include "platform/gui/guard.h"
 
-#include "platform/asker.h"
-#include "platform/errors.h"
+#include "platform/gui/asker.h"
+#include "platform/core/errors.h"
 
 void runGuarded(Asker& asker, QWidget* parent, const std::function<void()>& f,
                 const std::function<bool()>& quiet) {

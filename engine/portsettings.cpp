@@ -1,4 +1,4 @@
-#include "bios/portsettings.h"
+#include "engine/portsettings.h"
 
 #include <algorithm>
 
@@ -6,12 +6,10 @@
 #include <QSerialPortInfo>
 #include <QStandardPaths>
 
-#include "bios/boxnumber.h"
-#include "platform/asker.h"
-#include "platform/errors.h"
-#include "platform/inifile.h"
-#include "platform/tcomport.h"
-#include "platform/tcomsetupfrm.h"
+#include "engine/boxnumber.h"
+#include "platform/core/errors.h"
+#include "platform/core/inifile.h"
+#include "platform/core/tcomport.h"
 
 namespace {
 const QString kSection = QStringLiteral("ComPort1");
@@ -82,17 +80,4 @@ QStringList availablePortNames() {
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
         names << info.portName();
     return names;
-}
-
-void showSetupDialog(TComPort& port, Asker& asker, QWidget* parent) {
-    showSetupDialog(port, asker, parent, availablePortNames());
-}
-
-void showSetupDialog(TComPort& port, Asker& asker, QWidget* parent, QStringList portNames) {
-    std::stable_sort(portNames.begin(), portNames.end(), [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
-    TComSetupFrm dialog(port.settings(), portNames, parent);
-    if (asker.exec(dialog))
-        dialog.applyTo(port);
 }

@@ -1,10 +1,10 @@
-#include "platform/serialline.h"
+#include "platform/core/serialline.h"
 
 #include <cerrno>
 
 #include <QElapsedTimer>
 
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "bios/boxnumber.h"
+#include "engine/boxnumber.h"
 
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 
 std::optional<int32_t> tryBoxNumber(const QString& text) {
     qsizetype i = 0;

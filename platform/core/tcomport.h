@@ -5,8 +5,8 @@
 
 #include <QObject>
 
-#include "platform/comsettings.h"
-#include "platform/line.h"
+#include "platform/core/comsettings.h"
+#include "platform/core/line.h"
 
 class TComPort : public QObject {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "platform/asker.h"
+#include "platform/gui/asker.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "bios/frame.h"
+#include "engine/frame.h"
 
 void clearFrame(Frame& tx) { tx.fill(0); }
 

@@ -1,10 +1,8 @@
 #pragma once
-// The port settings in comport.ini, and the Setup dialog that changes them.
+// The port settings in comport.ini.
 #include <QString>
 #include <QStringList>
 
-class Asker;
-class QWidget;
 class TComPort;
 
 // comport.ini in chipflash's folder under the user's configuration folder.
@@ -22,9 +20,3 @@ void storePortSettings(const TComPort& port, const QString& iniPath);
 
 // The names of the serial ports present now, as the system lists them.
 QStringList availablePortNames();
-
-// Runs the Setup dialog over the ports present; on OK its choices go to the port. An EComPort
-// from opening a newly chosen port propagates.
-void showSetupDialog(TComPort& port, Asker& asker, QWidget* parent);
-// The same with the port list given (sorted here).
-void showSetupDialog(TComPort& port, Asker& asker, QWidget* parent, QStringList portNames);

@@ -1,4 +1,4 @@
-#include "platform/anchors.h"
+#include "platform/gui/anchors.h"
 
 #include <QEvent>
 #include <QWidget>

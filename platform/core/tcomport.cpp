@@ -1,8 +1,8 @@
-#include "platform/tcomport.h"
+#include "platform/core/tcomport.h"
 
 #include <algorithm>
 
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 
 TComPort::TComPort(std::unique_ptr<Line> line, QObject* parent)
     : QObject(parent), line_(std::move(line)) {

@@ -1,4 +1,4 @@
-#include "platform/tmemo.h"
+#include "platform/gui/tmemo.h"
 
 #include <QScrollBar>
 #include <QTextBlock>

@@ -1,4 +1,4 @@
-#include "platform/tcomsetupfrm.h"
+#include "platform/gui/tcomsetupfrm.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -8,7 +8,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "platform/tcomport.h"
+#include "platform/core/tcomport.h"
 
 namespace {
 

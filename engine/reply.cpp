@@ -1,6 +1,6 @@
-#include "bios/reply.h"
+#include "engine/reply.h"
 
-#include "platform/cp1251.h"
+#include "platform/core/cp1251.h"
 
 namespace {
 QString hex2(uint8_t b) { return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper(); }

@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <QStringList>
 
-#include "platform/comsettings.h"
+#include "platform/core/comsettings.h"
 
 class QComboBox;
 class QGroupBox;
