@@ -30,6 +30,7 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 
+#include "engine/session.h"
 #include "bios/form1.h"
 #include "log/tformlog.h"
 #include "platform/gui/asker.h"
@@ -214,10 +215,10 @@ FormRun formRuns(uint32_t readBytes, uint32_t writeBytes, Shown shown, uint32_t 
         form->BtnReadBytesClick();
         const double s = seconds(Clock::now() - t0);
         run.read.cpu = (cpuSeconds() - c0) / s;
-        run.read.perSecond = form->ChipSize / s;
+        run.read.perSecond = form->engine->ChipSize / s;
         QFile f(readPath);
         const QByteArray got = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        run.read.ok = got.size() == qsizetype(form->ChipSize) &&
+        run.read.ok = got.size() == qsizetype(form->engine->ChipSize) &&
                      std::equal(got.begin(), got.end(), memory.begin(),
                                 [](char a, uint8_t b) { return uint8_t(a) == b; });
     } catch (const std::exception& e) {
@@ -243,7 +244,7 @@ FormRun formRuns(uint32_t readBytes, uint32_t writeBytes, Shown shown, uint32_t 
         const double frames = 1 + (writeBytes + 7) / 8;
         run.write.perSecond = frames / s;
         const auto chip = device.memory();
-        run.write.ok = form->CountByte == writeBytes && std::equal(image.begin(), image.end(), chip.begin());
+        run.write.ok = form->engine->CountByte == writeBytes && std::equal(image.begin(), image.end(), chip.begin());
     } catch (const std::exception& e) {
         run.note += QStringLiteral("write threw: ") + QString::fromUtf8(e.what()) + QLatin1Char(' ');
     }
@@ -272,8 +273,8 @@ double noReplyPass(uint32_t passes, double& defaultSeconds) {
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
     defaultSeconds = 0;
-    const uint64_t defaultBound = form->waitBound;
-    form->waitBound = passes;
+    const uint64_t defaultBound = form->engine->waitBound;
+    form->engine->waitBound = passes;
     asker.files.push_back(files.filePath(QStringLiteral("read.bin")));
     double s = 0;
     try {

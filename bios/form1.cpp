@@ -2,7 +2,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -11,9 +11,11 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "engine/session.h"
 #include "log/tformlog.h"
 #include "platform/gui/anchors.h"
 #include "platform/gui/designfont.h"
+#include "platform/gui/asker.h"
 #include "platform/gui/guard.h"
 #include "platform/core/line.h"
 #include "platform/gui/tcomled.h"
@@ -33,31 +35,16 @@ void paint(QWidget* w, QPalette::ColorRole role, const QColor& c) {
 }
 }  // namespace
 
-BusyScope::BusyScope(TForm1& f, bool wait) : f_(f), wait_(wait) {
-    ++f_.busyDepth_;
-    if (wait_)
-        ++f_.waitDepth_;
-    f_.updateBusy();
-}
-
-BusyScope::~BusyScope() {
-    if (wait_)
-        --f_.waitDepth_;
-    --f_.busyDepth_;
-    f_.updateBusy();
-    if (f_.busyDepth_ == 0 && f_.closing_)
-        QTimer::singleShot(0, &f_, &QWidget::close);
-}
-
 TForm1::TForm1(std::unique_ptr<Line> line, Asker& asker, const QString& configDir, QWidget* parent)
-    : QWidget(parent), ReadBuf(kReadBufSize, 0), asker_(asker), configDir_(configDir) {
+    : QWidget(parent), asker_(asker), configDir_(configDir) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("chipflash"));
     setFont(designFont());
-    ComPort1 = new TComPort(std::move(line), this);
-    ComPort1->setObjectName(QStringLiteral("ComPort1"));
+    engine = new Session(std::move(line), this);
+    ComPort1 = engine->ComPort1;
     buildControls();
     wireHandlers();
+    connectSession();
     runGuarded(asker_, this, [this] { FormCreate(); });
 }
 
@@ -245,9 +232,33 @@ void TForm1::wireHandlers() {
     Edit11->installEventFilter(this);
     connect(Timer1, &QTimer::timeout, this, guard([this] { Timer1Timer(); }));
     Timer1->start();
-    ComPort1->onRxChar = [this](int count) {
-        runGuarded(asker_, this, [this, count] { ComPort1RxChar(count); }, [this] { return closing_; });
-    };
+}
+
+// What the session reports, shown where the operator looks for it.
+void TForm1::connectSession() {
+    connect(engine, &Session::logLine, this, &TForm1::log);
+    connect(engine, &Session::trafficLine, this, [this](const QString& line) {
+        if (FormLog)
+            FormLog->Memo1->add(line);
+    });
+    connect(engine, &Session::progressMaxChanged, this, &TForm1::setProgressMax);
+    connect(engine, &Session::progressChanged, this, &TForm1::setProgress);
+    connect(engine, &Session::countShown, this,
+            [this](uint32_t n) { LbCountTxByte->setText(QString::number(n)); });
+    connect(engine, &Session::statusText, StatusPanel0, &QLabel::setText);
+    connect(engine, &Session::fileChosen, this, [this](const QString& name, const QString& path) {
+        LabelFileName->setText(name);
+        LabelFileName->setToolTip(path);
+        OpenDialog1InitialDir = QFileInfo(path).absolutePath() + QLatin1Char('/');
+    });
+    // The Break button's down state and the session's break request are one thing.
+    connect(engine, &Session::breakChanged, SpBtnBreak, &QToolButton::setChecked);
+    connect(SpBtnBreak, &QToolButton::toggled, engine, &Session::setBreakRequest);
+    connect(engine, &Session::busyChanged, this, &TForm1::showBusy);
+    connect(engine, &Session::receiveError, this, [this](const QString& message) {
+        if (!closing_)
+            asker_.error(this, errorBoxText(message));
+    });
 }
 
 // The key filter of the frame boxes and the data box: digits, "." and backspace only.
@@ -266,38 +277,16 @@ void TForm1::log(const QString& line) { Memo1->add(line); }
 
 QStringList TForm1::mainLog() const { return Memo1->lines(); }
 
-void TForm1::ensureOpen() {
-    if (!ComPort1->connected())
-        ComPort1->open();
-}
+bool TForm1::busy() const { return engine->busy(); }
 
-int TForm1::sendTx() { return ComPort1->write(Tx.data(), int(Tx.size())); }
-
-void TForm1::processMessages() { QCoreApplication::processEvents(); }
-
-bool TForm1::busy() const { return busyDepth_ > 0 || InTransfer || InReadFile; }
-
-void TForm1::setInTransfer(bool on) {
-    if (InTransfer != on)
-        replyLen_ = 0;
-    InTransfer = on;
-    updateBusy();
-}
-
-void TForm1::setInReadFile(bool on) {
-    InReadFile = on;
-    updateBusy();
-}
-
-void TForm1::updateBusy() {
-    const bool idle = !busy();
-    if (idle == shownIdle_)
-        return;  // every wait passes here; most change nothing
-    shownIdle_ = idle;
+void TForm1::showBusy(bool busy) {
     for (QWidget* w : std::initializer_list<QWidget*>{BtnSend, Button3, Button4, BtnEraseSector, BtnEraseChip,
                                                    BtnWrFromFile, BtnReadInFile, BtnReadBytes, BitBtn1,
                                                    Button2, ComLed1})
-        w->setEnabled(idle);
+        w->setEnabled(!busy);
+    // The window was asked to close while something ran: it goes once that has unwound.
+    if (!busy && closing_)
+        QTimer::singleShot(0, this, &QWidget::close);
 }
 
 void TForm1::setProgressMax(uint32_t max) {
@@ -308,20 +297,6 @@ void TForm1::setProgressMax(uint32_t max) {
 void TForm1::setProgress(uint32_t pos) {
     ProgressBar1->setValue(int(std::min<uint32_t>(pos, uint32_t(ProgressBar1->maximum()))));
 }
-
-// Both reads start from an empty buffer and a bar sized to the chip.
-void TForm1::beginChipRead(const QString& line) {
-    std::fill(ReadBuf.begin(), ReadBuf.end(), 0);
-    setProgress(0);
-    setProgressMax(ChipSize);
-    log(line);
-}
-
-// --- frame ---
-
-void TForm1::clsTx() { clearFrame(Tx); }
-void TForm1::new_crc_tx() { sealFrame(Tx); }
-void TForm1::AdrInTx(int32_t address, uint8_t command, uint8_t data) { addressFrame(Tx, address, command, data); }
 
 // --- the window's own handlers ---
 
@@ -340,19 +315,19 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Timer1Timer() {
-    setProgress(CountByte);
-    LbCountTxByte->setText(QString::number(CountByte));
-    Label4->setText(QString::number(CountRx));
+    setProgress(engine->CountByte);
+    LbCountTxByte->setText(QString::number(engine->CountByte));
+    Label4->setText(QString::number(engine->CountRx));
 }
 
 void TForm1::LbCountTxByteDblClick() {
     // A running transfer counts its position here; it is not reset under its feet.
     if (busy())
         return;
-    CountByte = 0;
+    engine->CountByte = 0;
 }
 
-void TForm1::Label4DblClick() { CountRx = 0; }
+void TForm1::Label4DblClick() { engine->CountRx = 0; }
 
 void TForm1::closeEvent(QCloseEvent* e) {
     bool canClose = true;
@@ -367,17 +342,8 @@ void TForm1::FormCloseQuery(bool& canClose) {
     if (busy()) {
         // End what runs as Break would; the window goes once the operation has unwound.
         closing_ = true;
-        SpBtnBreak->setChecked(true);
-        setInTransfer(false);
-        setInReadFile(false);
-        if (ComPort1->connected()) {
-            try {
-                AdrInTx(0, 255, 0);
-                sendTx();
-            } catch (...) {
-            }
-        }
-        if (busyDepth_ > 0) {
+        engine->abortAll();
+        if (engine->running()) {
             canClose = false;
             return;
         }

@@ -2,7 +2,6 @@
 // The main window and the state every chip operation shares. One class, one .cpp per operation.
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include <QLabel>
 #include <QString>
@@ -18,6 +17,7 @@ class QProgressBar;
 class QPushButton;
 class QStatusBar;
 class QTimer;
+class Session;
 class QToolButton;
 class TComLed;
 class TComPort;
@@ -79,31 +79,15 @@ public:
     QStatusBar* StatusBar1;
     QLabel* StatusPanel0;
     QTimer* Timer1;
+    // The port, as the window's component; the session owns it.
     TComPort* ComPort1;
     TFormLog* FormLog = nullptr;
 
-    // The file dialogs' memory: where the open dialog starts, the save dialog's file name.
+    // The protocol session behind the window; it owns the port.
+    Session* engine;
+
+    // Where the open dialog starts.
     QString OpenDialog1InitialDir;
-    QString SaveDialog1FileName;
-
-    // --- shared state ---
-    Frame Tx{};
-    uint8_t RxCh = '_';
-    uint8_t RxData = 0;
-    uint32_t CountByte = 0;
-    uint32_t CountRx = 0;
-    uint32_t ChipSize = kReadBufSize;
-    std::vector<uint8_t> ReadBuf;
-    bool InReadFile = false;
-    bool InTransfer = false;
-
-    // Event-processing iterations a wait may take before it gives up.
-    uint64_t waitBound = 50'000'000;
-
-    // --- frame ---
-    void clsTx();
-    void new_crc_tx();
-    void AdrInTx(int32_t address, uint8_t command, uint8_t data);
 
     // --- handlers ---
     void FormCreate();
@@ -118,9 +102,6 @@ public:
     void Edit1Change();
     void BtnSendClick();
     void Button3Click(QObject* sender);
-    void ComPort1RxChar(int count);
-    bool Wait_Reply();
-    bool WriteByte();
     void BtnWrFromFileClick();
     void BtnReadInFileClick();
     void BtnReadBytesClick();
@@ -139,63 +120,17 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    friend class BusyScope;
-    friend class TransferScope;
     void buildControls();
     void wireHandlers();
+    void connectSession();
 
     void log(const QString& line);
-    void ensureOpen();
-    int sendTx();
-    QString frameLine(int written) const;
-    void processMessages();
-    void setInTransfer(bool on);
-    void setInReadFile(bool on);
-    void updateBusy();
     void setProgressMax(uint32_t max);
     void setProgress(uint32_t pos);
+    void showBusy(bool busy);
     bool buildManualFrame(Frame& frame);
-    void beginChipRead(const QString& line);
-
-    // receive handling
-    void handleBatch(const uint8_t* batch, int count);
-    void takeStreamData(const uint8_t* data, int count);
-    void assembleReply(const uint8_t* batch, int count);
-    void replyComplete(uint8_t first, uint8_t second, uint8_t third);
-    void saveReadBuf(const QString& name, uint32_t count);
 
     Asker& asker_;
     QString configDir_;
-    int busyDepth_ = 0;    // operations and waits running
-    int waitDepth_ = 0;    // waits running
     bool closing_ = false; // the window was asked to close while something ran
-    bool streamOnAnswer_ = false;  // the answer awaited starts the chip stream
-    bool streamAnswered_ = false;  // it came: what follows in this wait is chip data
-    QByteArray streamStash_;       // that chip data, kept until the wait has ended well
-    uint8_t reply_[3] = {};
-    int replyLen_ = 0;
-    bool shownIdle_ = true;  // what the refused controls show now
-};
-
-// A block transfer: InTransfer set from here to every way out of its loop.
-class TransferScope {
-public:
-    explicit TransferScope(TForm1& f) : f_(f) { f_.setInTransfer(true); }
-    ~TransferScope() { f_.setInTransfer(false); }
-    TransferScope(const TransferScope&) = delete;
-    TransferScope& operator=(const TransferScope&) = delete;
-private:
-    TForm1& f_;
-};
-
-// Marks an operation or a wait as running for as long as it lives.
-class BusyScope {
-public:
-    explicit BusyScope(TForm1& f, bool wait = false);
-    ~BusyScope();
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-private:
-    TForm1& f_;
-    bool wait_;
 };

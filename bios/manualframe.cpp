@@ -4,6 +4,7 @@
 
 #include "engine/boxnumber.h"
 #include "bios/form1.h"
+#include "engine/session.h"
 
 namespace {
 const QString kBadData = QStringLiteral("Не корректные данные");
@@ -26,20 +27,13 @@ bool TForm1::buildManualFrame(Frame& frame) {
 void TForm1::Edit1Change() {
     // While a transfer may send its frame again, typing must not change it: the caption
     // still follows the boxes.
-    Frame scratch = Tx;
-    Frame& frame = busy() ? scratch : Tx;
+    Frame scratch = engine->Tx;
+    Frame& frame = busy() ? scratch : engine->Tx;
     if (buildManualFrame(frame))
         LbCrc->setText(QStringLiteral("Crc ") + QString::number(frame[10]));
     else
         LbCrc->setText(kBadData);
     LbCrc->adjustSize();
-}
-
-QString TForm1::frameLine(int written) const {
-    QString s = QStringLiteral("write ") + QString::number(Tx[1]);
-    for (int i = 2; i <= 10; ++i)
-        s += QLatin1Char(' ') + QString::number(Tx[i]);
-    return s + QStringLiteral("crc ; ") + QString::number(written) + QStringLiteral(" Byte");
 }
 
 void TForm1::BtnSendClick() {
@@ -49,8 +43,7 @@ void TForm1::BtnSendClick() {
         log(kBadData);
         return;
     }
-    ensureOpen();
+    engine->ensureOpen();
     Edit1Change();
-    const int written = sendTx();
-    log(frameLine(written));
+    engine->sendTxLogged();
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/session.h"
 #include "platform/core/tcomport.h"
 #include "transfer_fixture.h"
 
@@ -25,7 +26,7 @@ TEST_P(ChipSizeEntry, SelectingLogsTheSizeAndTheButtonTellsTheDevice) {
     EXPECT_EQ(mainLog(), QStringList{QStringLiteral("New size %1 Byte  %2 bit").arg(e.bytes).arg(e.bytes * 8)});
     settle(50);
     EXPECT_TRUE(received().empty()) << "selecting sends nothing";
-    EXPECT_EQ(form->ChipSize, e.bytes);
+    EXPECT_EQ(form->engine->ChipSize, e.bytes);
 
     form->BitBtn1->click();
     ASSERT_TRUE(runUntil([&] { return lastLine() == QStringLiteral("OK"); }));
@@ -87,7 +88,7 @@ protected:
         device->setFaults(f);
         asker.files = {files.filePath(QStringLiteral("a.bin"))};
         form->BtnReadInFileClick();
-        ASSERT_TRUE(runUntil([&] { return form->CountByte == 3996; }));
+        ASSERT_TRUE(runUntil([&] { return form->engine->CountByte == 3996; }));
         form->SpBtnBreak->click();
         ASSERT_TRUE(form->SpBtnBreak->isChecked());
         device->setFaults({});
@@ -103,8 +104,8 @@ protected:
         EXPECT_FALSE(form->SpBtnBreak->isChecked());
         ASSERT_TRUE(runUntil([&] { return received().size() == 3; }));
         settle(300);
-        EXPECT_FALSE(form->InReadFile);
-        EXPECT_EQ(form->CountByte, 3996u);
+        EXPECT_FALSE(form->engine->InReadFile);
+        EXPECT_EQ(form->engine->CountByte, 3996u);
         EXPECT_TRUE(filesLeft().isEmpty());
         EXPECT_TRUE(noneRefused());
     }

@@ -2,6 +2,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "engine/session.h"
 #include "platform/core/tcomport.h"
 #include "support/formfixture.h"
 
@@ -57,12 +58,12 @@ class Exchange : public FormTest, public ::testing::WithParamInterface<ExchangeC
 TEST_P(Exchange, WriteByteOutcome) {
     const ExchangeCase& c = GetParam();
     form->ComPort1->open();
-    form->waitBound = 2000;
-    form->CountByte = 1024;
-    form->InTransfer = true;
-    form->Tx = {0x3A, 2, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0x0D};
-    form->new_crc_tx();
-    const Frame block = form->Tx;
+    form->engine->waitBound = 2000;
+    form->engine->CountByte = 1024;
+    form->engine->InTransfer = true;
+    form->engine->Tx = {0x3A, 2, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0x0D};
+    form->engine->new_crc_tx();
+    const Frame block = form->engine->Tx;
     size_t n = 0;
     scripted->onWrite = [&](const QByteArray&) {
         const size_t i = n++;
@@ -74,12 +75,12 @@ TEST_P(Exchange, WriteByteOutcome) {
     };
     form->SpBtnBreak->setChecked(c.breakDown);
 
-    EXPECT_EQ(form->WriteByte(), c.expected);
+    EXPECT_EQ(form->engine->WriteByte(), c.expected);
     EXPECT_EQ(mainLog(), c.log);
     ASSERT_EQ(int(scripted->writes.size()), c.writes);
     for (const QByteArray& w : scripted->writes)
         EXPECT_EQ(w, frameBytes(block)) << "a resend is the block's own frame";
-    EXPECT_EQ(form->InTransfer, c.inTransferAfter);
+    EXPECT_EQ(form->engine->InTransfer, c.inTransferAfter);
     EXPECT_EQ(form->SpBtnBreak->isChecked(), c.breakDownAfter);
 }
 
@@ -96,23 +97,23 @@ class Wait : public FormTest {};
 
 TEST_F(Wait, AReplyThatCameBeforeTheCallDoesNotEndIt) {
     form->ComPort1->open();
-    form->waitBound = 1000;
+    form->engine->waitBound = 1000;
     scripted->queue("OO\r");
     pump();
-    EXPECT_EQ(form->RxCh, 'O');
-    EXPECT_FALSE(form->Wait_Reply());
+    EXPECT_EQ(form->engine->RxCh, 'O');
+    EXPECT_FALSE(form->engine->Wait_Reply());
     EXPECT_EQ(lastLine(), QStringLiteral("Нет связи 0 byte"));
-    EXPECT_EQ(form->RxCh, '_');
+    EXPECT_EQ(form->engine->RxCh, '_');
 }
 
 TEST_F(Wait, StreamBytesNeverEndAWait) {
     form->ComPort1->open();
-    form->waitBound = 1000;
-    form->InReadFile = true;
-    form->ChipSize = 524288;
+    form->engine->waitBound = 1000;
+    form->engine->InReadFile = true;
+    form->engine->ChipSize = 524288;
     QTimer::singleShot(0, form.get(), [&] { scripted->queue("OO\r"); });
-    EXPECT_FALSE(form->Wait_Reply());
-    EXPECT_EQ(form->CountByte, 3u);
+    EXPECT_FALSE(form->engine->Wait_Reply());
+    EXPECT_EQ(form->engine->CountByte, 3u);
     EXPECT_EQ(lastLine(), QStringLiteral("Нет связи 3 byte"));
 }
 
@@ -120,8 +121,8 @@ TEST_F(Wait, BreakWithNothingRunningComesBackUpAndTheWaitGoesOn) {
     form->ComPort1->open();
     QTimer::singleShot(0, form.get(), [&] { form->SpBtnBreak->click(); });
     QTimer::singleShot(20, form.get(), [&] { scripted->queue("OB\r"); });
-    EXPECT_TRUE(form->Wait_Reply());
-    EXPECT_EQ(form->RxCh, 'O');
+    EXPECT_TRUE(form->engine->Wait_Reply());
+    EXPECT_EQ(form->engine->RxCh, 'O');
     EXPECT_FALSE(form->SpBtnBreak->isChecked());
     // The click sent a reset frame of its own, and the reply to it was reported.
     ASSERT_EQ(scripted->writes.size(), 1u);
@@ -131,9 +132,9 @@ TEST_F(Wait, BreakWithNothingRunningComesBackUpAndTheWaitGoesOn) {
 
 TEST_F(Wait, AReplyStartingWithTheSilenceMarkIsNoReply) {
     form->ComPort1->open();
-    form->waitBound = 1000;
+    form->engine->waitBound = 1000;
     QTimer::singleShot(0, form.get(), [&] { scripted->queue("_x\r"); });
-    EXPECT_FALSE(form->Wait_Reply());
+    EXPECT_FALSE(form->engine->Wait_Reply());
     EXPECT_EQ(lastLine(), QStringLiteral("Нет связи 0 byte"));
 }
 

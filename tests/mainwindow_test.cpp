@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "engine/session.h"
 #include "platform/gui/asker.h"
 #include "platform/core/serialline.h"
 #include "platform/gui/tcomled.h"
@@ -79,8 +80,8 @@ TEST_F(MainWindow, ControlsKeepTheirAnchorsWhenResized) {
 }
 
 TEST_F(MainWindow, TimerShowsTheCountersAndDoubleClicksResetThem) {
-    form->CountByte = 150;
-    form->CountRx = 7;
+    form->engine->CountByte = 150;
+    form->engine->CountRx = 7;
     QSignalSpy tick(form->Timer1, &QTimer::timeout);
     ASSERT_TRUE(tick.wait(2000));
     EXPECT_EQ(form->LbCountTxByte->text(), QStringLiteral("150"));

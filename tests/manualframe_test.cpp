@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "engine/session.h"
 #include "platform/core/serialline.h"
 #include "platform/core/tcomport.h"
 #include "support/formfixture.h"
@@ -80,9 +81,9 @@ TEST_F(ManualFrame, AnInvalidBoxRefusesToSendAndKeepsLaterBytes) {
     type(3, QStringLiteral(""));
     type(1, QStringLiteral("8"));  // rebuilds: byte 1 and 2 new, 4 on and the check byte as they were
     EXPECT_EQ(form->LbCrc->text(), kBad);
-    EXPECT_EQ(form->Tx[1], 8);
-    EXPECT_EQ(form->Tx[4], 9);
-    EXPECT_EQ(form->Tx[10], uint8_t(first[10]));
+    EXPECT_EQ(form->engine->Tx[1], 8);
+    EXPECT_EQ(form->engine->Tx[4], 9);
+    EXPECT_EQ(form->engine->Tx[10], uint8_t(first[10]));
 
     form->BtnSend->click();
     EXPECT_EQ(lastLine(), kBad);

@@ -2,6 +2,7 @@
 // operation are refused, and closing the window ends what runs before it goes.
 #include <QLineEdit>
 
+#include "engine/session.h"
 #include "platform/core/tcomport.h"
 #include "platform/core/serialline.h"
 #include "platform/gui/tcomled.h"
@@ -29,7 +30,7 @@ protected:
         const auto dirs = asker.fileDirs.size();
         const int dialogs = asker.dialogs;
         const auto questions = asker.questions.size();
-        const uint32_t count = form->CountByte;
+        const uint32_t count = form->engine->CountByte;
 
         form->Edit[1]->setText(QStringLiteral("3"));
         form->Edit[5]->setText(QStringLiteral("99"));
@@ -51,7 +52,7 @@ protected:
         EXPECT_EQ(asker.fileDirs.size(), dirs);
         EXPECT_EQ(asker.dialogs, dialogs);
         EXPECT_EQ(asker.questions.size(), questions);
-        EXPECT_EQ(form->CountByte, count) << "the counter is not reset under a running transfer";
+        EXPECT_EQ(form->engine->CountByte, count) << "the counter is not reset under a running transfer";
         EXPECT_TRUE(form->ComPort1->connected());
         EXPECT_FALSE(logHasPrefix(QStringLiteral("write ")));
     }
@@ -134,7 +135,7 @@ TEST_P(TransferBusy, RefusedControlsDoNothingAndTheTransferGoesOn) {
         device->setFaults(f);
         asker.files = {out};
         form->BtnReadInFileClick();
-        ASSERT_TRUE(runUntil([&] { return form->CountByte == 4086; }));
+        ASSERT_TRUE(runUntil([&] { return form->engine->CountByte == 4086; }));
         poke();
         form->SpBtnBreak->click();
         settle(100);
@@ -202,7 +203,7 @@ TEST_P(TransferClose, EndsTheOperationThenCloses) {
         f.streamShortBy = 10;
         device->setFaults(f);
         form->BtnReadInFileClick();
-        ASSERT_TRUE(runUntil([&] { return form->CountByte == 4086; }));
+        ASSERT_TRUE(runUntil([&] { return form->engine->CountByte == 4086; }));
         form->close();
         break;
     case Running::StreamAnswerWait:

@@ -1,4 +1,5 @@
 // Reading the chip address by address into a file, end to end against the simulated programmer.
+#include "engine/session.h"
 #include "transfer_fixture.h"
 
 namespace {
@@ -66,7 +67,7 @@ TEST_P(TransferReadBytes, FileIsTheChipImage) {
     EXPECT_EQ(form->ProgressBar1->value(), 4096) << "the bar is not reset at the end";
     EXPECT_EQ(form->LbCountTxByte->text(), QStringLiteral("4096"));
     EXPECT_FALSE(form->SpBtnBreak->isChecked());
-    EXPECT_FALSE(form->InTransfer);
+    EXPECT_FALSE(form->engine->InTransfer);
     EXPECT_TRUE(noneRefused());
     EXPECT_TRUE(asker.errors.isEmpty());
 }
@@ -103,7 +104,7 @@ TEST_P(TransferReadBytesEarlyEnd, StopsAtTheAddressAndSavesNothing) {
         break;
     case Stop::NoReply:
         f.lostReply = {0, 6, 1};
-        form->waitBound = 200000;
+        form->engine->waitBound = 200000;
         break;
     case Stop::BreakBetweenAddresses:
         // The read frame for the next address still goes out, after the click's reset.
@@ -128,10 +129,10 @@ TEST_P(TransferReadBytesEarlyEnd, StopsAtTheAddressAndSavesNothing) {
     EXPECT_EQ(codes(), c.codes);
     EXPECT_TRUE(filesLeft().isEmpty());
     EXPECT_FALSE(logHasPrefix(QStringLiteral("Save to File ")));
-    EXPECT_EQ(form->CountByte, c.count);
+    EXPECT_EQ(form->engine->CountByte, c.count);
     EXPECT_EQ(form->ProgressBar1->value(), int(c.count));
     EXPECT_FALSE(form->SpBtnBreak->isChecked());
-    EXPECT_FALSE(form->InTransfer);
+    EXPECT_FALSE(form->engine->InTransfer);
     EXPECT_TRUE(noneRefused());
     EXPECT_TRUE(asker.errors.isEmpty());
 }

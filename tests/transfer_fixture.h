@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "engine/session.h"
 #include "platform/gui/tcomled.h"
 #include "support/devicefixture.h"
 
@@ -63,7 +64,7 @@ protected:
         form->ComboBox1->setCurrentIndex(i);
         form->ComboBox1Change();
         device->withEngine([size](chipsim::Engine& e) { e.setChipSize(size); });
-        ASSERT_EQ(form->ChipSize, size);
+        ASSERT_EQ(form->engine->ChipSize, size);
         ASSERT_EQ(device->chipSize(), size);
     }
 

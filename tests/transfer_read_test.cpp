@@ -1,4 +1,5 @@
 // Reading the chip into a file as one stream, end to end against the simulated programmer.
+#include "engine/session.h"
 #include "transfer_fixture.h"
 
 namespace {
@@ -42,7 +43,7 @@ TEST_P(TransferReadInFile, FileIsTheChipImage) {
     EXPECT_EQ(received().front().frame, chipsim::makeFrame(5));
     EXPECT_EQ(filesLeft(), QStringList{QStringLiteral("chip.bin")});
     EXPECT_EQ(form->ProgressBar1->maximum(), int(c.size));
-    EXPECT_FALSE(form->InReadFile);
+    EXPECT_FALSE(form->engine->InReadFile);
     EXPECT_TRUE(noneRefused());
     EXPECT_TRUE(asker.errors.isEmpty());
 }
@@ -66,14 +67,14 @@ TEST_F(TransferRead, AnswerOtherThanOStopsWithoutAStream) {
     chipsim::Faults f;
     f.badCheck = {0, 1, 1};
     device->setFaults(f);
-    form->CountByte = 77;
+    form->engine->CountByte = 77;
     asker.files = {path()};
     form->BtnReadInFileClick();
     settle(100);
     EXPECT_EQ(mainLog(), (QStringList{kReadInFile, QStringLiteral("Error crc"),
                                       QStringLiteral("Не получен ответ. Stop. E")}));
-    EXPECT_EQ(form->CountByte, 0u);
-    EXPECT_FALSE(form->InReadFile);
+    EXPECT_EQ(form->engine->CountByte, 0u);
+    EXPECT_FALSE(form->engine->InReadFile);
     EXPECT_TRUE(filesLeft().isEmpty());
     EXPECT_TRUE(noneRefused());
 }
@@ -84,13 +85,13 @@ TEST_F(TransferRead, NoAnswerGivesUpWithTheLastCount) {
     f.lostReply = {0, 1, 1};
     f.streamShortBy = 4096;  // and no chip bytes either
     device->setFaults(f);
-    form->waitBound = 200000;
-    form->CountByte = 77;
+    form->engine->waitBound = 200000;
+    form->engine->CountByte = 77;
     form->Memo1->clear();
     asker.files = {path()};
     form->BtnReadInFileClick();
     EXPECT_EQ(mainLog(), (QStringList{kReadInFile, QStringLiteral("Нет связи 77 byte")}));
-    EXPECT_FALSE(form->InReadFile);
+    EXPECT_FALSE(form->engine->InReadFile);
     EXPECT_TRUE(filesLeft().isEmpty());
     EXPECT_TRUE(noneRefused());
 }
@@ -105,9 +106,9 @@ TEST_F(TransferRead, ShortStreamWaitsForBreakAndTheNextWaitEndsAtOnce) {
     device->setFaults(f);
     asker.files = {path()};
     form->BtnReadInFileClick();
-    ASSERT_TRUE(runUntil([&] { return form->CountByte == 4086; }));
+    ASSERT_TRUE(runUntil([&] { return form->engine->CountByte == 4086; }));
     settle(600);  // a timer tick or so: still streaming
-    EXPECT_TRUE(form->InReadFile);
+    EXPECT_TRUE(form->engine->InReadFile);
     EXPECT_EQ(form->LbCountTxByte->text(), QStringLiteral("4086"));
     EXPECT_TRUE(allRefused());
     EXPECT_TRUE(form->SpBtnBreak->isEnabled());
@@ -115,7 +116,7 @@ TEST_F(TransferRead, ShortStreamWaitsForBreakAndTheNextWaitEndsAtOnce) {
 
     form->SpBtnBreak->click();
     settle(100);
-    EXPECT_FALSE(form->InReadFile);
+    EXPECT_FALSE(form->engine->InReadFile);
     EXPECT_TRUE(form->SpBtnBreak->isChecked());
     EXPECT_TRUE(noneRefused());
     EXPECT_EQ(lastLine(), QStringLiteral("Receive Break B"));
@@ -139,11 +140,11 @@ TEST_F(TransferRead, BreakDuringTheStreamSavesNothing) {
     device->setBaud(57600);  // 4096 bytes take 0.7 s
     asker.files = {path()};
     form->BtnReadInFileClick();
-    ASSERT_TRUE(runUntil([&] { return form->CountByte >= 1000; }));
+    ASSERT_TRUE(runUntil([&] { return form->engine->CountByte >= 1000; }));
     form->SpBtnBreak->click();
-    EXPECT_FALSE(form->InReadFile);
+    EXPECT_FALSE(form->engine->InReadFile);
     settle(1000);
-    EXPECT_LT(form->CountByte, 4096u);
+    EXPECT_LT(form->engine->CountByte, 4096u);
     EXPECT_TRUE(form->SpBtnBreak->isChecked());
     EXPECT_TRUE(noneRefused());
     EXPECT_FALSE(logHasPrefix(QStringLiteral("Save to File ")));
@@ -157,7 +158,7 @@ TEST_F(TransferRead, ShrinkingTheSizeDuringTheStreamSavesWhatCame) {
     device->setBaud(2000000);  // 524288 bytes take 2.6 s
     asker.files = {path()};
     form->BtnReadInFileClick();
-    ASSERT_TRUE(runUntil([&] { return form->CountByte >= 8192; }));
+    ASSERT_TRUE(runUntil([&] { return form->engine->CountByte >= 8192; }));
     form->ComboBox1->setCurrentIndex(7);
     form->ComboBox1Change();
     ASSERT_TRUE(runUntil([&] { return logHasPrefix(QStringLiteral("Save to File ")); }, 3000));
@@ -166,7 +167,7 @@ TEST_F(TransferRead, ShrinkingTheSizeDuringTheStreamSavesWhatCame) {
     EXPECT_LT(got.size(), 524288);
     EXPECT_EQ(got, image.left(got.size()));
     EXPECT_TRUE(logHas(saved(path(), got.size())));
-    EXPECT_FALSE(form->InReadFile);
+    EXPECT_FALSE(form->engine->InReadFile);
     form->SpBtnBreak->click();  // the device is still streaming: stop it
 }
 
@@ -183,8 +184,8 @@ TEST_F(TransferRead, SaveThatFailsShowsTheErrorBox) {
     for (const QString& e : asker.errors)
         EXPECT_TRUE(e.startsWith(QStringLiteral("Cannot save ") + nowhere)) << e.toStdString();
     EXPECT_FALSE(logHasPrefix(QStringLiteral("Save to File ")));
-    EXPECT_FALSE(form->InReadFile);
-    EXPECT_FALSE(form->InTransfer);
+    EXPECT_FALSE(form->engine->InReadFile);
+    EXPECT_FALSE(form->engine->InTransfer);
     EXPECT_TRUE(noneRefused());
     EXPECT_TRUE(filesLeft().isEmpty());
 }

@@ -1,4 +1,5 @@
 // Writing a chip from a file, end to end against the simulated programmer.
+#include "engine/session.h"
 #include "transfer_fixture.h"
 
 namespace {
@@ -87,7 +88,7 @@ TEST_P(TransferWrite, ChipHoldsTheFileAndTheLogCountsIt) {
     EXPECT_EQ(form->ProgressBar1->value(), 0);
     EXPECT_EQ(form->LabelFileName->text(), QStringLiteral("image.bin"));
     EXPECT_EQ(form->LabelFileName->toolTip(), path);
-    EXPECT_FALSE(form->InTransfer);
+    EXPECT_FALSE(form->engine->InTransfer);
     EXPECT_TRUE(noneRefused());
     EXPECT_TRUE(asker.errors.isEmpty());
 
@@ -134,7 +135,7 @@ TEST_P(TransferWriteEarlyEnd, StopsAtTheBlockAndSaysWhy) {
         break;
     case Stop::NoReply:
         f.lostReply = {0, 4, 1};
-        form->waitBound = 200000;
+        form->engine->waitBound = 200000;
         break;
     case Stop::BreakBetweenBlocks:
         // The click lands while the loop processes events between blocks: the next block
@@ -164,9 +165,9 @@ TEST_P(TransferWriteEarlyEnd, StopsAtTheBlockAndSaysWhy) {
         if (r.frame[1] == 2)
             EXPECT_EQ(r.frame, blocks[std::min<size_t>(n++, 2)]);
     EXPECT_FALSE(form->SpBtnBreak->isChecked());
-    EXPECT_FALSE(form->InTransfer);
+    EXPECT_FALSE(form->engine->InTransfer);
     EXPECT_TRUE(noneRefused());
-    EXPECT_EQ(form->CountByte, 16u);
+    EXPECT_EQ(form->engine->CountByte, 16u);
     EXPECT_EQ(form->ProgressBar1->value(), 16) << "the bar keeps what went in";
     EXPECT_EQ(form->LbCountTxByte->text(), QStringLiteral("16"));
     EXPECT_TRUE(asker.errors.isEmpty());
@@ -228,7 +229,7 @@ TEST_F(TransferWriteFrom, FileThatCannotBeOpenedIsAnErrorBoxAfterTheReset) {
     EXPECT_TRUE(asker.errors[0].startsWith(QStringLiteral("Cannot open ") + gone));
     EXPECT_EQ(codes(), std::vector<uint8_t>{255});
     EXPECT_EQ(form->LabelFileName->text(), QStringLiteral("gone.bin"));
-    EXPECT_FALSE(form->InTransfer);
+    EXPECT_FALSE(form->engine->InTransfer);
     EXPECT_TRUE(noneRefused());
 }
 
@@ -246,8 +247,8 @@ TEST_F(TransferWriteLimit, DeviceRefusalPastTheLimitEndsTheWrite) {
     form->BtnWrFromFile->click();
     EXPECT_EQ(lastLine(), QStringLiteral("Сообщение: Превышено число байт >524288. Stop write. 524288 byte"));
     EXPECT_FALSE(logHasPrefix(QStringLiteral("Ok ")));
-    EXPECT_EQ(form->CountByte, 524288u);
-    EXPECT_FALSE(form->InTransfer);
+    EXPECT_EQ(form->engine->CountByte, 524288u);
+    EXPECT_FALSE(form->engine->InTransfer);
     EXPECT_EQ(chip(), image.left(524288));
     EXPECT_TRUE(asker.errors.isEmpty());
 }

@@ -1,10 +1,8 @@
 // Waiting for the device's reply, and sending a block frame again when the device rejects it.
-#include <QToolButton>
-
-#include "bios/form1.h"
+#include "engine/session.h"
 #include "platform/core/tcomport.h"
 
-bool TForm1::Wait_Reply() {
+bool Session::Wait_Reply() {
     BusyScope scope(*this, true);
     RxCh = '_';
     replyLen_ = 0;  // a wait takes only what arrives after it began
@@ -12,9 +10,9 @@ bool TForm1::Wait_Reply() {
         if (RxCh != '_')
             return true;
         processMessages();
-        if (SpBtnBreak->isChecked()) {
+        if (breakDown_) {
             log(QStringLiteral("Break ") + QString::number(CountByte) + QStringLiteral(" byte"));
-            SpBtnBreak->setChecked(false);
+            setBreakRequest(false);
             return false;
         }
         // A port that closed under the wait (the device went away) will bring no reply.
@@ -25,7 +23,7 @@ bool TForm1::Wait_Reply() {
     }
 }
 
-bool TForm1::WriteByte() {
+bool Session::WriteByte() {
     int attempts = 0;
     for (;;) {
         sendTx();
@@ -37,14 +35,14 @@ bool TForm1::WriteByte() {
             if (attempts < 10)
                 continue;
             log(QStringLiteral("Break подрят 10 ErrCrc") + QString::number(CountByte) + QStringLiteral(" byte"));
-            SpBtnBreak->setChecked(false);
+            setBreakRequest(false);
             setInTransfer(false);
             return false;
         }
         if (RxCh == '0' && RxData == 'L') {
             log(QStringLiteral("Сообщение: Превышено число байт >524288. Stop write. ") +
                 QString::number(CountByte) + QStringLiteral(" byte"));
-            SpBtnBreak->setChecked(false);
+            setBreakRequest(false);
             setInTransfer(false);
             return false;
         }

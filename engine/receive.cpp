@@ -5,19 +5,17 @@
 
 #include <QSaveFile>
 
-#include "bios/form1.h"
 #include "engine/reply.h"
-#include "log/tformlog.h"
+#include "engine/session.h"
 #include "platform/core/cp1251.h"
 #include "platform/core/errors.h"
 #include "platform/core/tcomport.h"
-#include "platform/gui/tmemo.h"
 
 namespace {
 constexpr int kBatchMax = 1025;
 }
 
-void TForm1::ComPort1RxChar(int count) {
+void Session::ComPort1RxChar(int count) {
     ++CountRx;
     // More than a batch may be waiting (bytes pile up while the window is busy): all of it is
     // read now, batch by batch, so a stream stays whole and nothing waits without an event.
@@ -30,9 +28,8 @@ void TForm1::ComPort1RxChar(int count) {
     }
 }
 
-void TForm1::handleBatch(const uint8_t* batch, int count) {
-    if (FormLog)
-        FormLog->Memo1->add(trafficLine(batch, count));
+void Session::handleBatch(const uint8_t* batch, int count) {
+    emit trafficLine(::trafficLine(batch, count));
     if (InReadFile) {
         takeStreamData(batch, count);
         return;
@@ -52,7 +49,7 @@ void TForm1::handleBatch(const uint8_t* batch, int count) {
         log(*line);
 }
 
-void TForm1::assembleReply(const uint8_t* batch, int count) {
+void Session::assembleReply(const uint8_t* batch, int count) {
     for (int i = 0; i < count; ++i) {
         reply_[replyLen_++] = batch[i];
         if (replyLen_ < 3)
@@ -67,7 +64,7 @@ void TForm1::assembleReply(const uint8_t* batch, int count) {
     }
 }
 
-void TForm1::replyComplete(uint8_t first, uint8_t second, uint8_t third) {
+void Session::replyComplete(uint8_t first, uint8_t second, uint8_t third) {
     RxCh = first;
     if (InTransfer) {
         RxData = third;
@@ -81,7 +78,7 @@ void TForm1::replyComplete(uint8_t first, uint8_t second, uint8_t third) {
     }
 }
 
-void TForm1::takeStreamData(const uint8_t* data, int count) {
+void Session::takeStreamData(const uint8_t* data, int count) {
     if (count <= 0)
         return;
     // Never beyond the buffer: bytes past its end are dropped and not counted.
@@ -96,7 +93,7 @@ void TForm1::takeStreamData(const uint8_t* data, int count) {
 }
 
 // Complete or not at all: an earlier file of that name survives a failed save.
-void TForm1::saveReadBuf(const QString& name, uint32_t count) {
+void Session::saveReadBuf(const QString& name, uint32_t count) {
     QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(reinterpret_cast<const char*>(ReadBuf.data()), count) != qint64(count) ||

@@ -1,21 +1,12 @@
 // Writing a chip image: reset, then 8 bytes a frame, each acknowledged before the next.
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
 
-#include "bios/form1.h"
-#include "platform/gui/asker.h"
+#include "engine/session.h"
 #include "platform/core/errors.h"
 #include "platform/core/tcomport.h"
 
-void TForm1::BtnWrFromFileClick() {
-    if (busy())
-        return;
-    const QString name = asker_.openFileName(this, OpenDialog1InitialDir);
-    if (name.isEmpty())
-        return;
+void Session::writeFromFile(const QString& name) {
     ensureOpen();
     if (!ComPort1->connected())
         return;
@@ -27,18 +18,16 @@ void TForm1::BtnWrFromFileClick() {
         return;
 
     const QFileInfo info(name);
-    LabelFileName->setText(info.fileName());
-    LabelFileName->setToolTip(info.absoluteFilePath());
-    OpenDialog1InitialDir = info.absolutePath() + QLatin1Char('/');
+    emit fileChosen(info.fileName(), info.absoluteFilePath());
 
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly))
         throw EInOutError(QStringLiteral("Cannot open %1: %2").arg(name, file.errorString()));
     const qint64 n = file.size();
-    setProgressMax(uint32_t(std::min<qint64>(n, INT32_MAX)));
-    setProgress(0);
+    emit progressMaxChanged(uint32_t(std::min<qint64>(n, INT32_MAX)));
+    emit progressChanged(0);
     log(QStringLiteral("Size ") + QString::number(n));
-    StatusPanel0->setText(QString::number(n) + QStringLiteral(" byte "));
+    emit statusText(QString::number(n) + QStringLiteral(" byte "));
 
     CountByte = 0;
     TransferScope transfer(*this);
@@ -58,8 +47,8 @@ void TForm1::BtnWrFromFileClick() {
             return;
         CountByte += uint32_t(k);
         if (k == 8)
-            setProgress(CountByte);
-        LbCountTxByte->setText(QString::number(CountByte));
+            emit progressChanged(CountByte);
+        emit countShown(CountByte);
         if (k < 8)
             break;
     }
@@ -67,5 +56,5 @@ void TForm1::BtnWrFromFileClick() {
     file.close();
     log(QStringLiteral("Ok ") + QString::number(CountByte) + QStringLiteral(" Byte  ") +
         QString::number(uint64_t(CountByte) * 8) + QStringLiteral(" bit"));
-    setProgress(0);
+    emit progressChanged(0);
 }

@@ -1,19 +1,11 @@
 // Reading the chip as a stream: one command, then the receive handler collects and saves.
 #include <utility>
 
-#include <QProgressBar>
-
-#include "bios/form1.h"
-#include "platform/gui/asker.h"
+#include "engine/session.h"
 #include "platform/core/cp1251.h"
 #include "platform/core/tcomport.h"
 
-void TForm1::BtnReadInFileClick() {
-    if (busy())
-        return;
-    const QString name = asker_.saveFileName(this, QString());
-    if (name.isEmpty())
-        return;
+void Session::readInFile(const QString& name) {
     SaveDialog1FileName = name;
     ensureOpen();
     if (!ComPort1->connected())

@@ -1,23 +1,14 @@
-// The chip size list, the button that tells the device, and Break.
-#include <QComboBox>
-#include <QToolButton>
-
-#include "bios/form1.h"
+// The chip size, the frame that tells the device, and Break.
+#include "engine/session.h"
 #include "platform/core/tcomport.h"
 
-void TForm1::ComboBox1Change() {
-    // An entry counts as selected only while the field shows it; typed text selects nothing.
-    const int i = ComboBox1->currentIndex();
-    if (i < 0 || ComboBox1->currentText() != ComboBox1->itemText(i))
-        return;
-    ChipSize = kReadBufSize >> i;
+void Session::selectChipSize(int index) {
+    ChipSize = kReadBufSize >> index;
     log(QStringLiteral("New size ") + QString::number(ChipSize) + QStringLiteral(" Byte  ") +
         QString::number(uint64_t(ChipSize) * 8) + QStringLiteral(" bit"));
 }
 
-void TForm1::BitBtn1Click() {
-    if (busy())
-        return;
+void Session::sendChipSize() {
     ensureOpen();
     if (!ComPort1->connected())
         return;
@@ -27,9 +18,9 @@ void TForm1::BitBtn1Click() {
     sendTx();
 }
 
-void TForm1::SpBtnBreakClick() {
+void Session::breakClick() {
     if (!InTransfer && !InReadFile)
-        SpBtnBreak->setChecked(false);
+        setBreakRequest(false);
     setInTransfer(false);
     setInReadFile(false);
     ensureOpen();

@@ -1,20 +1,10 @@
 // Reading the chip one address at a time, up to ten sends an address, then saving the file.
-#include <QLabel>
-#include <QProgressBar>
-#include <QToolButton>
-
-#include "bios/form1.h"
-#include "platform/gui/asker.h"
+#include "engine/session.h"
 #include "platform/core/tcomport.h"
 
-void TForm1::BtnReadBytesClick() {
-    if (busy())
-        return;
-    const QString name = asker_.saveFileName(this, QString());
-    if (name.isEmpty())
-        return;
+void Session::readBytes(const QString& name) {
     SaveDialog1FileName = name;
-    SpBtnBreak->setChecked(false);
+    setBreakRequest(false);
     ensureOpen();
     if (!ComPort1->connected())
         return;
@@ -41,8 +31,8 @@ void TForm1::BtnReadBytesClick() {
             }
         }
         ++CountByte;
-        setProgress(CountByte);
-        LbCountTxByte->setText(QString::number(CountByte));
+        emit progressChanged(CountByte);
+        emit countShown(CountByte);
     } while (CountByte < ChipSize);
     setInTransfer(false);
     saveReadBuf(SaveDialog1FileName, CountByte);

@@ -1,0 +1,77 @@
+// The chip operations as the window starts them: ask the operator, then hand over to the
+// session. While something runs, the buttons that would start another are refused.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "bios/form1.h"
+#include "engine/boxnumber.h"
+#include "engine/session.h"
+#include "platform/gui/asker.h"
+
+void TForm1::BtnWrFromFileClick() {
+    if (busy())
+        return;
+    const QString name = asker_.openFileName(this, OpenDialog1InitialDir);
+    if (name.isEmpty())
+        return;
+    engine->writeFromFile(name);
+}
+
+void TForm1::BtnReadInFileClick() {
+    if (busy())
+        return;
+    const QString name = asker_.saveFileName(this, QString());
+    if (name.isEmpty())
+        return;
+    engine->readInFile(name);
+}
+
+void TForm1::BtnReadBytesClick() {
+    if (busy())
+        return;
+    const QString name = asker_.saveFileName(this, QString());
+    if (name.isEmpty())
+        return;
+    engine->readBytes(name);
+}
+
+void TForm1::ComboBox1Change() {
+    // An entry counts as selected only while the field shows it; typed text selects nothing.
+    const int i = ComboBox1->currentIndex();
+    if (i < 0 || ComboBox1->currentText() != ComboBox1->itemText(i))
+        return;
+    engine->selectChipSize(i);
+}
+
+void TForm1::BitBtn1Click() {
+    if (busy())
+        return;
+    engine->sendChipSize();
+}
+
+void TForm1::SpBtnBreakClick() { engine->breakClick(); }
+
+void TForm1::Button3Click(QObject* sender) {
+    if (busy())
+        return;
+    // These four never show an error: a bad box or a port that will not open sends nothing.
+    try {
+        if (sender == Button3 || sender == Button4) {
+            const int32_t data = boxNumber(Edit11->text());
+            const int32_t address = boxNumber(Edit10->text());
+            if (sender == Button3)
+                engine->readByteCommand(address, uint8_t(data));
+            else
+                engine->writeByteCommand(address, uint8_t(data));
+        } else if (sender == BtnEraseSector) {
+            engine->eraseSectorCommand(boxNumber(Edit10->text()));
+        } else if (sender == BtnEraseChip) {
+            if (!asker_.yesNo(this, QStringLiteral("Уверен?"), QStringLiteral("Сумневаюсь")))
+                return;
+            engine->eraseChipCommand();
+        }
+    } catch (...) {
+    }
+}

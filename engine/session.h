@@ -1,0 +1,153 @@
+#pragma once
+// The protocol session with the programmer: the shared state every chip operation uses, the
+// receive handler, the request/reply exchange and the operations themselves. Qt Core and the
+// serial line only; a front end (the window, the command line) asks the operator, calls in
+// here and shows what the session reports through its signals.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include "engine/frame.h"
+
+class Line;
+class TComPort;
+
+class Session : public QObject {
+    Q_OBJECT
+public:
+    static constexpr uint32_t kReadBufSize = 524288;
+
+    explicit Session(std::unique_ptr<Line> line, QObject* parent = nullptr);
+    ~Session() override;
+
+    TComPort* ComPort1;
+
+    // --- shared state ---
+    Frame Tx{};
+    uint8_t RxCh = '_';
+    uint8_t RxData = 0;
+    uint32_t CountByte = 0;
+    uint32_t CountRx = 0;
+    uint32_t ChipSize = kReadBufSize;
+    std::vector<uint8_t> ReadBuf;
+    bool InReadFile = false;
+    bool InTransfer = false;
+    // Where a chip read is saved: the save dialog's file name as it stands when the read ends.
+    QString SaveDialog1FileName;
+
+    // Event-processing iterations a wait may take before it gives up.
+    uint64_t waitBound = 50'000'000;
+
+    // --- frame ---
+    void clsTx();
+    void new_crc_tx();
+    void AdrInTx(int32_t address, uint8_t command, uint8_t data);
+
+    // --- the exchange ---
+    void ComPort1RxChar(int count);
+    bool Wait_Reply();
+    bool WriteByte();
+
+    // --- operations; each throws the component's or the file system's error ---
+    // The three transfers; the file has been chosen by the front end.
+    void writeFromFile(const QString& path);
+    void readInFile(const QString& path);
+    void readBytes(const QString& path);
+    // The size list's entry i (524288 >> i bytes), and the frame that tells the device.
+    void selectChipSize(int index);
+    void sendChipSize();
+    // The break request: the Break button's down state, both ways.
+    bool breakRequest() const { return breakDown_; }
+    void setBreakRequest(bool down);
+    // A click on Break, after the click has toggled the request.
+    void breakClick();
+    // The single-address commands: one frame each, no wait.
+    void readByteCommand(int32_t address, uint8_t data);
+    void writeByteCommand(int32_t address, uint8_t data);
+    void eraseSectorCommand(int32_t address);
+    void eraseChipCommand();
+    // Sends Tx as it stands and logs the frame line.
+    void sendTxLogged();
+
+    // The port opened if it is closed; the component's error when it cannot be.
+    void ensureOpen();
+    int sendTx();
+    QString frameLine(int written) const;
+    // A transfer, a stream or a wait runs: a front end refuses what would start another.
+    bool busy() const;
+    // An operation or a wait is on the stack (the front end must let it unwind).
+    bool running() const { return busyDepth_ > 0; }
+    // Ends what runs as Break would, for a front end that is going away.
+    void abortAll();
+
+    void log(const QString& line);
+
+signals:
+    void logLine(const QString& line);
+    void trafficLine(const QString& line);
+    void progressMaxChanged(uint32_t max);
+    void progressChanged(uint32_t pos);
+    // The byte counter's caption, set by the transfers between the display's ticks.
+    void countShown(uint32_t count);
+    void statusText(const QString& text);
+    // The file being written: its name and its full path.
+    void fileChosen(const QString& name, const QString& path);
+    void breakChanged(bool down);
+    void busyChanged(bool busy);
+    // An error inside the receive handler; receiving goes on.
+    void receiveError(const QString& message);
+
+private:
+    friend class BusyScope;
+    friend class TransferScope;
+
+    void processMessages();
+    void setInTransfer(bool on);
+    void setInReadFile(bool on);
+    void updateBusy();
+    void beginChipRead(const QString& line);
+
+    // receive handling
+    void handleBatch(const uint8_t* batch, int count);
+    void takeStreamData(const uint8_t* data, int count);
+    void assembleReply(const uint8_t* batch, int count);
+    void replyComplete(uint8_t first, uint8_t second, uint8_t third);
+    void saveReadBuf(const QString& name, uint32_t count);
+
+    bool breakDown_ = false;
+    int busyDepth_ = 0;    // operations and waits running
+    int waitDepth_ = 0;    // waits running
+    bool streamOnAnswer_ = false;  // the answer awaited starts the chip stream
+    bool streamAnswered_ = false;  // it came: what follows in this wait is chip data
+    QByteArray streamStash_;       // that chip data, kept until the wait has ended well
+    uint8_t reply_[3] = {};
+    int replyLen_ = 0;
+    bool shownBusy_ = false;  // what busyChanged said last
+};
+
+// A block transfer: InTransfer set from here to every way out of its loop.
+class TransferScope {
+public:
+    explicit TransferScope(Session& s) : s_(s) { s_.setInTransfer(true); }
+    ~TransferScope() { s_.setInTransfer(false); }
+    TransferScope(const TransferScope&) = delete;
+    TransferScope& operator=(const TransferScope&) = delete;
+private:
+    Session& s_;
+};
+
+// Marks an operation or a wait as running for as long as it lives.
+class BusyScope {
+public:
+    explicit BusyScope(Session& s, bool wait = false);
+    ~BusyScope();
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+private:
+    Session& s_;
+    bool wait_;
+};
