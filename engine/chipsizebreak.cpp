@@ -19,7 +19,9 @@ void Session::sendChipSize() {
 }
 
 void Session::breakClick() {
-    if (!InTransfer && !InReadFile)
+    // The request stays down only for a wait to see: one that runs now, or the next one of a
+    // block transfer. Anything else it ends at once (a stream), or there is nothing to end.
+    if (waitDepth_ == 0 && !InTransfer)
         setBreakRequest(false);
     setInTransfer(false);
     setInReadFile(false);

@@ -6,6 +6,7 @@ bool Session::Wait_Reply() {
     BusyScope scope(*this, true);
     RxCh = '_';
     replyLen_ = 0;  // a wait takes only what arrives after it began
+    replyGap_.stop();
     for (uint64_t i = 0;;) {
         if (RxCh != '_')
             return true;
@@ -29,16 +30,6 @@ bool Session::WriteByte() {
         sendTx();
         if (!Wait_Reply())
             return false;
-        if (RxCh == 'E') {
-            ++attempts;
-            log(QStringLiteral("ErrCrc NewSend Attempt ") + QString::number(attempts));
-            if (attempts < 10)
-                continue;
-            log(QStringLiteral("Break подрят 10 ErrCrc") + QString::number(CountByte) + QStringLiteral(" byte"));
-            setBreakRequest(false);
-            setInTransfer(false);
-            return false;
-        }
         if (RxCh == '0' && RxData == 'L') {
             log(QStringLiteral("Сообщение: Превышено число байт >524288. Stop write. ") +
                 QString::number(CountByte) + QStringLiteral(" byte"));
@@ -46,6 +37,26 @@ bool Session::WriteByte() {
             setInTransfer(false);
             return false;
         }
-        return true;
+        if (RxCh == 'D' && RxSub_ == 'e') {
+            // The device restarted and lost its write pointer: the blocks after this one would
+            // land at its start. The write ends here, at what was acknowledged.
+            log(QStringLiteral("reset mega"));
+            log(QStringLiteral("Break ") + QString::number(CountByte) + QStringLiteral(" byte"));
+            setBreakRequest(false);
+            setInTransfer(false);
+            return false;
+        }
+        // Only the device's acknowledgment counts; a rejected check byte, a stray or cut-off
+        // reply are all attempts that failed.
+        if (RxCh == 'O' && RxSub_ == 'O')
+            return true;
+        ++attempts;
+        log(QStringLiteral("ErrCrc NewSend Attempt ") + QString::number(attempts));
+        if (attempts < 10)
+            continue;
+        log(QStringLiteral("Break подрят 10 ErrCrc") + QString::number(CountByte) + QStringLiteral(" byte"));
+        setBreakRequest(false);
+        setInTransfer(false);
+        return false;
     }
 }

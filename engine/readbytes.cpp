@@ -2,12 +2,12 @@
 #include "engine/session.h"
 #include "platform/core/tcomport.h"
 
-void Session::readBytes(const QString& name) {
+bool Session::readBytes(const QString& name) {
     SaveDialog1FileName = name;
     setBreakRequest(false);
     ensureOpen();
     if (!ComPort1->connected())
-        return;
+        return false;
     BusyScope scope(*this);
     beginChipRead(QStringLiteral("Читать по байтно"));
     CountByte = 0;
@@ -18,7 +18,7 @@ void Session::readBytes(const QString& name) {
         for (int failed = 0;;) {
             sendTx();
             if (!Wait_Reply())
-                return;
+                return false;
             if (RxCh == 'O') {
                 ReadBuf[CountByte] = RxData;
                 break;
@@ -27,7 +27,7 @@ void Session::readBytes(const QString& name) {
             log(QStringLiteral("ErrCrc NewSend Attempt ") + QString::number(failed));
             if (failed >= 10) {
                 log(QStringLiteral("Break подрят 10 ErrCrc") + QString::number(CountByte) + QStringLiteral(" byte"));
-                return;
+                return false;
             }
         }
         ++CountByte;
@@ -35,5 +35,7 @@ void Session::readBytes(const QString& name) {
         emit countShown(CountByte);
     } while (CountByte < ChipSize);
     setInTransfer(false);
+    setBreakRequest(false);
     saveReadBuf(SaveDialog1FileName, CountByte);
+    return true;
 }

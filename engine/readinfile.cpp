@@ -1,15 +1,17 @@
 // Reading the chip as a stream: one command, then the receive handler collects and saves.
 #include <utility>
 
+#include <QCoreApplication>
+
 #include "engine/session.h"
 #include "platform/core/cp1251.h"
 #include "platform/core/tcomport.h"
 
-void Session::readInFile(const QString& name) {
+bool Session::readInFile(const QString& name) {
     SaveDialog1FileName = name;
     ensureOpen();
     if (!ComPort1->connected())
-        return;
+        return false;
     BusyScope scope(*this);
     beginChipRead(QStringLiteral("Read in File"));
     AdrInTx(0, 5, 0);
@@ -29,14 +31,22 @@ void Session::readInFile(const QString& name) {
     const bool started = std::exchange(streamAnswered_, false);
     const QByteArray first = std::exchange(streamStash_, QByteArray());
     if (!answered)
-        return;  // a wait ended by Break or the bound starts no stream, whatever came in its pass
+        return false;  // a wait ended by Break or the bound starts no stream, whatever came in its pass
     if (RxCh == 'O' && started) {
         CountByte = 0;
         setInReadFile(true);
+        streamQuiet_.start(streamQuietMs);
         takeStreamData(reinterpret_cast<const uint8_t*>(first.constData()), int(first.size()));
-        return;
+        return true;
     }
     setInReadFile(false);
     CountByte = 0;
     log(QStringLiteral("Не получен ответ. Stop. ") + cp1251ToChar(RxCh));
+    return false;
+}
+
+bool Session::awaitStream() {
+    while (InReadFile)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return streamSaved_;
 }

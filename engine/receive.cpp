@@ -1,14 +1,12 @@
-// The receive handler: every batch goes to the traffic log, then is chip data, a reply to
-// capture, or a reply to report.
+// The receive handler: every batch goes to the traffic log, then is chip data, or a reply,
+// taken whole (three bytes) however the line splits it.
 #include <algorithm>
 #include <cstring>
 
-#include <QSaveFile>
-
 #include "engine/reply.h"
 #include "engine/session.h"
-#include "platform/core/cp1251.h"
 #include "platform/core/errors.h"
+#include "platform/core/savefile.h"
 #include "platform/core/tcomport.h"
 
 namespace {
@@ -38,15 +36,14 @@ void Session::handleBatch(const uint8_t* batch, int count) {
         streamStash_.append(reinterpret_cast<const char*>(batch), count);
         return;
     }
-    // While an operation waits for the device, or a block transfer runs, a reply is taken
-    // whole (three bytes) however the line splits it.
-    if (waitDepth_ > 0 || InTransfer) {
-        assembleReply(batch, count);
-        return;
-    }
-    RxCh = batch[0];
-    if (auto line = decodeReply(batch[0], batch[1], batch[2]))
-        log(*line);
+    assembleReply(batch, count);
+}
+
+int Session::replyGapMs() const {
+    // A reply's bytes follow each other within a byte time or so; allow a few, plus what a
+    // USB adapter's latency timer and the scheduler may add between two batches.
+    const int bps = std::max(ComPort1->settings().bitsPerSecond(), 1);
+    return 20 + (4 * 10 * 1000 + bps - 1) / bps;
 }
 
 void Session::assembleReply(const uint8_t* batch, int count) {
@@ -55,6 +52,7 @@ void Session::assembleReply(const uint8_t* batch, int count) {
         if (replyLen_ < 3)
             continue;
         replyLen_ = 0;
+        replyGap_.stop();
         replyComplete(reply_[0], reply_[1], reply_[2]);
         // The answer that starts the chip stream may share its batch with the first chip bytes.
         if (streamAnswered_)
@@ -62,10 +60,24 @@ void Session::assembleReply(const uint8_t* batch, int count) {
         // Anything else after a whole reply is shown in the traffic log only.
         return;
     }
+    // A short reply is not left hanging: if the rest does not follow soon, it is taken as it
+    // is, its missing bytes read as 0.
+    if (replyLen_ > 0)
+        replyGap_.start(replyGapMs());
+}
+
+void Session::replyGapElapsed() {
+    if (replyLen_ == 0)
+        return;
+    for (int i = replyLen_; i < 3; ++i)
+        reply_[i] = 0;
+    replyLen_ = 0;
+    replyComplete(reply_[0], reply_[1], reply_[2]);
 }
 
 void Session::replyComplete(uint8_t first, uint8_t second, uint8_t third) {
     RxCh = first;
+    RxSub_ = second;
     if (InTransfer) {
         RxData = third;
         return;
@@ -81,6 +93,7 @@ void Session::replyComplete(uint8_t first, uint8_t second, uint8_t third) {
 void Session::takeStreamData(const uint8_t* data, int count) {
     if (count <= 0)
         return;
+    streamQuiet_.start(streamQuietMs);
     // Never beyond the buffer: bytes past its end are dropped and not counted.
     const uint32_t room = CountByte < ReadBuf.size() ? uint32_t(ReadBuf.size()) - CountByte : 0;
     const uint32_t take = std::min<uint32_t>(uint32_t(count), room);
@@ -90,17 +103,19 @@ void Session::takeStreamData(const uint8_t* data, int count) {
         return;
     setInReadFile(false);
     saveReadBuf(SaveDialog1FileName, CountByte);
+    streamSaved_ = true;
+}
+
+// The stream stopped coming, or the device went away under it: nothing is saved.
+void Session::streamLost() {
+    if (!InReadFile)
+        return;
+    setInReadFile(false);
+    log(QStringLiteral("Нет связи ") + QString::number(CountByte) + QStringLiteral(" byte"));
 }
 
 // Complete or not at all: an earlier file of that name survives a failed save.
 void Session::saveReadBuf(const QString& name, uint32_t count) {
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(reinterpret_cast<const char*>(ReadBuf.data()), count) != qint64(count) ||
-        !file.commit()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        throw EInOutError(QStringLiteral("Cannot save %1: %2").arg(name, why));
-    }
+    saveFileAtomically(name, reinterpret_cast<const char*>(ReadBuf.data()), count);
     log(QStringLiteral("Save to File ") + name + QStringLiteral(" Size ") + QString::number(count));
 }

@@ -36,6 +36,22 @@ Session::Session(std::unique_ptr<Line> line, QObject* parent)
             emit receiveError(QString::fromLocal8Bit(e.what()));
         }
     };
+    connect(ComPort1, &TComPort::lost, this, &Session::portLost);
+    replyGap_.setSingleShot(true);
+    connect(&replyGap_, &QTimer::timeout, this, &Session::replyGapElapsed);
+    streamQuiet_.setSingleShot(true);
+    connect(&streamQuiet_, &QTimer::timeout, this, &Session::streamLost);
+}
+
+// The device went away (unplugged, hung up) and the port has closed. A wait ends on its own
+// and says so; a stream or an idle port is reported here.
+void Session::portLost() {
+    if (InReadFile) {
+        streamLost();
+        return;
+    }
+    if (waitDepth_ == 0 && !InTransfer)
+        log(QStringLiteral("Нет связи ") + QString::number(CountByte) + QStringLiteral(" byte"));
 }
 
 Session::~Session() = default;
@@ -61,6 +77,10 @@ void Session::setInTransfer(bool on) {
 }
 
 void Session::setInReadFile(bool on) {
+    if (InReadFile && !on) {
+        streamQuiet_.stop();
+        streamSaved_ = false;
+    }
     InReadFile = on;
     updateBusy();
 }

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include "engine/frame.h"
 
@@ -41,6 +42,8 @@ public:
 
     // Event-processing iterations a wait may take before it gives up.
     uint64_t waitBound = 50'000'000;
+    // A stream from which nothing has come for this long has stopped: it ends unsaved.
+    int streamQuietMs = 3000;
 
     // --- frame ---
     void clsTx();
@@ -54,9 +57,23 @@ public:
 
     // --- operations; each throws the component's or the file system's error ---
     // The three transfers; the file has been chosen by the front end.
-    void writeFromFile(const QString& path);
-    void readInFile(const QString& path);
-    void readBytes(const QString& path);
+    // True when the write ended with its "Ok" line (and, with verifyAfterWrite, the chip matched).
+    bool writeFromFile(const QString& path);
+    // True when the stream has started; the receive handler collects and saves it.
+    bool readInFile(const QString& path);
+    // Processes events until the running stream has ended; true when it was saved.
+    bool awaitStream();
+    // True when the file was saved.
+    bool readBytes(const QString& path);
+
+    // --- the checks ---
+    // After a write that ended with its "Ok" line, the chip is read back and compared (the
+    // front end says whether).
+    bool verifyAfterWrite = false;
+    // Reads the chip by the stream and compares it with the file; one line says how it went.
+    bool verifyFile(const QString& path);
+    // Reads the chip by the stream: every byte 0xFF, or the first one that is not and the count.
+    bool blankCheck();
     // The size list's entry i (524288 >> i bytes), and the frame that tells the device.
     void selectChipSize(int index);
     void sendChipSize();
@@ -115,10 +132,15 @@ private:
     void handleBatch(const uint8_t* batch, int count);
     void takeStreamData(const uint8_t* data, int count);
     void assembleReply(const uint8_t* batch, int count);
+    int replyGapMs() const;
+    void replyGapElapsed();
     void replyComplete(uint8_t first, uint8_t second, uint8_t third);
+    void streamLost();
+    void portLost();
     void saveReadBuf(const QString& name, uint32_t count);
 
     bool breakDown_ = false;
+    bool streamSaved_ = false;  // how the last stream ended
     int busyDepth_ = 0;    // operations and waits running
     int waitDepth_ = 0;    // waits running
     bool streamOnAnswer_ = false;  // the answer awaited starts the chip stream
@@ -126,6 +148,9 @@ private:
     QByteArray streamStash_;       // that chip data, kept until the wait has ended well
     uint8_t reply_[3] = {};
     int replyLen_ = 0;
+    uint8_t RxSub_ = 0;      // second byte of the latest reply
+    QTimer replyGap_;        // a reply cut short is taken as it is when this runs out
+    QTimer streamQuiet_;     // runs out when the stream has stopped coming
     bool shownBusy_ = false;  // what busyChanged said last
 };
 

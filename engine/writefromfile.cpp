@@ -6,20 +6,23 @@
 #include "platform/core/errors.h"
 #include "platform/core/tcomport.h"
 
-void Session::writeFromFile(const QString& name) {
+bool Session::writeFromFile(const QString& name) {
     ensureOpen();
     if (!ComPort1->connected())
-        return;
+        return false;
     BusyScope scope(*this);
 
     AdrInTx(0, 255, 0);
     sendTx();
     if (!Wait_Reply() || RxCh != 'O')
-        return;
+        return false;
 
     const QFileInfo info(name);
     emit fileChosen(info.fileName(), info.absoluteFilePath());
 
+    // A FIFO or a device would block the window, or never end: images are regular files.
+    if (!info.isFile())
+        throw EInOutError(QStringLiteral("Cannot open %1: %2").arg(name, info.isDir() ? QStringLiteral("Is a directory") : QStringLiteral("Not a regular file")));
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly))
         throw EInOutError(QStringLiteral("Cannot open %1: %2").arg(name, file.errorString()));
@@ -44,7 +47,7 @@ void Session::writeFromFile(const QString& name) {
             Tx[2 + i] = i < k ? uint8_t(block[i]) : 0xFF;
         new_crc_tx();
         if (!WriteByte())
-            return;
+            return false;
         CountByte += uint32_t(k);
         if (k == 8)
             emit progressChanged(CountByte);
@@ -57,4 +60,9 @@ void Session::writeFromFile(const QString& name) {
     log(QStringLiteral("Ok ") + QString::number(CountByte) + QStringLiteral(" Byte  ") +
         QString::number(uint64_t(CountByte) * 8) + QStringLiteral(" bit"));
     emit progressChanged(0);
+    // A click on Break that came too late to end the write is used up with it.
+    setBreakRequest(false);
+    if (!verifyAfterWrite)
+        return true;
+    return verifyFile(name);
 }

@@ -10,7 +10,12 @@ TComPort::TComPort(std::unique_ptr<Line> line, QObject* parent)
     // A device that went away leaves the port closed, so the LED tells the truth. Not from
     // inside the line's own call: that may be in the middle of a write.
     line_->onLost = [this] {
-        QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] {
+            if (!connected())
+                return;
+            close();
+            emit lost();
+        }, Qt::QueuedConnection);
     };
 }
 
@@ -34,6 +39,11 @@ void TComPort::open() {
 void TComPort::close() {
     if (!connected())
         return;
+    // What has arrived is handed over before the line goes, as a close always has.
+    if (deliveryPending_ || inputCount() > 0)
+        deliver();
+    if (!connected())
+        return;  // the handler itself closed it
     line_->close();
     deliveryPending_ = false;
     emit connectedChanged(false);

@@ -50,6 +50,8 @@ public:
 
 signals:
     void connectedChanged(bool connected);
+    // The device went away under an open port (unplugged, hung up); the port is closed now.
+    void lost();
 
 private:
     void changed();
