@@ -19,7 +19,8 @@ bool Session::readBytes(const QString& name) {
             sendTx();
             if (!Wait_Reply())
                 return false;
-            if (RxCh == 'O') {
+            // The byte is taken only from a read reply; anything else is a failed send.
+            if (RxCh == 'O' && RxSub_ == 'R') {
                 ReadBuf[CountByte] = RxData;
                 break;
             }

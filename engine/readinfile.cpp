@@ -21,7 +21,9 @@ bool Session::readInFile(const QString& name) {
     bool answered = false;
     try {
         sendTx();
-        answered = Wait_Reply();
+        do
+            answered = Wait_Reply();
+        while (answered && !streamAnswered_ && RxCh == 'O' && RxSub_ == 'B');
     } catch (...) {
         streamOnAnswer_ = streamAnswered_ = false;
         streamStash_.clear();

@@ -84,7 +84,9 @@ void Session::replyComplete(uint8_t first, uint8_t second, uint8_t third) {
     }
     if (auto line = decodeReply(first, second, third))
         log(*line);
-    if (streamOnAnswer_ && first == 'O') {
+    // Only the device's acknowledgment of the read starts the stream: an answer to an earlier
+    // reset ("O","B") that arrives now is no answer to it.
+    if (streamOnAnswer_ && first == 'O' && second == 'O') {
         streamOnAnswer_ = false;
         streamAnswered_ = true;
     }

@@ -77,12 +77,12 @@ TEST_F(ChipSizeBreak, BreakOnAPortThatWillNotOpenShowsTheErrorAndSendsNothing) {
     EXPECT_TRUE(received().empty());
 }
 
-class ChipSizeBreakLeftDown : public TransferTest {
+class ChipSizeBreakStream : public TransferTest {
 protected:
-    // A short stream broken by the operator: Break stays down, 3996 bytes came.
+    // A short stream broken by the operator: 3996 bytes came, and Break is up again.
     void breakAShortStream() {
         useSize(4096);
-        fillChipRandomly(51);
+        chip_ = fillChipRandomly(51).left(4096);
         chipsim::Faults f;
         f.streamShortBy = 100;
         device->setFaults(f);
@@ -90,44 +90,40 @@ protected:
         form->BtnReadInFileClick();
         ASSERT_TRUE(runUntil([&] { return form->engine->CountByte == 3996; }));
         form->SpBtnBreak->click();
-        ASSERT_TRUE(form->SpBtnBreak->isChecked());
+        EXPECT_FALSE(form->SpBtnBreak->isChecked());
         device->setFaults({});
     }
-    // The next read into a file: its wait reports the break at once with the count so far. The
-    // device still answers the start command and streams the whole chip, and none of that may
-    // be taken as the chip or saved.
-    void nextReadEndsAtOnceAndSavesNothing() {
+    // The next read into a file reads the chip, and nothing of the answer to Break's reset
+    // may be taken for the chip.
+    void nextReadSavesExactlyTheChip() {
         form->Memo1->clear();
-        asker.files = {files.filePath(QStringLiteral("b.bin"))};
+        const QString b = files.filePath(QStringLiteral("b.bin"));
+        asker.files = {b};
         form->BtnReadInFileClick();
-        EXPECT_EQ(ownLines(), (QStringList{QStringLiteral("Read in File"), QStringLiteral("Break 3996 byte")}));
-        EXPECT_FALSE(form->SpBtnBreak->isChecked());
-        ASSERT_TRUE(runUntil([&] { return received().size() == 3; }));
-        settle(300);
-        EXPECT_FALSE(form->engine->InReadFile);
-        EXPECT_EQ(form->engine->CountByte, 3996u);
-        EXPECT_TRUE(filesLeft().isEmpty());
+        ASSERT_TRUE(runUntil([&] { return logHasPrefix(QStringLiteral("Save to File ")); }));
+        EXPECT_EQ(readFile(b), chip_);
+        EXPECT_EQ(filesLeft(), QStringList{QStringLiteral("b.bin")});
         EXPECT_TRUE(noneRefused());
     }
+    QByteArray chip_;
 };
 
-TEST_F(ChipSizeBreakLeftDown, NextReadIntoAFileEndsAtOnceAndSavesNothing) {
+TEST_F(ChipSizeBreakStream, NextReadIntoAFileSavesTheChip) {
     breakAShortStream();
     settle(100);  // the answer to Break's reset comes and is reported
     EXPECT_EQ(lastLine(), QStringLiteral("Receive Break B"));
-    nextReadEndsAtOnceAndSavesNothing();
+    nextReadSavesExactlyTheChip();
 }
 
-// An "O" answer handled in the same pass in which the wait sees Break must not start the
-// stream: here the answer to Break's own reset is still in the port when the next read starts,
-// and the device's answer to code 5 with the chip behind it must not be saved as the chip.
-TEST_F(ChipSizeBreakLeftDown, AnswerInThePassThatSeesBreakDoesNotStartTheStream) {
+// Here the answer to Break's own reset is still in the port when the next read starts: it is
+// no answer to the read, and the device's real answer must not be saved as chip data.
+TEST_F(ChipSizeBreakStream, AStaleResetAnswerDoesNotStartTheStream) {
     breakAShortStream();
     // No event processing: the device's answer to the reset waits in the port.
     for (int i = 0; i < 200 && received().size() < 2; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    nextReadEndsAtOnceAndSavesNothing();
+    nextReadSavesExactlyTheChip();
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Waiting for replies and sending a block again, over a scripted line.
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QToolButton>
 
@@ -37,10 +38,19 @@ std::vector<ExchangeCase> cases() {
     const QString refused = QStringLiteral("Сообщение: Превышено число байт >524288. Stop write. 1024 byte");
     return {
         {"accepted at once", {{"OO\r"}}, false, false, true, {}, 1},
-        {"any reply but E and 0..L accepts", {{"Zq\r"}}, false, false, true, {}, 1},
-        {"O with L accepts", {{"OxL"}}, false, false, true, {}, 1},
-        {"0 without L accepts", {{"0x?"}}, false, false, true, {}, 1},
-        {"0 with L as second byte accepts", {{"0L\r"}}, false, false, true, {}, 1},
+        {"the acknowledgment with L accepts", {{"OOL"}}, false, false, true, {}, 1},
+        // Only the device's acknowledgment counts: anything else is a failed attempt.
+        {"a reply that is no acknowledgment is sent again", {{"Zq\r"}, {"OO\r"}}, false, false, true, {attempt(1)}, 2},
+        {"O with another second byte is sent again", {{"OxL"}, {"OO\r"}}, false, false, true, {attempt(1)}, 2},
+        {"0 without L is sent again", {{"0x?"}, {"OO\r"}}, false, false, true, {attempt(1)}, 2},
+        {"0 with L as second byte is sent again", {{"0L\r"}, {"OO\r"}}, false, false, true, {attempt(1)}, 2},
+        {"a stray byte before the reply is sent again", {{"\x55OO\r"}, {"OO\r"}}, false, false, true, {attempt(1)}, 2},
+        {"a reply cut short is taken after a pause and sent again", {{"O"}, {"OO\r"}}, false, false, true, {attempt(1)}, 2},
+        {"ten cut-off replies give up", std::vector<std::vector<QByteArray>>(10, {"O"}), false, false, false, tenE, 10, false},
+        {"a restart ends the write at once", {{"De\r"}}, false, false, false,
+         {QStringLiteral("reset mega"), kBreak}, 1, false},
+        {"a restart split in two ends it too", {{"D", "e\r"}}, false, false, false,
+         {QStringLiteral("reset mega"), kBreak}, 1, false},
         {"refusal in one batch", {{"0xL"}}, false, false, false, {refused}, 1, false},
         {"refusal split in three", {{"0", "x", "L"}}, false, false, false, {refused}, 1, false},
         {"reply split in single bytes", {{"O", "O", "\r"}}, false, false, true, {}, 1},
@@ -58,7 +68,7 @@ class Exchange : public FormTest, public ::testing::WithParamInterface<ExchangeC
 TEST_P(Exchange, WriteByteOutcome) {
     const ExchangeCase& c = GetParam();
     form->ComPort1->open();
-    form->engine->waitBound = 2000;
+    form->engine->waitBound = 200000;  // longer than the pause after a reply cut short
     form->engine->CountByte = 1024;
     form->engine->InTransfer = true;
     form->engine->Tx = {0x3A, 2, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0x0D};
@@ -117,17 +127,22 @@ TEST_F(Wait, StreamBytesNeverEndAWait) {
     EXPECT_EQ(lastLine(), QStringLiteral("Нет связи 3 byte"));
 }
 
-TEST_F(Wait, BreakWithNothingRunningComesBackUpAndTheWaitGoesOn) {
+// Break ends any wait at once, whether a transfer runs or not, and comes back up.
+TEST_F(Wait, BreakWithNoTransferRunningEndsTheWait) {
     form->ComPort1->open();
     QTimer::singleShot(0, form.get(), [&] { form->SpBtnBreak->click(); });
     QTimer::singleShot(20, form.get(), [&] { scripted->queue("OB\r"); });
-    EXPECT_TRUE(form->engine->Wait_Reply());
-    EXPECT_EQ(form->engine->RxCh, 'O');
+    EXPECT_FALSE(form->engine->Wait_Reply());
     EXPECT_FALSE(form->SpBtnBreak->isChecked());
-    // The click sent a reset frame of its own, and the reply to it was reported.
+    EXPECT_EQ(mainLog(), QStringList{QStringLiteral("Break 0 byte")});
+    // The click sent a reset frame of its own, and the reply to it is reported.
     ASSERT_EQ(scripted->writes.size(), 1u);
     EXPECT_EQ(scripted->writes[0], bytes({0x3A, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0xC5, 0x0D}));
-    EXPECT_EQ(mainLog(), QStringList{QStringLiteral("Receive Break B")});
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 50)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(lastLine(), QStringLiteral("Receive Break B"));
 }
 
 TEST_F(Wait, AReplyStartingWithTheSilenceMarkIsNoReply) {

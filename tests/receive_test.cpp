@@ -1,5 +1,6 @@
 // The receive handler: traffic lines, decoding, reply capture and the chip stream.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include "engine/session.h"
@@ -14,9 +15,19 @@ protected:
         FormTest::SetUp();
         form->ComPort1->open();
     }
+    // A reply shorter than three bytes is taken once the line has stayed quiet for a moment.
     void deliver(std::initializer_list<QByteArray> batches) {
         for (const QByteArray& b : batches)
             scripted->queue(b);
+        pump();
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 60)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    // Batches that follow each other as a reply's pieces do.
+    void deliverNow(const QByteArray& batch) {
+        scripted->queue(batch);
         pump();
     }
     QString path(const char* name) const { return files.filePath(QLatin1String(name)); }
@@ -83,7 +94,7 @@ TEST_F(Receive, TransferCaptureTakesTheWholeReplyHoweverSplit) {
         form->engine->RxCh = '_';
         form->engine->RxData = 0;
         for (size_t i = 0; i < split.size(); ++i) {
-            deliver({split[i]});
+            deliverNow(split[i]);
             if (i + 1 < split.size())
                 EXPECT_EQ(form->engine->RxCh, '_') << "an incomplete reply is no reply yet";
         }

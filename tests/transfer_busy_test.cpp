@@ -93,7 +93,7 @@ TEST_P(TransferBusy, RefusedControlsDoNothingAndTheTransferGoesOn) {
         break;
     }
     case Op::WriteResetWait: {
-        // The reset is never answered; Break's own reset is, and that lets the write go on.
+        // The reset is never answered: Break ends that wait at once, and nothing is written.
         asker.files = {in};
         device->fill(0xFF);
         chipsim::Faults f;
@@ -104,9 +104,11 @@ TEST_P(TransferBusy, RefusedControlsDoNothingAndTheTransferGoesOn) {
             form->SpBtnBreak->click();
         });
         form->BtnWrFromFileClick();
-        EXPECT_EQ(lastLine(), QStringLiteral("Ok 64 Byte  512 bit"));
-        EXPECT_EQ(chip().left(64), content);
-        EXPECT_EQ(codes(), (std::vector<uint8_t>{255, 255, 2, 2, 2, 2, 2, 2, 2, 2}));
+        EXPECT_EQ(lastLine(), QStringLiteral("Break 0 byte"));
+        EXPECT_FALSE(form->SpBtnBreak->isChecked());
+        settle(100);
+        EXPECT_EQ(chip().left(64), QByteArray(64, char(0xFF)));
+        EXPECT_EQ(codes(), (std::vector<uint8_t>{255, 255}));
         break;
     }
     case Op::ReadBytes: {

@@ -98,9 +98,12 @@ TEST_F(TransferRead, NoAnswerGivesUpWithTheLastCount) {
 
 // A stream that stops short is never saved and never times out; Break ends it and stays
 // down, and the next operation's wait then ends at once.
-TEST_F(TransferRead, ShortStreamWaitsForBreakAndTheNextWaitEndsAtOnce) {
+// A stream that stops short ends by itself once it has been quiet for a while: nothing is
+// saved, the controls come back, and a Break click is not needed nor left down.
+TEST_F(TransferRead, StreamThatStopsComingEndsUnsavedAndTheNextWriteWorks) {
     useSize(4096);
-    const QByteArray before = fillChipRandomly(4);
+    fillChipRandomly(4);
+    form->engine->streamQuietMs = 1500;
     chipsim::Faults f;
     f.streamShortBy = 10;
     device->setFaults(f);
@@ -112,26 +115,51 @@ TEST_F(TransferRead, ShortStreamWaitsForBreakAndTheNextWaitEndsAtOnce) {
     EXPECT_EQ(form->LbCountTxByte->text(), QStringLiteral("4086"));
     EXPECT_TRUE(allRefused());
     EXPECT_TRUE(form->SpBtnBreak->isEnabled());
+
+    ASSERT_TRUE(runUntil([&] { return !form->engine->InReadFile; }, 3000));
+    EXPECT_EQ(lastLine(), QStringLiteral("Нет связи 4086 byte"));
+    EXPECT_FALSE(form->SpBtnBreak->isChecked());
+    EXPECT_TRUE(noneRefused());
     EXPECT_TRUE(filesLeft().isEmpty());
 
+    device->setFaults({});
+    device->fill(0xFF);
+    form->Memo1->clear();
+    const QByteArray content = randomBytes(64, 1);
+    asker.files = {writeFile(QStringLiteral("image.bin"), content)};
+    form->BtnWrFromFileClick();
+    EXPECT_EQ(lastLine(), QStringLiteral("Ok 64 Byte  512 bit"));
+    EXPECT_EQ(chip().left(64), content);
+    EXPECT_EQ(filesLeft(), QStringList{QStringLiteral("image.bin")});
+}
+
+// Break ends a stream and is used up by it: the next write runs.
+TEST_F(TransferRead, BreakEndsAShortStreamAndComesBackUp) {
+    useSize(4096);
+    fillChipRandomly(4);
+    chipsim::Faults f;
+    f.streamShortBy = 10;
+    device->setFaults(f);
+    asker.files = {path()};
+    form->BtnReadInFileClick();
+    ASSERT_TRUE(runUntil([&] { return form->engine->CountByte == 4086; }));
     form->SpBtnBreak->click();
     settle(100);
     EXPECT_FALSE(form->engine->InReadFile);
-    EXPECT_TRUE(form->SpBtnBreak->isChecked());
+    EXPECT_FALSE(form->SpBtnBreak->isChecked());
     EXPECT_TRUE(noneRefused());
     EXPECT_EQ(lastLine(), QStringLiteral("Receive Break B"));
     EXPECT_TRUE(filesLeft().isEmpty());
 
-    // The write sends its reset, and its wait sees Break at once: no block goes out.
+    device->setFaults({});
+    device->fill(0xFF);
     form->Memo1->clear();
-    asker.files = {writeFile(QStringLiteral("image.bin"), randomBytes(64, 1))};
+    const QByteArray content = randomBytes(64, 1);
+    asker.files = {writeFile(QStringLiteral("image.bin"), content)};
     form->BtnWrFromFileClick();
-    EXPECT_EQ(mainLog().value(0), QStringLiteral("Break 4086 byte"));
-    EXPECT_FALSE(form->SpBtnBreak->isChecked());
-    settle(100);
-    EXPECT_EQ(codes(), (std::vector<uint8_t>{5, 255, 255}));
-    EXPECT_EQ(chip(), before.left(4096));
-    EXPECT_EQ(filesLeft(), QStringList{QStringLiteral("image.bin")});
+    EXPECT_EQ(lastLine(), QStringLiteral("Ok 64 Byte  512 bit"));
+    EXPECT_EQ(chip().left(64), content);
+    EXPECT_EQ(codes(), (std::vector<uint8_t>{5, 255, 255, 2, 2, 2, 2, 2, 2, 2, 2}));
 }
 
 TEST_F(TransferRead, BreakDuringTheStreamSavesNothing) {
@@ -145,7 +173,7 @@ TEST_F(TransferRead, BreakDuringTheStreamSavesNothing) {
     EXPECT_FALSE(form->engine->InReadFile);
     settle(1000);
     EXPECT_LT(form->engine->CountByte, 4096u);
-    EXPECT_TRUE(form->SpBtnBreak->isChecked());
+    EXPECT_FALSE(form->SpBtnBreak->isChecked());
     EXPECT_TRUE(noneRefused());
     EXPECT_FALSE(logHasPrefix(QStringLiteral("Save to File ")));
     EXPECT_TRUE(filesLeft().isEmpty());

@@ -194,14 +194,14 @@ class TransferWriteFrom : public TransferTest {};
 
 // Break lands after the last block: nothing is left to send, so the write ends normally and
 // the button stays down for the next wait.
-TEST_F(TransferWriteFrom, BreakAfterTheLastBlockStillEndsWithOk) {
+TEST_F(TransferWriteFrom, BreakAfterTheLastBlockStillEndsWithOkAndComesBackUp) {
     asker.files = {writeFile(QStringLiteral("image.bin"), randomBytes(16, 5))};
     atProgress(16, [this] { clickBreakSoon(); });
     form->BtnWrFromFileClick();
     settle(100);
     EXPECT_EQ(ownLines().value(1), okLine(16));
     EXPECT_EQ(mainLog().count(QStringLiteral("Receive Break B")), 2) << "the click's reset is answered and reported";
-    EXPECT_TRUE(form->SpBtnBreak->isChecked());
+    EXPECT_FALSE(form->SpBtnBreak->isChecked()) << "a click that ended nothing is not left for the next operation";
     EXPECT_EQ(codes(), (std::vector<uint8_t>{255, 2, 2, 255}));
 }
 
