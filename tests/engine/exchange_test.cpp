@@ -1,11 +1,8 @@
 // Waiting for replies and sending a block again, over a scripted line.
 #include <QElapsedTimer>
 #include <QTimer>
-#include <QToolButton>
 
-#include "engine/session.h"
-#include "platform/core/tcomport.h"
-#include "support/formfixture.h"
+#include "engine/sessionfixture.h"
 
 namespace {
 
@@ -63,17 +60,16 @@ std::vector<ExchangeCase> cases() {
     };
 }
 
-class Exchange : public FormTest, public ::testing::WithParamInterface<ExchangeCase> {};
+class Exchange : public SessionTest, public ::testing::WithParamInterface<ExchangeCase> {};
 
 TEST_P(Exchange, WriteByteOutcome) {
     const ExchangeCase& c = GetParam();
-    form->ComPort1->open();
-    form->engine->waitBound = 200000;  // longer than the pause after a reply cut short
-    form->engine->CountByte = 1024;
-    form->engine->InTransfer = true;
-    form->engine->Tx = {0x3A, 2, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0x0D};
-    form->engine->new_crc_tx();
-    const Frame block = form->engine->Tx;
+        session->waitBound = 200000;  // longer than the pause after a reply cut short
+    session->CountByte = 1024;
+    session->InTransfer = true;
+    session->Tx = {0x3A, 2, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0x0D};
+    session->new_crc_tx();
+    const Frame block = session->Tx;
     size_t n = 0;
     scripted->onWrite = [&](const QByteArray&) {
         const size_t i = n++;
@@ -81,17 +77,17 @@ TEST_P(Exchange, WriteByteOutcome) {
             for (const QByteArray& b : c.replies[i])
                 scripted->queue(b);
         if (c.breakWithReply && i == 0)
-            QTimer::singleShot(0, form.get(), [&] { form->SpBtnBreak->setChecked(true); });
+            QTimer::singleShot(0, session.get(), [&] { session->setBreakRequest(true); });
     };
-    form->SpBtnBreak->setChecked(c.breakDown);
+    session->setBreakRequest(c.breakDown);
 
-    EXPECT_EQ(form->engine->WriteByte(), c.expected);
-    EXPECT_EQ(mainLog(), c.log);
+    EXPECT_EQ(session->WriteByte(), c.expected);
+    EXPECT_EQ(log, c.log);
     ASSERT_EQ(int(scripted->writes.size()), c.writes);
     for (const QByteArray& w : scripted->writes)
         EXPECT_EQ(w, frameBytes(block)) << "a resend is the block's own frame";
-    EXPECT_EQ(form->engine->InTransfer, c.inTransferAfter);
-    EXPECT_EQ(form->SpBtnBreak->isChecked(), c.breakDownAfter);
+    EXPECT_EQ(session->InTransfer, c.inTransferAfter);
+    EXPECT_EQ(session->breakRequest(), c.breakDownAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Exchange, ::testing::ValuesIn(cases()),
@@ -103,54 +99,78 @@ INSTANTIATE_TEST_SUITE_P(Table, Exchange, ::testing::ValuesIn(cases()),
                              return s;
                          });
 
-class Wait : public FormTest {};
+class Wait : public SessionTest {};
 
 TEST_F(Wait, AReplyThatCameBeforeTheCallDoesNotEndIt) {
-    form->ComPort1->open();
-    form->engine->waitBound = 1000;
+        session->waitBound = 1000;
     scripted->queue("OO\r");
-    pump();
-    EXPECT_EQ(form->engine->RxCh, 'O');
-    EXPECT_FALSE(form->engine->Wait_Reply());
-    EXPECT_EQ(lastLine(), QStringLiteral("Нет связи 0 byte"));
-    EXPECT_EQ(form->engine->RxCh, '_');
+    settle(10);
+    EXPECT_EQ(session->RxCh, 'O');
+    EXPECT_FALSE(session->Wait_Reply());
+    EXPECT_EQ(log.value(log.size() - 1), QStringLiteral("Нет связи 0 byte"));
+    EXPECT_EQ(session->RxCh, '_');
 }
 
 TEST_F(Wait, StreamBytesNeverEndAWait) {
-    form->ComPort1->open();
-    form->engine->waitBound = 1000;
-    form->engine->InReadFile = true;
-    form->engine->ChipSize = 524288;
-    QTimer::singleShot(0, form.get(), [&] { scripted->queue("OO\r"); });
-    EXPECT_FALSE(form->engine->Wait_Reply());
-    EXPECT_EQ(form->engine->CountByte, 3u);
-    EXPECT_EQ(lastLine(), QStringLiteral("Нет связи 3 byte"));
+        session->waitBound = 1000;
+    session->InReadFile = true;
+    session->ChipSize = 524288;
+    QTimer::singleShot(0, session.get(), [&] { scripted->queue("OO\r"); });
+    EXPECT_FALSE(session->Wait_Reply());
+    EXPECT_EQ(session->CountByte, 3u);
+    EXPECT_EQ(log.value(log.size() - 1), QStringLiteral("Нет связи 3 byte"));
 }
 
 // Break ends any wait at once, whether a transfer runs or not, and comes back up.
 TEST_F(Wait, BreakWithNoTransferRunningEndsTheWait) {
-    form->ComPort1->open();
-    QTimer::singleShot(0, form.get(), [&] { form->SpBtnBreak->click(); });
-    QTimer::singleShot(20, form.get(), [&] { scripted->queue("OB\r"); });
-    EXPECT_FALSE(form->engine->Wait_Reply());
-    EXPECT_FALSE(form->SpBtnBreak->isChecked());
-    EXPECT_EQ(mainLog(), QStringList{QStringLiteral("Break 0 byte")});
+        QTimer::singleShot(0, session.get(), [&] {
+        session->setBreakRequest(!session->breakRequest());  // what a click on the button does
+        session->breakClick();
+    });
+    QTimer::singleShot(20, session.get(), [&] { scripted->queue("OB\r"); });
+    EXPECT_FALSE(session->Wait_Reply());
+    EXPECT_FALSE(session->breakRequest());
+    EXPECT_EQ(log, QStringList{QStringLiteral("Break 0 byte")});
     // The click sent a reset frame of its own, and the reply to it is reported.
     ASSERT_EQ(scripted->writes.size(), 1u);
     EXPECT_EQ(scripted->writes[0], bytes({0x3A, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0xC5, 0x0D}));
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 50)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    EXPECT_EQ(lastLine(), QStringLiteral("Receive Break B"));
+    settle(50);
+    EXPECT_EQ(log.value(log.size() - 1), QStringLiteral("Receive Break B"));
 }
 
 TEST_F(Wait, AReplyStartingWithTheSilenceMarkIsNoReply) {
-    form->ComPort1->open();
-    form->engine->waitBound = 1000;
-    QTimer::singleShot(0, form.get(), [&] { scripted->queue("_x\r"); });
-    EXPECT_FALSE(form->engine->Wait_Reply());
-    EXPECT_EQ(lastLine(), QStringLiteral("Нет связи 0 byte"));
+        session->waitBound = 1000;
+    QTimer::singleShot(0, session.get(), [&] { scripted->queue("_x\r"); });
+    EXPECT_FALSE(session->Wait_Reply());
+    EXPECT_EQ(log.value(log.size() - 1), QStringLiteral("Нет связи 0 byte"));
+}
+
+}  // namespace
+
+namespace {
+
+// Outside waits a reply is taken whole too: split across batches, it is reported once.
+TEST_F(Wait, IdleRepliesAreTakenWholeHoweverSplit) {
+    for (const auto& pieces : std::vector<std::vector<QByteArray>>{{"OR", "A"}, {"O", "R", "A"}, {"O", "RA"}}) {
+        log.clear();
+        for (const QByteArray& p : pieces) {
+            scripted->queue(p);
+            QCoreApplication::processEvents();
+        }
+        settle();
+        EXPECT_EQ(log, QStringList{QStringLiteral("Read byte 65   [0x41]   [A]")});
+    }
+    // Each piece is still a line of its own in the traffic log.
+    EXPECT_EQ(traffic.size(), 7);
+}
+
+// A reply cut short does not hang a wait: after a short pause it is taken as it is.
+TEST_F(Wait, AShortReplyEndsTheWaitAfterAPause) {
+    session->waitBound = 5'000'000;
+    QTimer::singleShot(0, session.get(), [&] { scripted->queue("E"); });
+    EXPECT_TRUE(session->Wait_Reply());
+    EXPECT_EQ(session->RxCh, 'E');
+    EXPECT_EQ(log, QStringList{QStringLiteral("Error crc")});
 }
 
 }  // namespace

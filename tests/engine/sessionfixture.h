@@ -1,0 +1,49 @@
+#pragma once
+// The session alone, on a scripted line: no window, no widgets. What a front end would show
+// is collected from the session's signals.
+#include <memory>
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include "engine/session.h"
+#include "platform/core/tcomport.h"
+#include "support/scriptedline.h"
+
+inline QByteArray bytes(std::initializer_list<int> list) {
+    QByteArray a;
+    for (int b : list)
+        a.append(char(b));
+    return a;
+}
+
+inline QByteArray frameBytes(const Frame& f) { return QByteArray(reinterpret_cast<const char*>(f.data()), 12); }
+
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scripted = new ScriptedLine;
+        session = std::make_unique<Session>(std::unique_ptr<Line>(scripted));
+        QObject::connect(session.get(), &Session::logLine, [this](const QString& l) { log << l; });
+        QObject::connect(session.get(), &Session::trafficLine, [this](const QString& l) { traffic << l; });
+        session->ComPort1->open();
+    }
+
+    // Lets queued batches in, and the pause after a reply cut short run out.
+    static void settle(int ms = 60) {
+        QElapsedTimer t;
+        t.start();
+        do
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        while (t.elapsed() < ms);
+    }
+
+    ScriptedLine* scripted = nullptr;
+    std::unique_ptr<Session> session;
+    QStringList log;
+    QStringList traffic;
+};
