@@ -24,6 +24,8 @@ public:
     // Returns at once with at most max of the waiting bytes.
     virtual qint64 read(char* data, qint64 max) = 0;
     virtual qint64 bytesWaiting() const = 0;
+    // Takes in what the system holds for the line now, so bytesWaiting() counts it.
+    virtual void takeWaiting() {}
 
     // Called whenever bytes arrive. It may be called from inside write(), so whoever listens
     // must not run receive handling from here directly.

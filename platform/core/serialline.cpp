@@ -172,3 +172,9 @@ qint64 SerialLine::write(const char* data, qint64 n, int timeoutMs) {
 qint64 SerialLine::read(char* data, qint64 max) { return port_.read(data, max); }
 
 qint64 SerialLine::bytesWaiting() const { return port_.bytesAvailable(); }
+
+void SerialLine::takeWaiting() {
+    // QSerialPort reads the device only from its notifier; a zero wait reads what is there.
+    if (port_.isOpen())
+        port_.waitForReadyRead(0);
+}

@@ -16,6 +16,7 @@ public:
     qint64 write(const char* data, qint64 n, int timeoutMs) override;
     qint64 read(char* data, qint64 max) override;
     qint64 bytesWaiting() const override;
+    void takeWaiting() override;
 
 private:
     QSerialPort port_;

@@ -40,6 +40,7 @@ void TComPort::close() {
     if (!connected())
         return;
     // What has arrived is handed over before the line goes, as a close always has.
+    line_->takeWaiting();
     if (deliveryPending_ || inputCount() > 0)
         deliver();
     if (!connected())
