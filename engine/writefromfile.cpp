@@ -21,8 +21,10 @@ bool Session::writeFromFile(const QString& name) {
     emit fileChosen(info.fileName(), info.absoluteFilePath());
 
     // A FIFO or a device would block the window, or never end: images are regular files.
-    if (!info.isFile())
-        throw EInOutError(QStringLiteral("Cannot open %1: %2").arg(name, info.isDir() ? QStringLiteral("Is a directory") : QStringLiteral("Not a regular file")));
+    if (info.exists() && !info.isFile())
+        throw EInOutError(QStringLiteral("Cannot open %1: %2")
+                              .arg(name, info.isDir() ? QStringLiteral("Is a directory")
+                                                      : QStringLiteral("Not a regular file")));
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly))
         throw EInOutError(QStringLiteral("Cannot open %1: %2").arg(name, file.errorString()));
