@@ -96,8 +96,10 @@ void Session::takeStreamData(const uint8_t* data, int count) {
     if (count <= 0)
         return;
     streamQuiet_.start(streamQuietMs);
-    // Never beyond the buffer: bytes past its end are dropped and not counted.
-    const uint32_t room = CountByte < ReadBuf.size() ? uint32_t(ReadBuf.size()) - CountByte : 0;
+    // The image is the chip and nothing more: bytes past the chip's size (a device that runs on,
+    // a size chosen smaller meanwhile) are shown in the traffic log only, not stored or counted.
+    const uint32_t end = std::min<uint32_t>(ChipSize, uint32_t(ReadBuf.size()));
+    const uint32_t room = CountByte < end ? end - CountByte : 0;
     const uint32_t take = std::min<uint32_t>(uint32_t(count), room);
     std::memcpy(ReadBuf.data() + CountByte, data, take);
     CountByte += take;

@@ -117,12 +117,13 @@ TEST_F(Receive, StreamStoresWholeBatchesAndSavesOnceTheChipIsIn) {
         tail.append(char(0xA0 + i));
     deliver({tail});
     EXPECT_FALSE(form->engine->InReadFile);
-    EXPECT_EQ(form->engine->CountByte, 4106u);
+    // The image is the chip's 4096 bytes: what ran past them is not the chip.
+    EXPECT_EQ(form->engine->CountByte, 4096u);
     EXPECT_EQ(form->engine->RxCh, 'q');  // chip data is never a reply
-    EXPECT_EQ(mainLog(), QStringList{QStringLiteral("Save to File ") + file + QStringLiteral(" Size 4106")});
+    EXPECT_EQ(mainLog(), QStringList{QStringLiteral("Save to File ") + file + QStringLiteral(" Size 4096")});
     const QByteArray saved = readAll(file);
-    ASSERT_EQ(saved.size(), 4106);
-    EXPECT_EQ(saved.right(16), tail);
+    ASSERT_EQ(saved.size(), 4096);
+    EXPECT_EQ(saved.right(6), tail.left(6));
     EXPECT_EQ(saved.left(4090), QByteArray(4090, '\0'));
 
     // After the stream, bytes are replies again.
