@@ -41,6 +41,21 @@ std::uint8_t checkByte(std::span<const std::uint8_t> firstTen) {
     return x;
 }
 
+std::vector<std::uint8_t> junk(std::size_t n, std::uint64_t seed) {
+    // splitmix64: cheap enough for megabytes, and no byte value is favoured.
+    std::vector<std::uint8_t> out(n);
+    std::uint64_t state = seed;
+    for (std::size_t i = 0; i < n; i += 8) {
+        std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        z ^= z >> 31;
+        for (std::size_t k = 0; k < 8 && i + k < n; ++k)
+            out[i + k] = static_cast<std::uint8_t>(z >> (8 * k));
+    }
+    return out;
+}
+
 Frame makeFrame(std::uint8_t c, std::uint32_t address, std::uint8_t data) {
     Frame f{};
     f[0] = kFrameStart;
@@ -80,17 +95,25 @@ void Engine::set(std::uint32_t address, std::uint8_t value) { mem_[wrap(address)
 void Engine::fill(std::uint8_t value) { std::fill(mem_.begin(), mem_.end(), value); }
 std::span<const std::uint8_t> Engine::memory() const { return {mem_.data(), chipSize_}; }
 
-std::vector<Chunk> Engine::startup() const {
+std::vector<Chunk> Engine::announcement() const {
     std::vector<Chunk> out;
     if (options_.announce)
         out.push_back({bytes3('D', 'e', '\r'), microseconds(0), Chunk::Kind::Announce, false});
     return out;
 }
 
+std::vector<Chunk> Engine::startup() const {
+    std::vector<Chunk> out = announcement();
+    const auto& faults = options_.faults;
+    if (faults.floodBytes != 0 && faults.floodOn == 0)
+        out.push_back({junk(faults.floodBytes), microseconds(0), Chunk::Kind::Flood, false});
+    return out;
+}
+
 std::vector<Chunk> Engine::restart() {
     writePointer_ = 0;
     pending_.clear();
-    std::vector<Chunk> out = startup();
+    std::vector<Chunk> out = announcement();
     if (out.empty())
         out.push_back({{}, microseconds(0), Chunk::Kind::Announce, true});
     else
@@ -105,6 +128,8 @@ std::vector<Chunk> Engine::feed(std::span<const std::uint8_t> input) {
 }
 
 void Engine::feed(std::span<const std::uint8_t> input, std::vector<Chunk>& out) {
+    if (vanished_)
+        return;
     pending_.insert(pending_.end(), input.begin(), input.end());
     std::size_t pos = 0;
     for (;;) {
@@ -127,42 +152,68 @@ void Engine::feed(std::span<const std::uint8_t> input, std::vector<Chunk>& out) 
         }
         pos += kFrameSize;
         handleFrame(f, out);
+        if (vanished_) {
+            pending_.clear();
+            return;
+        }
     }
     pending_.erase(pending_.begin(), pending_.begin() + pos);
 }
 
 void Engine::handleFrame(const Frame& f, std::vector<Chunk>& out) {
     const std::uint64_t frameNo = ++stats_.framesReceived;
-    std::vector<std::uint8_t> reply;
-    std::vector<Chunk> stream;
-    microseconds delay{0};
-    bool cancels = false;
-
-    if (checkByte(f) != f[10]) {
-        ++stats_.framesBad;
-        reply = bytes3('E', 'r', '\r');
-    } else {
+    const auto& faults = options_.faults;
+    const bool good = checkByte(f) == f[10];
+    if (good)
         ++stats_.framesGood;
-        if (options_.faults.badCheck.contains(frameNo))
+    else
+        ++stats_.framesBad;
+
+    if (faults.vanishAfterFrames != 0 && frameNo >= faults.vanishAfterFrames) {
+        log("frame " + std::to_string(frameNo) + ": " + hex(f) + " -> device gone");
+        vanished_ = true;
+        out.push_back({{}, microseconds(0), Chunk::Kind::Vanish, false, true});
+        return;
+    }
+
+    if (faults.restartOn.contains(frameNo)) {
+        // Said whether or not announcements are on: the restart is what the host must notice.
+        log("frame " + std::to_string(frameNo) + ": " + hex(f) + " -> restart");
+        writePointer_ = 0;
+        out.push_back({bytes3('D', 'e', '\r'), microseconds(0), Chunk::Kind::Announce, true});
+    } else {
+        std::vector<std::uint8_t> reply, glued;
+        std::vector<Chunk> stream;
+        microseconds delay{0};
+        bool cancels = false;
+        if (!good || faults.badCheck.contains(frameNo))
             reply = bytes3('E', 'r', '\r');
         else
-            execute(f, reply, stream, delay, cancels);
+            execute(f, reply, glued, stream, delay, cancels);
+        if (logger_) {
+            std::string line = "frame " + std::to_string(frameNo) + ": " + hex(f) + " -> " + hex(reply);
+            if (!glued.empty() || !stream.empty())
+                line += " + stream";
+            if (faults.lostReply.contains(frameNo))
+                line += " (reply lost)";
+            else if (!faults.wrongReply.empty() && faults.wrongReplyOn.contains(frameNo))
+                line += " (sent as " + hex(faults.wrongReply) + ")";
+            if (faults.shortReplyBytes != 0 && faults.shortReplyOn.contains(frameNo))
+                line += " (cut to " + std::to_string(faults.shortReplyBytes) + " bytes)";
+            log(line);
+        }
+        if (emitReply(frameNo, std::move(reply), glued, delay, cancels, out))
+            for (auto& c : stream)
+                out.push_back(std::move(c));
     }
-    if (logger_) {
-        std::string line = "frame " + std::to_string(frameNo) + ": " + hex(f) + " -> " + hex(reply);
-        if (!stream.empty())
-            line += " + stream";
-        if (options_.faults.lostReply.contains(frameNo))
-            line += " (reply lost)";
-        log(line);
+    if (faults.floodBytes != 0 && faults.floodOn == frameNo) {
+        log("flood of " + std::to_string(faults.floodBytes) + " bytes");
+        out.push_back({junk(faults.floodBytes), microseconds(0), Chunk::Kind::Flood, false});
     }
-    emitReply(frameNo, std::move(reply), delay, cancels, out);
-    for (auto& c : stream)
-        out.push_back(std::move(c));
 }
 
-void Engine::execute(const Frame& f, std::vector<std::uint8_t>& reply, std::vector<Chunk>& stream,
-                     microseconds& delay, bool& cancels) {
+void Engine::execute(const Frame& f, std::vector<std::uint8_t>& reply, std::vector<std::uint8_t>& glued,
+                     std::vector<Chunk>& stream, microseconds& delay, bool& cancels) {
     const std::uint32_t addr = address24(f);
     switch (f[1]) {
     case code::SelfTest:
@@ -188,12 +239,18 @@ void Engine::execute(const Frame& f, std::vector<std::uint8_t>& reply, std::vect
     case code::Stream: {
         reply = kOk;
         const auto& faults = options_.faults;
-        const std::uint32_t len = chipSize_ - std::min(faults.streamShortBy, chipSize_);
+        std::uint64_t len = std::uint64_t(chipSize_) - std::min(faults.streamShortBy, chipSize_) +
+                            faults.streamExtraBytes;
+        const bool vanishes = faults.vanishAfterStreamBytes != 0 && len >= faults.vanishAfterStreamBytes;
+        if (vanishes)
+            len = faults.vanishAfterStreamBytes;
         // The device reads the chip as it was when asked; later writes do not show up.
-        std::vector<std::uint8_t> data(mem_.begin(), mem_.begin() + len);
-        const std::uint32_t glue = std::min(faults.streamGlueBytes, len);
+        std::vector<std::uint8_t> data(len);
+        for (std::uint64_t i = 0; i < len; ++i)
+            data[i] = mem_[i % kMaxChipSize];
+        const std::uint64_t glue = std::min<std::uint64_t>(faults.streamGlueBytes, len);
         if (glue > 0) {
-            reply.insert(reply.end(), data.begin(), data.begin() + glue);
+            glued.assign(data.begin(), data.begin() + glue);
             data.erase(data.begin(), data.begin() + glue);
             if (!data.empty())
                 stream.push_back({std::move(data), microseconds(0), Chunk::Kind::Stream, false});
@@ -201,6 +258,8 @@ void Engine::execute(const Frame& f, std::vector<std::uint8_t>& reply, std::vect
             stream.push_back({std::move(data), milliseconds(options_.streamPauseMs),
                               Chunk::Kind::Stream, false});
         }
+        if (vanishes)
+            stream.push_back({{}, microseconds(0), Chunk::Kind::Vanish, false});
         break;
     }
     case code::SetSize:
@@ -237,26 +296,37 @@ void Engine::execute(const Frame& f, std::vector<std::uint8_t>& reply, std::vect
     }
 }
 
-void Engine::emitReply(std::uint64_t frameNo, std::vector<std::uint8_t> reply, microseconds delay,
-                       bool cancels, std::vector<Chunk>& out) const {
+bool Engine::emitReply(std::uint64_t frameNo, std::vector<std::uint8_t> reply,
+                       const std::vector<std::uint8_t>& glued, microseconds delay, bool cancels,
+                       std::vector<Chunk>& out) const {
     const auto& faults = options_.faults;
     delay += milliseconds(faults.replyDelayMs);
     if (faults.lostReply.contains(frameNo)) {
         // Nothing leaves the device, but a reset still stops the stream.
         if (cancels)
             out.push_back({{}, microseconds(0), Chunk::Kind::Reply, true});
-        return;
+        return true;
+    }
+    if (!faults.wrongReply.empty() && faults.wrongReplyOn.contains(frameNo))
+        reply = faults.wrongReply;
+    reply.insert(reply.end(), glued.begin(), glued.end());
+    bool rest = true;
+    if (faults.shortReplyBytes != 0 && faults.shortReplyOn.contains(frameNo)) {
+        if (reply.size() > faults.shortReplyBytes)
+            reply.resize(faults.shortReplyBytes);
+        rest = false;
     }
     if (!faults.garbage.empty() && faults.garbageOn.contains(frameNo))
         reply.insert(reply.begin(), faults.garbage.begin(), faults.garbage.end());
     if (faults.splitReplyGapMs < 0) {
         out.push_back({std::move(reply), delay, Chunk::Kind::Reply, cancels});
-        return;
+        return rest;
     }
     for (std::size_t i = 0; i < reply.size(); ++i) {
         out.push_back({{reply[i]}, i == 0 ? delay : microseconds(milliseconds(faults.splitReplyGapMs)),
                        Chunk::Kind::Reply, cancels && i == 0});
     }
+    return rest;
 }
 
 bool Engine::saveImage(const std::string& path, std::string* error) const {

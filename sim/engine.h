@@ -40,6 +40,9 @@ Frame makeFrame(std::uint8_t code, std::uint32_t address = 0, std::uint8_t data 
 Frame makeBlockFrame(const std::array<std::uint8_t, 8>& data);
 std::uint8_t checkByte(std::span<const std::uint8_t> firstTen);
 
+// The junk a flood is made of: pseudo-random, and the same bytes for the same seed on every run.
+std::vector<std::uint8_t> junk(std::size_t n, std::uint64_t seed = 1);
+
 // Which frames a fault hits. Frames are numbered from 1 in arrival order, counting every
 // 12-byte window that started with ':' (bad ones too), and the numbering never restarts.
 struct FrameSet {
@@ -67,6 +70,30 @@ struct Faults {
     std::vector<std::uint8_t> garbage;  // sent in front of a reply...
     FrameSet garbageOn{1, 0, 0};        // ...for these frames (every one unless narrowed)
     std::uint32_t replyDelayMs = 0;     // added before every reply
+
+    // The device restarts as the frame arrives: 'D','e',CR (announce or not) instead of an
+    // answer, the write pointer back to 0, a running stream stops. The frame is not executed.
+    FrameSet restartOn;
+    // The reply (with any stream bytes glued to it) is cut to its first K bytes and nothing
+    // else of that frame's output follows, not even its stream (0: off)...
+    std::uint32_t shortReplyBytes = 0;
+    FrameSet shortReplyOn{1, 0, 0};  // ...for these frames (every one unless narrowed)
+    // These bytes go out in place of the answer; the frame still executes and a stream still
+    // follows (empty: off)...
+    std::vector<std::uint8_t> wrongReply;
+    FrameSet wrongReplyOn{1, 0, 0};  // ...for these frames (every one unless narrowed)
+    // The stream carries this many bytes more than the chip holds: the device reads on past
+    // the chip size (addresses wrap at kMaxChipSize).
+    std::uint32_t streamExtraBytes = 0;
+    // This many bytes of junk() follow the output of frame floodOn; floodOn 0 sends them at
+    // startup, after the announcement. Nothing stops a flood once it has begun.
+    std::uint64_t floodBytes = 0;
+    std::uint64_t floodOn = 0;
+    // The device goes away as an unplugged adapter does: when the first frame numbered this or
+    // later arrives (it is neither executed nor answered, and nothing after it is read), or
+    // once this many bytes of a stream have gone out (0: off).
+    std::uint64_t vanishAfterFrames = 0;
+    std::uint64_t vanishAfterStreamBytes = 0;
 };
 
 struct Options {
@@ -80,13 +107,16 @@ struct Options {
 };
 
 struct Chunk {
-    enum class Kind { Reply, Stream, Announce };
+    // Vanish carries no bytes: the device disappears when it reaches the head of the output.
+    enum class Kind { Reply, Stream, Announce, Flood, Vanish };
     std::vector<std::uint8_t> bytes;
     // Counted from when the frame arrived or the previous chunk finished, whichever is later.
     std::chrono::microseconds delay{0};
     Kind kind = Kind::Reply;
     // Set on the reply to a reset: stream bytes not yet on the wire must be thrown away first.
     bool cancelsStream = false;
+    // Set on a vanish as a frame arrives: nothing still waiting to go out ever leaves.
+    bool cancelsAll = false;
 };
 
 struct Stats {
@@ -111,7 +141,7 @@ public:
     void feed(std::span<const std::uint8_t> input, std::vector<Chunk>& out);
     std::vector<Chunk> feed(std::span<const std::uint8_t> input);
 
-    // Power-up: the announcement, if enabled.
+    // Power-up: the announcement, if enabled, and a flood set to come at start.
     std::vector<Chunk> startup() const;
     // As if the device were power-cycled with the host attached: write pointer back to 0,
     // any stream stops, the partial frame is forgotten, and the announcement goes out.
@@ -139,16 +169,21 @@ public:
     void setFaults(Faults faults) { options_.faults = std::move(faults); }
     const Options& options() const { return options_; }
     const Stats& stats() const { return stats_; }
+    // After a vanish the device reads nothing more.
+    bool vanished() const { return vanished_; }
 
     // One line per frame, for --verbose.
     void setLogger(std::function<void(const std::string&)> logger) { logger_ = std::move(logger); }
 
 private:
     void handleFrame(const Frame& f, std::vector<Chunk>& out);
-    void execute(const Frame& f, std::vector<std::uint8_t>& reply, std::vector<Chunk>& stream,
-                 std::chrono::microseconds& replyDelay, bool& cancels);
-    void emitReply(std::uint64_t frameNo, std::vector<std::uint8_t> reply,
-                   std::chrono::microseconds delay, bool cancels, std::vector<Chunk>& out) const;
+    void execute(const Frame& f, std::vector<std::uint8_t>& reply, std::vector<std::uint8_t>& glued,
+                 std::vector<Chunk>& stream, std::chrono::microseconds& replyDelay, bool& cancels);
+    // Returns false when the rest of the frame's output must not follow.
+    bool emitReply(std::uint64_t frameNo, std::vector<std::uint8_t> reply,
+                   const std::vector<std::uint8_t>& glued, std::chrono::microseconds delay,
+                   bool cancels, std::vector<Chunk>& out) const;
+    std::vector<Chunk> announcement() const;
     std::uint32_t wrap(std::uint32_t address) const { return address % chipSize_; }
     void log(const std::string& line) const {
         if (logger_)
@@ -161,6 +196,7 @@ private:
     std::uint32_t writePointer_ = 0;  // bytes written by code 2 since reset; the address wraps
     std::vector<std::uint8_t> pending_;
     Stats stats_;
+    bool vanished_ = false;
     std::function<void(const std::string&)> logger_;
 };
 

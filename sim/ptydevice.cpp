@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -27,6 +28,10 @@ void setFlags(int fd, int statusFlags) {
     if (fdfl < 0 || fcntl(fd, F_SETFD, fdfl | FD_CLOEXEC) < 0)
         fail("fcntl");
 }
+
+// Host bytes read but not yet arrived. Beyond this the device stops reading, so a host that
+// writes faster than the line carries waits in its write as it would on a real port.
+constexpr std::size_t kInputBacklog = 4096;
 
 // One byte takes a start bit, eight data bits and a stop bit.
 std::chrono::nanoseconds byteTime(std::uint32_t baud, std::size_t bytes) {
@@ -96,8 +101,36 @@ void PtyDevice::stop() {
     stopping_ = true;
     wake();
     thread_.join();
-    // Output still queued is gone, as if the device had been switched off.
+    // Output still queued is gone, as if the device had been switched off; so is input still
+    // on its way.
     queue_.clear();
+    arrivals_.clear();
+    inEnd_ = {};
+}
+
+void PtyDevice::vanish() {
+    if (!thread_.joinable()) {
+        if (!vanished_)
+            closeMaster();
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        inbox_.push_back({{}, std::chrono::microseconds(0), Chunk::Kind::Vanish, false, true});
+    }
+    wake();
+}
+
+void PtyDevice::closeMaster() {
+    // Closing the master hangs up every open slave; the held slave has nothing left to do.
+    if (master_ >= 0)
+        close(master_);
+    if (slaveHold_ >= 0)
+        close(slaveHold_);
+    master_ = slaveHold_ = -1;
+    queue_.clear();
+    arrivals_.clear();
+    vanished_ = true;
 }
 
 void PtyDevice::wake() {
@@ -178,14 +211,15 @@ void PtyDevice::setLogger(std::function<void(const std::string&)> logger) {
 
 void PtyDevice::enqueue(std::vector<Chunk>& chunks, Clock::time_point arrived) {
     for (auto& c : chunks) {
+        if (c.cancelsAll)
+            queue_.clear();
         if (c.cancelsStream) {
             if (!queue_.empty() && queue_.front().chunk.kind == Chunk::Kind::Stream &&
                 queue_.front().written > 0)
                 lastEnd_ = std::max(lastEnd_, arrived);
             std::erase_if(queue_, [](const Pending& p) { return p.chunk.kind == Chunk::Kind::Stream; });
         }
-        if (!c.bytes.empty())
-            {
+        if (!c.bytes.empty() || c.kind == Chunk::Kind::Vanish) {
             Pending p;
             p.chunk = std::move(c);
             p.arrived = arrived;
@@ -195,7 +229,30 @@ void PtyDevice::enqueue(std::vector<Chunk>& chunks, Clock::time_point arrived) {
     chunks.clear();
 }
 
+void PtyDevice::feedArrived(Clock::time_point now, Clock::time_point& nextWake) {
+    if (arrivals_.empty())
+        return;
+    std::vector<Chunk> out;
+    {
+        std::lock_guard lock(mutex_);
+        // One byte at a time, so that each frame's output is timed from its own last byte.
+        while (!arrivals_.empty() && arrivals_.front().at <= now) {
+            const Arrival a = arrivals_.front();
+            arrivals_.pop_front();
+            engine_.feed(std::span<const std::uint8_t>(&a.byte, 1), out);
+            if (!out.empty())
+                enqueue(out, a.at);
+        }
+    }
+    if (!arrivals_.empty())
+        nextWake = std::min(nextWake, arrivals_.front().at);
+}
+
 bool PtyDevice::pump(Clock::time_point now, Clock::time_point& nextWake, bool& wantWritable) {
+    if (master_ < 0) {
+        queue_.clear();
+        return false;
+    }
     while (!queue_.empty()) {
         Pending& p = queue_.front();
         if (!p.timed) {
@@ -203,8 +260,23 @@ bool PtyDevice::pump(Clock::time_point now, Clock::time_point& nextWake, bool& w
             p.timed = true;
         }
         if (now < p.due) {
-            nextWake = p.due;
+            nextWake = std::min(nextWake, p.due);
             return true;
+        }
+        if (p.chunk.kind == Chunk::Kind::Vanish) {
+            // The hang-up throws away whatever the host has not read yet, so give it the
+            // chance to read what was sent before: the bytes are on the wire already.
+            using std::chrono::milliseconds;
+            int unread = 0;
+            const bool waiting = now < p.due + milliseconds(1) ||
+                                 (now < p.due + milliseconds(1000) &&
+                                  ioctl(slaveHold_, TIOCINQ, &unread) == 0 && unread > 0);
+            if (waiting) {
+                nextWake = std::min(nextWake, now + milliseconds(1));
+                return true;
+            }
+            closeMaster();
+            return false;
         }
         const std::size_t total = p.chunk.bytes.size();
         const std::uint32_t baud = baud_.load();
@@ -239,7 +311,7 @@ bool PtyDevice::pump(Clock::time_point now, Clock::time_point& nextWake, bool& w
             queue_.pop_front();
             continue;
         }
-        nextWake = p.due + byteTime(baud, p.written);
+        nextWake = std::min(nextWake, p.due + byteTime(baud, p.written));
         return true;
     }
     return false;
@@ -258,10 +330,12 @@ void PtyDevice::run() {
         enqueue(out, now);
 
         Clock::time_point nextWake = Clock::time_point::max();
+        feedArrived(now, nextWake);
         bool wantWritable = false;
         pump(now, nextWake, wantWritable);
 
-        pollfd fds[2] = {{master_, static_cast<short>(POLLIN | (wantWritable ? POLLOUT : 0)), 0},
+        const bool wantInput = arrivals_.size() < kInputBacklog;
+        pollfd fds[2] = {{master_, static_cast<short>((wantInput ? POLLIN : 0) | (wantWritable ? POLLOUT : 0)), 0},
                          {wakeRead_, POLLIN, 0}};
         timespec ts{};
         timespec* timeout = nullptr;
@@ -284,15 +358,30 @@ void PtyDevice::run() {
         }
         if (fds[0].revents & POLLIN) {
             for (;;) {
-                ssize_t n = ::read(master_, buf.data(), buf.size());
+                const std::uint32_t baud = baud_.load();
+                // Once bytes wait for their time, later ones queue behind them even unpaced.
+                const bool paced = baud != 0 || !arrivals_.empty();
+                const std::size_t room =
+                    paced ? kInputBacklog - std::min(arrivals_.size(), kInputBacklog) : buf.size();
+                if (room == 0)
+                    break;
+                ssize_t n = ::read(master_, buf.data(), std::min(room, buf.size()));
                 if (n <= 0)
                     break;
                 now = Clock::now();
-                {
-                    std::lock_guard lock(mutex_);
-                    engine_.feed(std::span<const std::uint8_t>(buf.data(), static_cast<std::size_t>(n)), out);
+                if (!paced) {
+                    {
+                        std::lock_guard lock(mutex_);
+                        engine_.feed(std::span<const std::uint8_t>(buf.data(), static_cast<std::size_t>(n)), out);
+                    }
+                    enqueue(out, now);
+                    continue;
                 }
-                enqueue(out, now);
+                const auto step = baud != 0 ? byteTime(baud, 1) : std::chrono::nanoseconds(0);
+                for (ssize_t i = 0; i < n; ++i) {
+                    inEnd_ = std::max(now, inEnd_) + step;
+                    arrivals_.push_back({buf[static_cast<std::size_t>(i)], inEnd_});
+                }
             }
         } else if (fds[0].revents & (POLLHUP | POLLERR)) {
             // Cannot happen while slaveHold_ is open; avoid spinning if it ever does.

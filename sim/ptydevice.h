@@ -17,7 +17,9 @@ namespace chipsim {
 class PtyDevice {
 public:
     // Opens the pty at once; throws std::runtime_error when the system refuses one.
-    // baud 0 writes every chunk as soon as it is due; otherwise each byte takes 10/baud s.
+    // baud 0 writes every chunk as soon as it is due and takes input as it comes; otherwise each
+    // byte takes 10/baud s on the wire both ways: a byte from the host counts as arrived one
+    // byte time after it was read or after the previous one arrived, whichever is later.
     explicit PtyDevice(Options options = {}, std::uint32_t baud = 0);
     ~PtyDevice();
     PtyDevice(const PtyDevice&) = delete;
@@ -45,6 +47,12 @@ public:
     ImageResult loadImage(const std::string& path);
     // A power cycle with the host attached: see Engine::restart().
     void restart();
+    // Unplugged: once the host has read what was already sent (waiting at most a second), the
+    // master side closes, so the host's port sees a hang-up, and the slave path disappears.
+    // There is no coming back; stop() and the destructor still work. The faults
+    // vanishAfterFrames and vanishAfterStreamBytes do the same from the serving thread.
+    void vanish();
+    bool vanished() const { return vanished_.load(); }
     // Anything else, under the same lock as the serving thread.
     void withEngine(const std::function<void(Engine&)>& f);
     void setLogger(std::function<void(const std::string&)> logger);
@@ -62,15 +70,20 @@ private:
     void run();
     void enqueue(std::vector<Chunk>& chunks, Clock::time_point arrived);
     void wake();
+    // Feeds the engine the host bytes that have arrived by now.
+    void feedArrived(Clock::time_point now, Clock::time_point& nextWake);
+    void closeMaster();
     // Writes what the head of the queue allows now; returns when the next step is due.
     bool pump(Clock::time_point now, Clock::time_point& nextWake, bool& wantWritable);
 
     int master_ = -1;
-    int slaveHold_ = -1;  // keeps the slave open so a client's close never hangs up the master
+    int slaveHold_ = -1;  // keeps the slave open so a client's close never hangs up the master;
+                          // also tells how much the host has not read yet
     int wakeRead_ = -1, wakeWrite_ = -1;
     std::string slavePath_;
     std::atomic<std::uint32_t> baud_;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> vanished_{false};
     std::thread thread_;
 
     mutable std::mutex mutex_;  // guards engine_ and inbox_
@@ -80,6 +93,13 @@ private:
     // Owned by the serving thread.
     std::deque<Pending> queue_;
     Clock::time_point lastEnd_{};
+    // Paced input: bytes read from the host and when each counts as arrived.
+    struct Arrival {
+        std::uint8_t byte;
+        Clock::time_point at;
+    };
+    std::deque<Arrival> arrivals_;
+    Clock::time_point inEnd_{};  // when the last byte read from the host has arrived
 };
 
 }  // namespace chipsim
