@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -122,6 +121,8 @@ void PtyDevice::vanish() {
 }
 
 void PtyDevice::closeMaster() {
+    // Before the close, so that a host that sees the hang-up finds the device gone.
+    vanished_ = true;
     // Closing the master hangs up every open slave; the held slave has nothing left to do.
     if (master_ >= 0)
         close(master_);
@@ -130,7 +131,6 @@ void PtyDevice::closeMaster() {
     master_ = slaveHold_ = -1;
     queue_.clear();
     arrivals_.clear();
-    vanished_ = true;
 }
 
 void PtyDevice::wake() {
@@ -265,14 +265,13 @@ bool PtyDevice::pump(Clock::time_point now, Clock::time_point& nextWake, bool& w
         }
         if (p.chunk.kind == Chunk::Kind::Vanish) {
             // The hang-up throws away whatever the host has not read yet, so give it the
-            // chance to read what was sent before: the bytes are on the wire already.
-            using std::chrono::milliseconds;
-            int unread = 0;
-            const bool waiting = now < p.due + milliseconds(1) ||
-                                 (now < p.due + milliseconds(1000) &&
-                                  ioctl(slaveHold_, TIOCINQ, &unread) == 0 && unread > 0);
+            // chance to read what was sent before: the bytes are on the wire already. Polling
+            // the held slave also counts bytes the kernel has not handed to the line yet.
+            pollfd unread{slaveHold_, POLLIN, 0};
+            const bool waiting = now < p.due + std::chrono::seconds(1) && poll(&unread, 1, 0) > 0 &&
+                                 (unread.revents & POLLIN);
             if (waiting) {
-                nextWake = std::min(nextWake, now + milliseconds(1));
+                nextWake = std::min(nextWake, now + std::chrono::milliseconds(1));
                 return true;
             }
             closeMaster();

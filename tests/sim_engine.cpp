@@ -162,12 +162,6 @@ TEST(SimEngine, SectorEraseClearsOnlyTheSectorHoldingTheAddress) {
 TEST(SimEngine, FindsFramesInAnyByteStream) {
     const Frame ot = makeFrame(code::SelfTest);
     const Frame rd = makeFrame(code::ReadByte, 0x10);
-    auto cat = [](std::initializer_list<Bytes> parts) {
-        Bytes out;
-        for (const auto& p : parts)
-            out.insert(out.end(), p.begin(), p.end());
-        return out;
-    };
     const Bytes otB(ot.begin(), ot.end()), rdB(rd.begin(), rd.end());
     struct Case {
         const char* what;

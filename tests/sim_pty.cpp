@@ -7,19 +7,21 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "sim/ptydevice.h"
+#include "sim_support.h"
 
 using namespace chipsim;
-using Bytes = std::vector<std::uint8_t>;
+using namespace simtest;
+using Clock = std::chrono::steady_clock;
 
 namespace {
-
-Bytes bytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
 class Client {
 public:
@@ -39,6 +41,7 @@ public:
         fd_ = -1;
     }
     bool ok() const { return fd_ >= 0; }
+    bool canWrite() { return ::write(fd_, "", 1) == 1; }
 
     void send(const Frame& f) { ASSERT_EQ(::write(fd_, f.data(), f.size()), 12); }
 
@@ -59,6 +62,22 @@ public:
     }
     // Everything until the line is quiet.
     Bytes drain(int quietMs = 300) { return read(SIZE_MAX, quietMs); }
+
+    // Everything until the port hangs up; false if it went quiet for quietMs instead.
+    bool readUntilHangUp(Bytes& got, int quietMs = 3000) {
+        std::uint8_t buf[65536];
+        for (;;) {
+            pollfd p{fd_, POLLIN, 0};
+            if (poll(&p, 1, quietMs) <= 0)
+                return false;
+            ssize_t n = ::read(fd_, buf, sizeof buf);
+            if (n > 0) {
+                got.insert(got.end(), buf, buf + n);
+                continue;
+            }
+            return n == 0 || errno == EIO;
+        }
+    }
 
 private:
     int fd_ = -1;
@@ -171,4 +190,139 @@ TEST(SimPty, ClientCanCloseAndReopen) {
     Client c(dev.slavePath());
     dev.restart();
     EXPECT_EQ(c.read(3), bytes("De\r"));
+}
+
+TEST(SimPty, VanishedDeviceHangsUpThePortAndTakesItAway) {
+    struct Case {
+        const char* what;
+        Faults faults;
+        // Talks to the device until it should be gone; returns what the host should get from
+        // then on.
+        std::function<Bytes(PtyDevice&, Client&)> until;
+        std::uint32_t baud = 0;
+        bool cut = false;  // the host gets only a start of that, no more
+    };
+    auto faults = [](std::uint64_t afterFrames, std::uint64_t afterStreamBytes) {
+        Faults f;
+        f.vanishAfterFrames = afterFrames;
+        f.vanishAfterStreamBytes = afterStreamBytes;
+        return f;
+    };
+    const Case cases[] = {
+        {"as frame 2 arrives", faults(2, 0), [](PtyDevice&, Client& c) {
+             c.send(makeFrame(code::SelfTest));
+             EXPECT_EQ(c.read(3), bytes("OT\r"));
+             c.send(makeFrame(code::SelfTest));
+             return Bytes{};
+         }},
+        {"1000 bytes into a stream", faults(0, 1000), [](PtyDevice& dev, Client& c) {
+             c.send(makeFrame(code::Stream));
+             auto m = dev.memory();
+             Bytes b = bytes("OO\r");
+             b.insert(b.end(), m.begin(), m.begin() + 1000);
+             return b;
+         }},
+        // Output still waiting to go out is lost with the device.
+        {"as a frame arrives during a stream", faults(2, 0), [](PtyDevice& dev, Client& c) {
+             c.send(makeFrame(code::Stream));
+             EXPECT_EQ(c.read(3), bytes("OO\r"));
+             c.send(makeFrame(code::SelfTest));
+             return dev.memory();
+         }, 9600, true},
+        {"when told", {}, [](PtyDevice& dev, Client& c) {
+             c.send(makeFrame(code::SelfTest));
+             EXPECT_EQ(c.read(3), bytes("OT\r"));
+             dev.vanish();
+             return Bytes{};
+         }},
+        {"on the next frame, set while serving", {}, [](PtyDevice& dev, Client& c) {
+             c.send(makeFrame(code::SelfTest));
+             EXPECT_EQ(c.read(3), bytes("OT\r"));
+             Faults f;
+             f.vanishAfterFrames = dev.stats().framesReceived + 1;
+             dev.setFaults(f);
+             c.send(makeFrame(code::SelfTest));
+             return Bytes{};
+         }},
+    };
+    for (const auto& c : cases) {
+        Options o = smallChip();
+        o.faults = c.faults;
+        PtyDevice dev(o, c.baud);
+        for (std::uint32_t a = 0; a < 4096; ++a)
+            dev.setMemory(a, Bytes{static_cast<std::uint8_t>(a * 3 + 1)});
+        dev.start();
+        Client client(dev.slavePath());
+        ASSERT_TRUE(client.ok()) << c.what;
+        const Bytes expected = c.until(dev, client);
+        Bytes got;
+        EXPECT_TRUE(client.readUntilHangUp(got)) << c.what;
+        if (c.cut) {
+            EXPECT_LT(got.size(), expected.size()) << c.what;
+            EXPECT_TRUE(std::equal(got.begin(), got.end(), expected.begin())) << c.what;
+        } else {
+            EXPECT_EQ(got, expected) << c.what;
+        }
+        EXPECT_TRUE(dev.vanished()) << c.what;
+        // The system removes the port a moment after the hang-up.
+        bool gone = false;
+        for (int i = 0; i < 200 && !gone; ++i) {
+            gone = ::access(dev.slavePath().c_str(), F_OK) != 0;
+            if (!gone)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(gone) << c.what << ": the port is still there";
+        EXPECT_FALSE(client.canWrite()) << c.what;
+        dev.stop();
+        EXPECT_FALSE(dev.running()) << c.what;
+        dev.start();  // serves nothing, but neither this nor the destructor trips over the gap
+    }
+}
+
+TEST(SimPty, FloodOfMegabytesArrivesWholeAndRepliesQueueBehindIt) {
+    const Bytes flood = junk(4 << 20);
+    const Bytes ot = bytes("OT\r");
+    struct Case {
+        std::uint64_t on;
+        Bytes wire;  // for two self-tests
+    };
+    const Case cases[] = {
+        {0, cat({flood, ot, ot})},
+        {1, cat({ot, flood, ot})},
+    };
+    for (const auto& c : cases) {
+        Options o = smallChip();
+        o.faults.floodBytes = flood.size();
+        o.faults.floodOn = c.on;
+        PtyDevice dev(o);
+        dev.start();
+        Client client(dev.slavePath());
+        ASSERT_TRUE(client.ok());
+        client.send(makeFrame(code::SelfTest));
+        client.send(makeFrame(code::SelfTest));
+        const Bytes got = client.read(c.wire.size());
+        ASSERT_EQ(got.size(), c.wire.size()) << "flood on " << c.on;
+        EXPECT_TRUE(got == c.wire) << "flood on " << c.on;  // no dump of megabytes
+        EXPECT_TRUE(client.drain().empty()) << "flood on " << c.on;
+    }
+}
+
+TEST(SimPty, PacesTheHostsBytesAsWellAsItsOwn) {
+    // Each exchange: twelve byte times for the frame to arrive, then the three of the reply.
+    const std::uint32_t baud = 9600;
+    const int frames = 20;
+    const double wire = frames * (12 + 3) * 10.0 / baud;
+    PtyDevice dev(smallChip(), baud);
+    dev.start();
+    Client c(dev.slavePath());
+    ASSERT_TRUE(c.ok());
+    const auto t0 = Clock::now();
+    for (int i = 0; i < frames; ++i) {
+        c.send(makeFrame(code::SelfTest));
+        ASSERT_EQ(c.read(3), bytes("OT\r")) << i;
+    }
+    const std::chrono::duration<double> took = Clock::now() - t0;
+    // The device hands out a reply byte as its time starts, so the host may have each reply a
+    // byte time early: 14 of the 15 are certain, and the margin goes below even that.
+    EXPECT_GE(took.count(), 0.8 * wire);
 }
