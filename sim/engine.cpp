@@ -194,6 +194,8 @@ void Engine::handleFrame(const Frame& f, std::vector<Chunk>& out) {
             std::string line = "frame " + std::to_string(frameNo) + ": " + hex(f) + " -> " + hex(reply);
             if (!glued.empty() || !stream.empty())
                 line += " + stream";
+            if (!stream.empty() && stream.back().kind == Chunk::Kind::Vanish)
+                line += ", then the device is gone";
             if (faults.lostReply.contains(frameNo))
                 line += " (reply lost)";
             else if (!faults.wrongReply.empty() && faults.wrongReplyOn.contains(frameNo))
