@@ -56,7 +56,9 @@ TEST(ChipsimProgram, HelpNamesEveryOption) {
     for (const char* option : {"--size", "--sector", "--image", "--save", "--baud", "--announce", "--link",
                                "--erase-ms", "--stream-pause-ms", "--bad-check-every", "--bad-check-run",
                                "--lose-reply-every", "--lose-reply-run", "--split-replies", "--glue-stream",
-                               "--short-stream", "--garbage", "--reply-delay", "--verbose"})
+                               "--short-stream", "--garbage", "--reply-delay", "--verbose", "--restart-every",
+                               "--restart-run", "--short-reply", "--wrong-reply", "--long-stream", "--flood",
+                               "--flood-on", "--vanish-after-frames", "--vanish-after-stream-bytes"})
         EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
 }
 

@@ -21,8 +21,7 @@ TEST_F(Faults, RestartDuringAWriteEndsItAtOnce) {
     useSize(4096);
     device->fill(0xFF);
     chipsim::Faults f;
-    f.garbage = {'D', 'e', '\r'};
-    f.garbageOn = {0, 10, 1};  // frame 10: the ninth block
+    f.restartOn = {0, 10, 1};  // frame 10: the ninth block
     device->setFaults(f);
     asker.files = {writeFile(QStringLiteral("image.bin"), randomBytes(4096, 3))};
     form->Memo1->clear();
@@ -144,6 +143,43 @@ TEST_F(Faults, ASaveOnAFullDiskSaysWhy) {
     EXPECT_FALSE(logHasPrefix(QStringLiteral("Save to File ")));
     EXPECT_EQ(readFile(out), QByteArray("old"));
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("chip.bin")});
+}
+
+}  // namespace
+
+namespace {
+
+// The programmer unplugged in the middle of a stream: the stream ends with how far it came,
+// nothing is saved, the LED goes out and every control comes back.
+TEST_F(Faults, ADeviceUnpluggedDuringAStreamEndsIt) {
+    useSize(65536);
+    fillChipRandomly(3);
+    chipsim::Faults f;
+    f.vanishAfterStreamBytes = 20000;
+    device->setFaults(f);
+    asker.files = {files.filePath(QStringLiteral("chip.bin"))};
+    form->Memo1->clear();
+    form->BtnReadInFileClick();
+    ASSERT_TRUE(runUntil([&] { return !form->engine->InReadFile; }, 5000));
+    EXPECT_EQ(ownLines().value(0), QStringLiteral("Read in File"));
+    const QString last = lastLine();
+    EXPECT_TRUE(last.startsWith(QStringLiteral("Нет связи "))) << last.toStdString();
+    EXPECT_FALSE(form->ComPort1->connected());
+    EXPECT_FALSE(form->ComLed1->isChecked());
+    EXPECT_TRUE(noneRefused());
+    EXPECT_TRUE(filesLeft().isEmpty());
+}
+
+// A port that drops while nothing runs says so in the main log.
+TEST_F(Faults, APortThatDropsWhileIdleSaysSo) {
+    form->ComLed1DblClick();
+    ASSERT_TRUE(form->ComPort1->connected());
+    device->vanish();
+    ASSERT_TRUE(runUntil([&] { return !form->ComPort1->connected(); }, 3000));
+    settle(50);
+    EXPECT_EQ(mainLog(), (QStringList{QStringLiteral("Open ") + form->ComPort1->settings().Port,
+                                      QStringLiteral("Нет связи 0 byte")}));
+    EXPECT_FALSE(form->ComLed1->isChecked());
 }
 
 }  // namespace
