@@ -169,7 +169,8 @@ private:
                 r.frame[i] = uint8_t(std::stoi(line.substr(colon + 2 + 3 * i, 2), nullptr, 16));
             const size_t arrow = line.find("-> ", colon);
             if (arrow != std::string::npos && line.find("(reply lost)") == std::string::npos &&
-                line.size() >= arrow + 5)
+                line.size() >= arrow + 5 && std::isxdigit(static_cast<unsigned char>(line[arrow + 3])) &&
+                std::isxdigit(static_cast<unsigned char>(line[arrow + 4])))
                 r.answer = uint8_t(std::stoi(line.substr(arrow + 3, 2), nullptr, 16));
             std::lock_guard lock(*m);
             wire->push_back(r);
