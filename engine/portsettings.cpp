@@ -29,6 +29,16 @@ void loadPortSettings(TComPort& port, const QString& iniPath) {
         return ini.readString(kSection, QString::fromLatin1(key), def);
     };
     bool ok = true;
+    QString why;  // what went wrong underneath, for the error box's detail
+    const auto failed = [&](const std::exception& e) {
+        ok = false;
+        if (!why.isEmpty())
+            return;
+        if (const auto* c = dynamic_cast<const EChipflash*>(&e))
+            why = c->detail().isEmpty() ? c->message() : c->message() + QLatin1Char('\n') + c->detail();
+        else
+            why = QString::fromLocal8Bit(e.what());
+    };
     port.beginUpdate();
     try {
         const ComSettings& s = port.settings();
@@ -44,17 +54,18 @@ void loadPortSettings(TComPort& port, const QString& iniPath) {
         port.setParity(strToParity(read("Parity", parityToStr(s.Parity))));
         port.setFlowControl(
             strToFlowControl(read("FlowControl", flowControlToStr(s.FlowControl.summary()))));
-    } catch (const std::exception&) {
-        ok = false;
+    } catch (const std::exception& e) {
+        failed(e);
     }
     // The batch must end whatever happened, or the port would never re-configure again.
     try {
         port.endUpdate();
-    } catch (const std::exception&) {
-        ok = false;
+    } catch (const std::exception& e) {
+        failed(e);
     }
     if (!ok)
-        throw EIniError(QStringLiteral("Failed to load settings"));
+        throw EIniError(QStringLiteral("Failed to load settings"),
+                        QDir::toNativeSeparators(iniPath) + QLatin1Char('\n') + why);
 }
 
 void storePortSettings(const TComPort& port, const QString& iniPath) {
@@ -62,7 +73,9 @@ void storePortSettings(const TComPort& port, const QString& iniPath) {
     const ComSettings& s = port.settings();
     const auto write = [&](const char* key, const QString& value) {
         if (!ini.writeString(kSection, QString::fromLatin1(key), value))
-            throw EIniError(QStringLiteral("Failed to store settings"));
+            throw EIniError(QStringLiteral("Failed to store settings"),
+                            QDir::toNativeSeparators(iniPath) + QStringLiteral(": ") +
+                                ini.errorString());
     };
     write("Port", s.Port);
     write("BaudRate", baudRateToStr(s.BaudRate));

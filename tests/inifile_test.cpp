@@ -1,8 +1,19 @@
 #include "platform/core/inifile.h"
 
-#include <optional>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -44,6 +55,19 @@ TEST_P(IniRead, FindsTheValueOrGivesTheDefault) {
     EXPECT_EQ(IniFile(path()).readString(c.section, c.key, "<def>"), QString(c.expected));
 }
 
+// "Прибор" and "Значение" in code page 1251.
+const QByteArray kPribor = "\xCF\xF0\xE8\xE1\xEE\xF0";
+const QByteArray kZnachenie = "\xC7\xED\xE0\xF7\xE5\xED\xE8\xE5";
+
+// Every byte but the line feed, NUL, a lone CR and bytes that are no UTF-8 among them.
+QByteArray junk() {
+    QByteArray b;
+    for (int i = 0; i < 256; ++i)
+        if (i != '\n')
+            b.append(char(i));
+    return b;
+}
+
 const QByteArray kSample =
     "; Port=COM9\n"
     "[Other]\n"
@@ -69,7 +93,26 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"Crlf", "[ComPort1]\r\nPort=COM4\r\nBaudRate=9600\r\n", "ComPort1", "Port",
                  "COM4"},
         ReadCase{"CrlfLastLine", "[ComPort1]\r\nPort=COM4\r\nBaudRate=9600", "ComPort1",
-                 "BaudRate", "9600"}),
+                 "BaudRate", "9600"},
+        ReadCase{"MixedLineEnds", "[A]\r\nX=1\n[ComPort1]\r\nPort=COM4\nBaudRate=9600\r\n",
+                 "ComPort1", "BaudRate", "9600"},
+        ReadCase{"ValueInCp1251", "[ComPort1]\nPort=/dev/" + kPribor + "\n", "ComPort1", "Port",
+                 "/dev/Прибор"},
+        ReadCase{"SectionNameInCp1251AnyCase", "[" + kPribor + "]\nPort=COM6\n", "пРИБОР", "Port",
+                 "COM6"},
+        ReadCase{"JunkAround", junk() + "\n[ComPort1]\nPort=COM4\n" + junk(), "ComPort1", "Port",
+                 "COM4"},
+        ReadCase{"FirstOfTwoSectionsWins", "[ComPort1]\nPort=COM4\n[COMPORT1]\nPort=COM5\n",
+                 "ComPort1", "Port", "COM4"},
+        ReadCase{"OnlyTheFirstSectionIsSearched",
+                 "[ComPort1]\nBaudRate=9600\n[ComPort1]\nPort=COM5\n", "ComPort1", "Port", "<def>"},
+        ReadCase{"FirstOfTwoKeysWins", "[ComPort1]\nport=COM4\nPort=COM5\n", "ComPort1", "Port",
+                 "COM4"},
+        ReadCase{"HeaderWithTabsAndSpaces", "\t [\tComPort1  ]\t\r\nPort=COM4\r\n", "ComPort1",
+                 "Port", "COM4"},
+        ReadCase{"ByteOrderMark", "\xEF\xBB\xBF[ComPort1]\r\nPort=COM4\r\n", "ComPort1", "Port",
+                 "COM4"},
+        ReadCase{"EmptyFile", "", "ComPort1", "Port", "<def>"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct WriteCase {
@@ -83,12 +126,15 @@ struct WriteCase {
 
 class IniWrite : public IniFileTest, public ::testing::WithParamInterface<WriteCase> {};
 
+// The one line changes and every other byte stays; the same write again changes nothing.
 TEST_P(IniWrite, ChangesOnlyTheOneKey) {
     const WriteCase& c = GetParam();
     if (c.before)
         put(*c.before, path());
-    ASSERT_TRUE(IniFile(path()).writeString(c.section, c.key, c.value));
+    ASSERT_TRUE(IniFile(path()).writeString(c.section, c.key, QString::fromUtf8(c.value)));
     EXPECT_EQ(contents(path()), c.after);
+    ASSERT_TRUE(IniFile(path()).writeString(c.section, c.key, QString::fromUtf8(c.value)));
+    EXPECT_EQ(contents(path()), c.after) << "second write";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -108,7 +154,36 @@ INSTANTIATE_TEST_SUITE_P(
                   "[Other]\nA=1\n[ComPort1]\nPort=COM1\n"},
         WriteCase{"CrlfStaysCrlf", "[ComPort1]\r\nPort=COM1\r\n", "ComPort1", "Parity", "Even",
                   "[ComPort1]\r\nPort=COM1\r\nParity=Even\r\n"},
-        WriteCase{"EmptyFile", "", "ComPort1", "Port", "", "[ComPort1]\nPort=\n"}),
+        WriteCase{"EmptyFile", "", "ComPort1", "Port", "", "[ComPort1]\nPort=\n"},
+        WriteCase{"Cp1251ElsewhereKept",
+                  "[" + kPribor + "]\r\n" + kPribor + "=" + kZnachenie + "\r\n[ComPort1]\r\nPort=COM1\r\n",
+                  "ComPort1", "Port", "COM2",
+                  "[" + kPribor + "]\r\n" + kPribor + "=" + kZnachenie + "\r\n[ComPort1]\r\nPort=COM2\r\n"},
+        WriteCase{"OwnValueInCp1251", "[ComPort1]\nPort=COM1\n", "ComPort1", "Port",
+                  "/dev/Прибор€中", "[ComPort1]\nPort=/dev/" + kPribor + "\x88?\n"},
+        WriteCase{"JunkKept", junk() + "\n", "ComPort1", "Port", "COM1",
+                  junk() + "\n[ComPort1]\nPort=COM1\n"},
+        WriteCase{"MixedLineEndsReplace", "[A]\r\nX=1\n[ComPort1]\nPort=COM1\r\nBaudRate=9600\n",
+                  "ComPort1", "Port", "COM2",
+                  "[A]\r\nX=1\n[ComPort1]\nPort=COM2\r\nBaudRate=9600\n"},
+        WriteCase{"MixedLineEndsAddTakesTheFirstLinesEnd",
+                  "[A]\r\nX=1\n[ComPort1]\nPort=COM1\r\nBaudRate=9600\n", "ComPort1", "Parity",
+                  "Odd", "[A]\r\nX=1\n[ComPort1]\nPort=COM1\r\nBaudRate=9600\nParity=Odd\r\n"},
+        WriteCase{"NoFinalNewlineReplace", "[ComPort1]\r\nPort=COM1", "ComPort1", "Port", "COM2",
+                  "[ComPort1]\r\nPort=COM2"},
+        WriteCase{"NoFinalNewlineAdd", "[ComPort1]\r\nPort=COM1", "ComPort1", "Parity", "Odd",
+                  "[ComPort1]\r\nPort=COM1\r\nParity=Odd\r\n"},
+        WriteCase{"FirstOfTwoSections", "[ComPort1]\nBaudRate=9600\n[COMPORT1]\nPort=COM7\n",
+                  "ComPort1", "Port", "COM2",
+                  "[ComPort1]\nBaudRate=9600\nPort=COM2\n[COMPORT1]\nPort=COM7\n"},
+        WriteCase{"FirstOfTwoKeys", "[ComPort1]\nPort=COM7\nport=COM8\n", "ComPort1", "Port",
+                  "COM2", "[ComPort1]\nPort=COM2\nport=COM8\n"},
+        WriteCase{"HeaderWithTabsAndSpaces", "\t [ ComPort1\t] \r\n Port\t=\tCOM7 \r\n",
+                  "ComPort1", "Port", "COM2", "\t [ ComPort1\t] \r\n Port\t=\tCOM2\r\n"},
+        WriteCase{"ValueStartingWithABlank", "[ComPort1]\nPort =  COM7\n", "ComPort1", "Port",
+                  " COM2", "[ComPort1]\nPort = COM2\n"},
+        WriteCase{"ByteOrderMarkKept", "\xEF\xBB\xBF[ComPort1]\r\nPort=COM1\r\n", "ComPort1",
+                  "Port", "COM2", "\xEF\xBB\xBF[ComPort1]\r\nPort=COM2\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IniFileTest, WriteCreatesMissingFolders) {
@@ -124,6 +199,93 @@ TEST_F(IniFileTest, WriteFailsWhenFolderCannotExist) {
     EXPECT_FALSE(IniFile(path("blocker/comport.ini")).writeString("S", "K", "V"));
     EXPECT_FALSE(IniFile(path("blocker/deeper/comport.ini")).writeString("S", "K", "V"));
     EXPECT_EQ(contents(path("blocker")), "not a folder");
+}
+
+// A line break in a value would make a line of its own, even a section header.
+TEST_F(IniFileTest, ValueWithALineBreakIsRefused) {
+    const QByteArray before = "[ComPort1]\r\nPort=COM1\r\n";
+    put(before, path());
+    IniFile ini(path());
+    EXPECT_FALSE(ini.writeString("ComPort1", "Port", "COM2\n[Other]"));
+    EXPECT_FALSE(ini.writeString("ComPort1", "Port", "COM2\r"));
+    EXPECT_FALSE(ini.errorString().isEmpty());
+    EXPECT_EQ(contents(path()), before);
+}
+
+// Several MB of other sections around ours, with every kind of line in them.
+TEST_F(IniFileTest, HugeFileKeepsEveryOtherByte) {
+    QByteArray head, tail = "[Tail]\n";
+    for (int i = 0; i < 20000; ++i)
+        head += "[" + kPribor + QByteArray::number(i) + "]\r\nKey=" + kZnachenie + "\n" + junk() +
+                "\r\n\n";
+    for (int i = 0; i < 1000000; ++i)
+        tail += (i % 2 ? "\n" : "X=\r\n");
+    put(head + "[ComPort1]\r\nPort=COM1\r\n" + tail, path());
+    ASSERT_GT(QFileInfo(path()).size(), 5 << 20);
+
+    IniFile ini(path());
+    ASSERT_TRUE(ini.writeString("ComPort1", "Port", "COM2"));
+    ASSERT_TRUE(ini.writeString("ComPort1", "Parity", "Odd"));
+    EXPECT_TRUE(contents(path()) == head + "[ComPort1]\r\nPort=COM2\r\nParity=Odd\r\n" + tail);
+    EXPECT_EQ(ini.readString("ComPort1", "Parity", "<def>"), "Odd");
+    EXPECT_EQ(ini.readString(QString::fromUtf8("Прибор19999"), "key", "<def>"),
+              QString::fromUtf8("Значение"));
+}
+
+// Whatever blocks on the FIFO is freed after a while, so a fault fails the test instead of
+// hanging it.
+class FifoWatchdog {
+public:
+    explicit FifoWatchdog(const QString& fifo) : path_(QFile::encodeName(fifo)) {
+        thread_ = std::thread([this] {
+            std::unique_lock lock(m_);
+            if (cv_.wait_for(lock, std::chrono::seconds(5), [this] { return done_; }))
+                return;
+            fired = true;
+            while (!done_) {
+                const int fd = ::open(path_.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    ::close(fd);
+                cv_.wait_for(lock, std::chrono::milliseconds(10));
+            }
+        });
+    }
+    ~FifoWatchdog() {
+        {
+            std::lock_guard lock(m_);
+            done_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+    }
+    std::atomic<bool> fired{false};
+
+private:
+    QByteArray path_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+// A FIFO or a folder where the file should be: no settings, no wait, and nothing written over it.
+TEST_F(IniFileTest, NotARegularFileReadsAsNoneAndIsNotWritten) {
+    const QString fifo = path("fifo.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = path("folder.ini");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString& p : {fifo, folder}) {
+        FifoWatchdog watchdog(fifo);
+        IniFile ini(p);
+        EXPECT_EQ(ini.readString("ComPort1", "Port", "<def>"), "<def>") << p.toStdString();
+        EXPECT_FALSE(ini.writeString("ComPort1", "Port", "COM1")) << p.toStdString();
+        EXPECT_EQ(ini.errorString(), "not a regular file");
+        EXPECT_FALSE(watchdog.fired) << p.toStdString() << " blocked";
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(QDir(folder).isEmpty());
 }
 
 TEST_F(IniFileTest, ReadingNeverCreatesTheFile) {

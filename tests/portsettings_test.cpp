@@ -5,6 +5,8 @@
 #include <optional>
 #include <ostream>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -177,6 +179,8 @@ TEST_F(PortSettingsTest, LoadFailureThrowsAndEndsTheBatch) {
         FAIL() << "no error";
     } catch (const EIniError& e) {
         EXPECT_EQ(e.message(), "Failed to load settings");
+        // The detail tells which file and what failed underneath.
+        EXPECT_EQ(e.detail(), ini + "\nUnable to open com port (win error code: 2)");
     }
     line->failOpen.clear();
     port.open();
@@ -240,6 +244,32 @@ TEST_F(PortSettingsTest, CustomRateWrittenOnlyWhileCustomAndKeptAfterwards) {
               "DataBits=8\nParity=None\nFlowControl=None\n");
 }
 
+// A file that Windows tools have been at: CRLF, Cyrillic in code page 1251, a lone LF line, no
+// final line end. Only our values change, and a second store changes nothing.
+TEST_F(PortSettingsTest, StoreKeepsEveryOtherByteAndTwiceIsOnce) {
+    const QByteArray head =
+        "; \xCD\xE0\xF1\xF2\xF0\xEE\xE9\xEA\xE8\r\n"          // "; Настройки"
+        "[\xCE\xEA\xED\xEE]\r\n"                                  // "[Окно]"
+        "\xC8\xEC\xFF=\xCF\xF0\xE8\xE1\xEE\xF0 \xB9 1\n"          // "Имя=Прибор № 1"
+        "\r\n"
+        "[ComPort1]\r\n";
+    put(head + "Port=COM7\r\nparity = Odd\r\n\r\n[Last]\r\nX=\xFF\xFE\x00\x01");
+    port.setPort(QString::fromUtf8("/dev/serial/by-id/usb-Прибор-if00"));
+    storePortSettings(port, ini);
+    const QByteArray once = contents();
+    EXPECT_EQ(once, head +
+                        "Port=/dev/serial/by-id/usb-\xCF\xF0\xE8\xE1\xEE\xF0-if00\r\n"
+                        "parity = None\r\n"
+                        "BaudRate=57600\r\nStopBits=1\r\nDataBits=8\r\nFlowControl=None\r\n"
+                        "\r\n[Last]\r\nX=\xFF\xFE\x00\x01");
+    storePortSettings(port, ini);
+    EXPECT_EQ(contents(), once);
+
+    TComPort loaded{std::make_unique<ScriptedLine>()};
+    loadPortSettings(loaded, ini);
+    EXPECT_EQ(loaded.settings().Port, port.settings().Port);
+}
+
 TEST_F(PortSettingsTest, StoredSettingsLoadBack) {
     port.setPort("/dev/ttyACM0");
     port.setBaudRate(TBaudRate::brCustom);
@@ -256,16 +286,43 @@ TEST_F(PortSettingsTest, StoredSettingsLoadBack) {
     EXPECT_EQ(loaded.settings(), port.settings());
 }
 
-// Tests run as root, so a regular file in place of the folder is what blocks the write.
-TEST_F(PortSettingsTest, StoreFailureThrows) {
-    QFile blocker(dir.filePath("chipflash"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    try {
-        storePortSettings(port, ini);
-        FAIL() << "no error";
-    } catch (const EIniError& e) {
-        EXPECT_EQ(e.message(), "Failed to store settings");
+// Tests run as root, so things that are not a file in the file's or the folder's place are
+// what block the write. A FIFO or a folder as comport.ini also loads as no file, at once.
+TEST_F(PortSettingsTest, StoreFailureThrowsAndSaysWhy) {
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* why;
+    } cases[] = {
+        {"FileForTheFolder",
+         [&] {
+             QFile blocker(dir.filePath("chipflash"));
+             ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+         },
+         "cannot create the folder"},
+        {"Fifo",
+         [&] {
+             QDir().mkpath(dir.filePath("chipflash"));
+             ASSERT_EQ(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+         },
+         "not a regular file"},
+        {"Folder", [&] { QDir().mkpath(ini); }, "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir.filePath("chipflash")).removeRecursively();
+        QFile::remove(dir.filePath("chipflash"));
+        c.make();
+        loadPortSettings(port, ini);
+        EXPECT_EQ(port.settings(), start);
+        try {
+            storePortSettings(port, ini);
+            ADD_FAILURE() << "no error";
+        } catch (const EIniError& e) {
+            EXPECT_EQ(e.message(), "Failed to store settings");
+            EXPECT_TRUE(e.detail().startsWith(ini + ": ")) << e.detail().toStdString();
+            EXPECT_TRUE(e.detail().contains(c.why)) << e.detail().toStdString();
+        }
     }
 }
 

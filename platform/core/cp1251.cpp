@@ -33,3 +33,27 @@ QString cp1251ToString(const unsigned char* data, int n) {
         s.append(cp1251ToChar(data[i]));
     return s;
 }
+
+QString cp1251ToString(QByteArrayView bytes) {
+    return cp1251ToString(reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
+}
+
+QByteArray stringToCp1251(const QString& s) {
+    QByteArray out;
+    out.reserve(s.size());
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            out.append(char(u));
+            continue;
+        }
+        char b = '?';
+        for (int i = 0; i < 128; ++i)
+            if (kHigh[i] == u) {
+                b = char(0x80 + i);
+                break;
+            }
+        out.append(b);
+    }
+    return out;
+}

@@ -1,7 +1,12 @@
 #pragma once
 // The Windows Cyrillic code page, in which the device's bytes are shown as characters.
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QChar>
 #include <QString>
 
 QChar cp1251ToChar(unsigned char b);
 QString cp1251ToString(const unsigned char* data, int n);
+QString cp1251ToString(QByteArrayView bytes);
+// A character the code page lacks becomes '?', as the Windows conversion writes it.
+QByteArray stringToCp1251(const QString& s);

@@ -9,7 +9,15 @@
 class EChipflash : public std::runtime_error {
 public:
     explicit EChipflash(const QString& message) : std::runtime_error(message.toStdString()) {}
+    // The message stays what the program has always said; the detail under it names the
+    // device or file, the system's reason and what the operator can do about it.
+    EChipflash(const QString& message, const QString& detail)
+        : std::runtime_error(message.toStdString()), detail_(detail) {}
     QString message() const { return QString::fromStdString(what()); }
+    const QString& detail() const { return detail_; }
+
+private:
+    QString detail_;
 };
 
 // Errors of the serial component: opening, configuring, writing, the port list.

@@ -1,148 +1,234 @@
 #include "platform/core/inifile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
+#include <QByteArrayView>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringList>
+
+#include "platform/core/cp1251.h"
 
 namespace {
 
-// The file as lines, with what is needed to write it back the way it was.
-struct IniText {
-    QStringList lines;
-    bool crlf = false;
-    bool bom = false;
+enum class Read { Ok, Missing, NotRegular, Failed };
+
+QString systemText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+
+// The whole file. Only a regular file is opened at all: opening a FIFO for reading waits for
+// a writer, and opening a device may have side effects. O_NONBLOCK covers the file being
+// swapped for a FIFO between the look and the open.
+Read readFile(const QString& path, QByteArray& bytes, QString& why) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0) {
+        why = systemText(errno);
+        return errno == ENOENT || errno == ENOTDIR ? Read::Missing : Read::Failed;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why = QStringLiteral("not a regular file");
+        return Read::NotRegular;
+    }
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        why = systemText(errno);
+        return errno == ENOENT ? Read::Missing : Read::Failed;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        why = QStringLiteral("not a regular file");
+        return Read::NotRegular;
+    }
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        why = f.errorString();
+        return Read::Failed;
+    }
+    bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        why = f.errorString();
+        return Read::Failed;
+    }
+    return Read::Ok;
+}
+
+// One line of the file: its text is [begin, end), its line end [end, next) ("\r\n", "\n", or
+// nothing on a last line without one).
+struct Line {
+    qsizetype begin = 0, end = 0, next = 0;
+    bool hasEnd() const { return next > end; }
 };
 
-std::optional<IniText> load(const QString& path, bool missingIsEmpty) {
-    QFile f(path);
-    if (!f.exists())
-        return missingIsEmpty ? std::optional<IniText>(IniText{}) : std::nullopt;
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return std::nullopt;
-    IniText t;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        t.bom = true;
-        bytes.remove(0, 3);
-    }
-    t.crlf = bytes.contains("\r\n");
-    if (bytes.isEmpty())
-        return t;
-    if (bytes.endsWith('\n'))
-        bytes.chop(1);
-    t.lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
-    for (QString& line : t.lines)
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-    return t;
+Line lineAt(const QByteArray& b, qsizetype pos) {
+    const qsizetype nl = b.indexOf('\n', pos);
+    if (nl < 0)
+        return {pos, b.size(), b.size()};
+    const qsizetype end = nl > pos && b[nl - 1] == '\r' ? nl - 1 : nl;
+    return {pos, end, nl + 1};
 }
 
-bool isComment(const QString& trimmed) { return trimmed.startsWith(QLatin1Char(';')); }
+QByteArrayView text(const QByteArray& b, const Line& l) {
+    return QByteArrayView(b.constData() + l.begin, l.end - l.begin);
+}
+
+// The first line starts after a UTF-8 byte order mark, which stays in the file untouched.
+qsizetype firstLine(const QByteArray& b) { return b.startsWith("\xEF\xBB\xBF") ? 3 : 0; }
+
+// Names compare as the Windows functions compare them: as text, without regard to case.
+// One byte a character, so a name of another length never needs decoding.
+bool sameName(QByteArrayView name, const QByteArray& wanted, const QString& wantedText) {
+    return name.size() == wanted.size() &&
+           (name == QByteArrayView(wanted) ||
+            cp1251ToString(name).compare(wantedText, Qt::CaseInsensitive) == 0);
+}
 
 // The name of a "[name]" line, or nothing for any other line.
-std::optional<QString> sectionName(const QString& line) {
-    const QString t = line.trimmed();
-    if (!t.startsWith(QLatin1Char('[')))
+std::optional<QByteArrayView> sectionName(QByteArrayView line) {
+    const QByteArrayView t = line.trimmed();
+    if (!t.startsWith('['))
         return std::nullopt;
-    const qsizetype end = t.indexOf(QLatin1Char(']'));
-    return (end < 0 ? t.mid(1) : t.mid(1, end - 1)).trimmed();
+    const qsizetype close = t.indexOf(']');
+    return (close < 0 ? t.sliced(1) : t.sliced(1, close - 1)).trimmed();
 }
 
-// The position of '=' in a key line, or -1 for lines that hold no key.
-qsizetype keyEquals(const QString& line) {
-    if (isComment(line.trimmed()))
+// The offset of '=' in a key line, or -1 for lines that hold no key.
+qsizetype keyEquals(QByteArrayView line) {
+    if (line.trimmed().startsWith(';'))
         return -1;
-    return line.indexOf(QLatin1Char('='));
+    return line.indexOf('=');
 }
 
-bool sameName(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+// Where a section and a key are in the file.
+struct Place {
+    std::optional<Line> header;    // the section's header line
+    std::optional<Line> lastKey;   // its last key line, when it has one
+    std::optional<Line> key;       // the line of the key looked for
+    qsizetype keyEquals = -1;      // offset of its '=' within the line
+};
 
-// First line of the section's body and one past its last line; nothing when it is absent.
-// Like Windows, the first of two equally named sections is the one used.
-std::optional<std::pair<qsizetype, qsizetype>> findSection(const QStringList& lines,
-                                                           const QString& section) {
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const auto name = sectionName(lines[i]);
-        if (!name || !sameName(*name, section))
-            continue;
-        qsizetype end = i + 1;
-        while (end < lines.size() && !sectionName(lines[end]))
-            ++end;
-        return std::make_pair(i + 1, end);
+Place find(const QByteArray& b, const QString& section, const QString& key) {
+    const QByteArray sectionBytes = stringToCp1251(section);
+    const QByteArray keyBytes = stringToCp1251(key);
+    Place p;
+    qsizetype pos = firstLine(b);
+    // Like Windows, the first of two equally named sections is the one used.
+    while (pos < b.size() && !p.header) {
+        const Line l = lineAt(b, pos);
+        pos = l.next;
+        const auto name = sectionName(text(b, l));
+        if (name && sameName(*name, sectionBytes, section))
+            p.header = l;
     }
-    return std::nullopt;
+    while (p.header && pos < b.size()) {
+        const Line l = lineAt(b, pos);
+        pos = l.next;
+        const QByteArrayView t = text(b, l);
+        if (sectionName(t))
+            break;
+        const qsizetype eq = keyEquals(t);
+        if (eq < 0)
+            continue;
+        if (sameName(t.first(eq).trimmed(), keyBytes, key)) {
+            p.key = l;
+            p.keyEquals = eq;
+            break;
+        }
+        p.lastKey = l;
+    }
+    return p;
 }
+
+// Lines this program adds end the way the file's first line ends.
+QByteArray lineEnd(const QByteArray& b) {
+    const Line l = lineAt(b, firstLine(b));
+    return l.hasEnd() ? b.mid(l.end, l.next - l.end) : QByteArray("\n");
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& def) const {
-    const auto text = load(path_, false);
-    if (!text)
+    QByteArray bytes;
+    QString why;
+    if (readFile(path_, bytes, why) != Read::Ok)
         return def;
-    const auto body = findSection(text->lines, section);
-    if (!body)
+    const Place p = find(bytes, section, key);
+    if (!p.key)
         return def;
-    for (qsizetype i = body->first; i < body->second; ++i) {
-        const QString& line = text->lines[i];
-        const qsizetype eq = keyEquals(line);
-        if (eq >= 0 && sameName(line.left(eq).trimmed(), key))
-            return line.mid(eq + 1).trimmed();
-    }
-    return def;
+    const QByteArrayView t = text(bytes, *p.key);
+    return cp1251ToString(t.sliced(p.keyEquals + 1).trimmed());
 }
 
 bool IniFile::writeString(const QString& section, const QString& key, const QString& value) {
-    auto text = load(path_, true);
-    if (!text)
+    error_.clear();
+    const auto fail = [this](const QString& why) {
+        error_ = why;
         return false;
-    QStringList& lines = text->lines;
-    const QString newLine = key + QLatin1Char('=') + value;
+    };
+    if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
+        return fail(QStringLiteral("a value with a line break cannot be stored"));
 
-    if (const auto body = findSection(lines, section)) {
-        qsizetype lastKey = body->first - 1;  // the header when the section holds no key yet
-        bool replaced = false;
-        for (qsizetype i = body->first; i < body->second; ++i) {
-            const qsizetype eq = keyEquals(lines[i]);
-            if (eq < 0)
-                continue;
-            if (sameName(lines[i].left(eq).trimmed(), key)) {
-                // Keep the key as the file spells it, and the blanks up to the value.
-                qsizetype start = eq + 1;
-                while (start < lines[i].size() && lines[i][start].isSpace())
-                    ++start;
-                lines[i] = lines[i].left(start) + value;
-                replaced = true;
-                break;
-            }
-            lastKey = i;
-        }
-        if (!replaced)
-            lines.insert(lastKey + 1, newLine);
+    QByteArray bytes;
+    QString why;
+    switch (readFile(path_, bytes, why)) {
+    case Read::Ok:
+    case Read::Missing:
+        break;
+    case Read::NotRegular:
+    case Read::Failed:
+        return fail(why);
+    }
+
+    const QByteArray eol = lineEnd(bytes);
+    const QByteArray encoded = stringToCp1251(value);
+    const Place p = find(bytes, section, key);
+    if (p.key) {
+        // Keep the key as the file spells it, and the blanks up to the value; a value that
+        // starts with a blank brings its own, so a second write gives the same line.
+        qsizetype start = p.key->begin + p.keyEquals + 1;
+        if (encoded.isEmpty() || !isBlank(encoded.front()))
+            while (start < p.key->end && isBlank(bytes[start]))
+                ++start;
+        bytes.replace(start, p.key->end - start, encoded);
     } else {
-        lines << QLatin1Char('[') + section + QLatin1Char(']') << newLine;
+        const QByteArray keyLine = stringToCp1251(key) + '=' + encoded + eol;
+        const std::optional<Line> after = p.lastKey ? p.lastKey : p.header;
+        if (after) {
+            qsizetype at = after->next;
+            if (!after->hasEnd()) {
+                bytes.insert(at, eol);
+                at += eol.size();
+            }
+            bytes.insert(at, keyLine);
+        } else {
+            if (!bytes.isEmpty() && !bytes.endsWith('\n'))
+                bytes += eol;
+            bytes += '[' + stringToCp1251(section) + ']' + eol + keyLine;
+        }
     }
 
     const QFileInfo info(path_);
     if (!QDir().mkpath(info.absolutePath()))
-        return false;
-    const QString eol = text->crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    QByteArray out = text->bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
-    out += (lines.join(eol) + eol).toUtf8();
+        return fail(QStringLiteral("cannot create the folder ") + info.absolutePath());
     // Written beside the file and renamed over it, so a failed write leaves the old file whole.
     QSaveFile f(path_);
     if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(out) != out.size()) {
+        return fail(f.errorString());
+    if (f.write(bytes) != bytes.size()) {
+        const QString e = f.errorString();
         f.cancelWriting();
-        return false;
+        return fail(e);
     }
-    return f.commit();
+    if (!f.commit())
+        return fail(f.errorString());
+    return true;
 }
