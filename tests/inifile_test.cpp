@@ -46,6 +46,8 @@ struct ReadCase {
     const char* expected;  // "<def>" when the default comes back
 };
 
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
 class IniRead : public IniFileTest, public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(IniRead, FindsTheValueOrGivesTheDefault) {
@@ -123,6 +125,8 @@ struct WriteCase {
     const char* value;
     QByteArray after;
 };
+
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
 
 class IniWrite : public IniFileTest, public ::testing::WithParamInterface<WriteCase> {};
 

@@ -1,6 +1,21 @@
 // The serial component over a real pty: settings reach the line, and received bytes are
 // handed over by the event loop only.
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <optional>
+
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 
 #include "platform/core/errors.h"
 #include "platform/core/serialline.h"
@@ -44,27 +59,227 @@ TEST(TComPortLine, ReceivedBytesAreDeliveredFromTheEventLoopNeverFromAWrite) {
     }
 }
 
-TEST(TComPortLine, OpenFailureNamesTheSystemErrorAndLeavesThePortClosed) {
-    TComPort port{std::make_unique<SerialLine>()};
-    struct Case {
-        const char* name;
-        const char* message;
-    } cases[] = {
-        {"/dev/chipflash-missing", "Unable to open com port (win error code: 2)"},
-        {"COM1", "Unable to open com port (win error code: 2)"},
-        {"", "Unable to open com port (win error code: 2)"},
-    };
-    for (const Case& c : cases) {
-        port.setPort(QString::fromUtf8(c.name));
-        try {
-            port.open();
-            ADD_FAILURE() << c.name << " opened";
-        } catch (const EComPort& e) {
-            EXPECT_EQ(e.message(), QString::fromUtf8(c.message)) << c.name;
+// What a failed open or re-configure showed: the message and the detail under it.
+struct Shown {
+    QString message, detail;
+};
+
+std::optional<Shown> failure(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const EComPort& e) {
+        return Shown{e.message(), e.detail()};
+    }
+    return std::nullopt;
+}
+
+QString systemText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+
+// Root reads and writes any file whatever its mode; for as long as this lives the calling
+// thread does not, so a mode of 000 refuses it as it refuses everybody else.
+class WithoutFileAccessOverride {
+public:
+    WithoutFileAccessOverride() { ok_ = set(false); }
+    ~WithoutFileAccessOverride() {
+        if (ok_)
+            set(true);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    static bool set(bool on) {
+        __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2]{};
+        if (syscall(SYS_capget, &head, data) != 0)
+            return false;
+        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+            const auto bit = 1u << (cap % 32);
+            auto& effective = data[cap / 32].effective;
+            effective = on ? (effective | (data[cap / 32].permitted & bit)) : (effective & ~bit);
         }
+        return syscall(SYS_capset, &head, data) == 0;
+    }
+    bool ok_ = false;
+};
+
+struct OpenCase {
+    const char* name;
+    QString port;
+    int code;
+    const char* hint;  // the start of the detail's last line
+};
+
+// Every way an open fails says the component's message, the device, the system's reason and
+// what to do, and leaves the port closed.
+TEST(TComPortLine, OpenFailureNamesTheDeviceTheReasonAndWhatToDo) {
+    const QString tab = QStringLiteral("ttyUSB\t0");
+    const OpenCase cases[] = {
+        {"Missing", QStringLiteral("/dev/chipflash-missing"), ENOENT, "Is the programmer plugged in?"},
+        {"BareName", QStringLiteral("COM1"), ENOENT, "Is the programmer plugged in?"},
+        {"Empty", QString(), ENOENT, "Is the programmer plugged in?"},
+        {"LineFeed", QStringLiteral("/dev/chipflash-ctl\n"), EINVAL, "The port name holds a control character."},
+        {"Tab", tab, EINVAL, "The port name holds a control character."},
+        {"Nul", QStringLiteral("/dev/chipflash-ctl") + QChar(0) + QStringLiteral("x"), EINVAL,
+         "The port name holds a control character."},
+    };
+    for (const OpenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TComPort port{std::make_unique<SerialLine>()};
+        port.setPort(c.port);
+        const auto shown = failure([&] { port.open(); });
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->message, QStringLiteral("Unable to open com port (win error code: %1)").arg(c.code));
+        const QStringList lines = shown->detail.split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 2) << shown->detail.toStdString();
+        EXPECT_TRUE(lines[0].endsWith(QStringLiteral(": ") + systemText(c.code))) << lines[0].toStdString();
+        EXPECT_TRUE(lines[1].startsWith(QString::fromUtf8(c.hint))) << lines[1].toStdString();
         EXPECT_FALSE(port.connected());
     }
 }
+
+TEST(TComPortLine, DetailShowsTheDeviceAsNamedAndAsOpened) {
+    TComPort port{std::make_unique<SerialLine>()};
+    port.setPort(QStringLiteral("ttyChipflashMissing"));
+    EXPECT_EQ(failure([&] { port.open(); })->detail.section(QLatin1Char('\n'), 0, 0),
+              QStringLiteral("ttyChipflashMissing (/dev/ttyChipflashMissing): ") + systemText(ENOENT));
+    port.setPort(QStringLiteral("/dev/chipflash-ctl") + QChar(0) + QStringLiteral("\n"));
+    EXPECT_TRUE(failure([&] { port.open(); })->detail.startsWith(QString::fromUtf8("/dev/chipflash-ctl␀␊: ")));
+}
+
+// Such a name once left a lock file that Qt's lock code crashed on at the next open.
+TEST(TComPortLine, ControlCharacterNameLeavesNoLockFileAndOpensNothing) {
+    const QString name = QStringLiteral("/dev/chipflash-ctl") + QChar(0) + QStringLiteral("x");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        TComPort port{std::make_unique<SerialLine>()};
+        port.setPort(name);
+        EXPECT_TRUE(failure([&] { port.open(); }));
+    }
+    for (const QString& dir : {QStringLiteral("/var/lock"), QStringLiteral("/run/lock"), QDir::tempPath()})
+        EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/LCK..chipflash-ctl"))) << dir.toStdString();
+    RawPty pty;
+    TComPort port{std::make_unique<SerialLine>()};
+    port.setPort(pty.slavePath());
+    port.open();
+    EXPECT_TRUE(port.connected());
+}
+
+TEST(TComPortLine, PortHeldElsewhereIsBusy) {
+    RawPty pty;
+    TComPort first{std::make_unique<SerialLine>()};
+    first.setPort(pty.slavePath());
+    first.open();
+    TComPort second{std::make_unique<SerialLine>()};
+    second.setPort(pty.slavePath());
+    const auto shown = failure([&] { second.open(); });
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->message, QStringLiteral("Unable to open com port (win error code: %1)").arg(EBUSY));
+    EXPECT_EQ(shown->detail, pty.slavePath() + QStringLiteral(": ") + systemText(EBUSY) +
+                                 QStringLiteral("\nAnother program holds the port. Close it and try again."));
+    EXPECT_FALSE(second.connected());
+    EXPECT_TRUE(first.connected());
+}
+
+TEST(TComPortLine, ForbiddenDeviceTellsHowToGetAccess) {
+    RawPty pty;
+    ASSERT_EQ(::chmod(QFile::encodeName(pty.slavePath()).constData(), 0), 0);
+    TComPort port{std::make_unique<SerialLine>()};
+    port.setPort(pty.slavePath());
+    std::optional<Shown> shown;
+    {
+        WithoutFileAccessOverride asEveryoneElse;
+        if (!asEveryoneElse.ok() && geteuid() == 0)
+            GTEST_SKIP() << "running as root and unable to drop CAP_DAC_OVERRIDE: mode 000 does "
+                            "not stop root, so no device here refuses access";
+        shown = failure([&] { port.open(); });
+    }
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->message, QStringLiteral("Unable to open com port (win error code: %1)").arg(EACCES));
+    EXPECT_EQ(shown->detail, pty.slavePath() + QStringLiteral(": ") + systemText(EACCES) +
+                                 QStringLiteral("\nYour user has no access to serial ports. Run: sudo "
+                                                "usermod -aG dialout $USER, then log out and log in again."));
+    EXPECT_FALSE(port.connected());
+}
+
+// termios knows one stop bit or two; a UART sends two as 1.5 when a character has 5 data bits.
+struct StopCase {
+    const char* name;
+    TDataBits data;
+    TStopBits stop;
+    bool refused;
+    bool cstopb;  // what the line holds afterwards
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+class TComPortStopBits : public ::testing::TestWithParam<StopCase> {
+protected:
+    // The line's settings as the terminal holds them. Taken through a descriptor of our own,
+    // opened before QSerialPort makes the device exclusive.
+    bool cstopb() const {
+        termios t{};
+        EXPECT_EQ(tcgetattr(fd_, &t), 0);
+        return t.c_cflag & CSTOPB;
+    }
+    void SetUp() override {
+        fd_ = ::open(QFile::encodeName(pty_.slavePath()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(fd_, 0);
+        port_.setPort(pty_.slavePath());
+        QObject::connect(&port_, &TComPort::connectedChanged, [this](bool on) { led_.push_back(on); });
+    }
+    void TearDown() override { ::close(fd_); }
+
+    RawPty pty_;
+    int fd_ = -1;
+    TComPort port_{std::make_unique<SerialLine>()};
+    std::vector<bool> led_;
+};
+
+const QString kRefused = QStringLiteral("SetCommState function failed (win error code: 22)");
+const QString kOnlyWithFive =
+    QStringLiteral("This system offers 1.5 stop bits only with 5 data bits. Choose 1 or 2 stop bits.");
+
+TEST_P(TComPortStopBits, OpeningWith) {
+    const StopCase& c = GetParam();
+    port_.setDataBits(c.data);
+    port_.setStopBits(c.stop);
+    const auto shown = failure([&] { port_.open(); });
+    if (c.refused) {
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->message, kRefused);
+        EXPECT_EQ(shown->detail, pty_.slavePath() + QStringLiteral(": ") + systemText(EINVAL) +
+                                     QLatin1Char('\n') + kOnlyWithFive);
+        EXPECT_FALSE(port_.connected());
+        EXPECT_TRUE(led_.empty());
+    } else {
+        EXPECT_FALSE(shown) << shown->message.toStdString();
+        EXPECT_TRUE(port_.connected());
+    }
+    EXPECT_EQ(cstopb(), c.cstopb);
+}
+
+TEST_P(TComPortStopBits, ChangingAnOpenPortTo) {
+    const StopCase& c = GetParam();
+    port_.open();
+    ASSERT_FALSE(cstopb());
+    const auto shown = failure([&] {
+        port_.beginUpdate();
+        port_.setDataBits(c.data);
+        port_.setStopBits(c.stop);
+        port_.endUpdate();
+    });
+    EXPECT_EQ(shown ? shown->message : QString(), c.refused ? kRefused : QString());
+    EXPECT_TRUE(port_.connected());
+    EXPECT_EQ(cstopb(), c.cstopb);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TComPortLine, TComPortStopBits,
+    ::testing::Values(StopCase{"OneAndAHalfWithEightBits", TDataBits::dbEight, TStopBits::sbOne5StopBits, true, false},
+                      StopCase{"OneAndAHalfWithSixBits", TDataBits::dbSix, TStopBits::sbOne5StopBits, true, false},
+                      StopCase{"OneAndAHalfWithFiveBits", TDataBits::dbFive, TStopBits::sbOne5StopBits, false, true},
+                      StopCase{"Two", TDataBits::dbEight, TStopBits::sbTwoStopBits, false, true},
+                      StopCase{"One", TDataBits::dbFive, TStopBits::sbOneStopBit, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TComPortLine, ChangesOnAnOpenPortReconfigureOnceABatchEnds) {
     auto* line = new ScriptedLine;

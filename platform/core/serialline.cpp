@@ -1,12 +1,19 @@
 #include "platform/core/serialline.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <optional>
 
 #include <QElapsedTimer>
 
 #include "platform/core/errors.h"
 
 namespace {
+
+const QString kOpenFailed = QStringLiteral("Unable to open com port (win error code: %1)");
+const QString kStateFailed = QStringLiteral("SetCommState function failed (win error code: %1)");
+const QString kWriteFailed = QStringLiteral("WriteFile function failed (win error code: %1)");
 
 // The operating system's error number for a failed call, for the component's messages.
 // QSerialPort keeps only its own error kind; errno still holds the cause right after the call.
@@ -23,6 +30,74 @@ int systemError(const QSerialPort& port, int savedErrno) {
     default: return EIO;
     }
 }
+
+// QSerialPort reports a port that another program holds (its lock file, or a device that
+// refuses a second open) as a permission error too; only the open itself leaves EACCES or
+// EPERM in errno, the lock leaves whatever its own file calls left there.
+int openError(const QSerialPort& port, int savedErrno) {
+    if (port.error() == QSerialPort::PermissionError && savedErrno != EACCES &&
+        savedErrno != EPERM && savedErrno != EBUSY)
+        return EBUSY;
+    return systemError(port, savedErrno);
+}
+
+// The device a name stands for, as QSerialPort resolves it: a path as it is, a name under /dev.
+QString devicePath(const QString& name) {
+    if (name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1String("./")) ||
+        name.startsWith(QLatin1String("../")))
+        return name;
+    return QStringLiteral("/dev/") + name;
+}
+
+bool isControl(QChar c) { return c.category() == QChar::Other_Control; }
+
+// Control characters as their pictures, so that a name with a line break or a NUL shows whole.
+QString printable(const QString& s) {
+    QString out = s;
+    for (QChar& c : out)
+        if (c.unicode() < 0x20)
+            c = QChar(char16_t(0x2400 + c.unicode()));
+        else if (c.unicode() == 0x7F)
+            c = QChar(char16_t(0x2421));
+    return out;
+}
+
+QString hintFor(int code) {
+    switch (code) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral(
+            "Your user has no access to serial ports. Run: sudo usermod -aG dialout $USER, "
+            "then log out and log in again.");
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+        return QStringLiteral("Is the programmer plugged in? Check the port in Setup.");
+    case EBUSY:
+        return QStringLiteral("Another program holds the port. Close it and try again.");
+    default:
+        return QString();
+    }
+}
+
+// Which device, what the system said, and what to do about it.
+QString detailFor(const QString& port, int code, const QString& hint = QString()) {
+    const QString path = devicePath(port);
+    QString d = path == port ? printable(port)
+                             : printable(port) + QStringLiteral(" (") + printable(path) +
+                                   QLatin1Char(')');
+    d += QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(code));
+    const QString h = hint.isEmpty() ? hintFor(code) : hint;
+    if (!h.isEmpty())
+        d += QLatin1Char('\n') + h;
+    return d;
+}
+
+// A line setting the driver refused: the errno and, where we know it, what to choose instead.
+struct Refusal {
+    int code = 0;
+    QString hint;
+};
 
 QSerialPort::DataBits dataBits(TDataBits v) {
     switch (v) {
@@ -45,9 +120,11 @@ QSerialPort::Parity parity(TParityBits v) {
     return QSerialPort::NoParity;
 }
 
+// termios has one stop bit or two (CSTOPB); with 5 data bits a UART sends CSTOPB as 1.5 stop
+// bits, so that pair is the one way to get 1.5. QSerialPort would take 1.5 silently as 1.
 QSerialPort::StopBits stopBits(TStopBits v) {
     switch (v) {
-    case TStopBits::sbOne5StopBits: return QSerialPort::OneAndHalfStop;
+    case TStopBits::sbOne5StopBits:
     case TStopBits::sbTwoStopBits: return QSerialPort::TwoStop;
     case TStopBits::sbOneStopBit: break;
     }
@@ -64,18 +141,20 @@ QSerialPort::FlowControl flowControl(const TComFlowControl& fc) {
     return QSerialPort::NoFlowControl;
 }
 
-// Applies everything; returns false with errno saved when the driver refuses a setting.
-// Settings a pty cannot hold (modem lines, 1.5 stop bits) are not failures of the line.
-bool apply(QSerialPort& port, const ComSettings& s, int& err) {
+// Applies everything; a refusal comes back when the driver (or termios) cannot hold a setting.
+// Modem lines a device lacks (a pty has none) are not failures of the line.
+std::optional<Refusal> apply(QSerialPort& port, const ComSettings& s) {
+    if (s.StopBits == TStopBits::sbOne5StopBits && s.DataBits != TDataBits::dbFive)
+        return Refusal{EINVAL, QStringLiteral("This system offers 1.5 stop bits only with 5 data "
+                                              "bits. Choose 1 or 2 stop bits.")};
     errno = 0;
-    bool ok = port.setBaudRate(s.bitsPerSecond()) && port.setDataBits(dataBits(s.DataBits)) &&
-              port.setParity(parity(s.Parity)) && port.setFlowControl(flowControl(s.FlowControl));
-    if (ok && !port.setStopBits(stopBits(s.StopBits)) &&
-        s.StopBits != TStopBits::sbOne5StopBits)
-        ok = false;
-    err = errno;
+    const bool ok = port.setBaudRate(s.bitsPerSecond()) && port.setDataBits(dataBits(s.DataBits)) &&
+                    port.setParity(parity(s.Parity)) &&
+                    port.setStopBits(stopBits(s.StopBits)) &&
+                    port.setFlowControl(flowControl(s.FlowControl));
+    const int err = errno;
     if (!ok)
-        return false;
+        return Refusal{systemError(port, err), QString()};
     // DTR and RTS are held inactive unless a handshake drives them.
     if (s.FlowControl.ControlDTR != TDTRFlowControl::dtrHandshake)
         port.setDataTerminalReady(s.FlowControl.ControlDTR == TDTRFlowControl::dtrEnable);
@@ -83,7 +162,7 @@ bool apply(QSerialPort& port, const ComSettings& s, int& err) {
         s.FlowControl.ControlRTS == TRTSFlowControl::rtsEnable)
         port.setRequestToSend(s.FlowControl.ControlRTS == TRTSFlowControl::rtsEnable);
     port.clearError();
-    return true;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -109,30 +188,39 @@ SerialLine::~SerialLine() {
 void SerialLine::open(const ComSettings& s) {
     if (port_.isOpen())
         return;
+    if (s.Port.isEmpty())
+        throw EComPort(kOpenFailed.arg(ENOENT), detailFor(s.Port, ENOENT));
+    // QSerialPort cuts such a name short for the device but not for its lock file, leaves the
+    // lock behind and crashes on it in the next run; no device has such a name anyway.
+    if (std::any_of(s.Port.begin(), s.Port.end(), isControl))
+        throw EComPort(kOpenFailed.arg(EINVAL),
+                       detailFor(s.Port, EINVAL,
+                                 QStringLiteral("The port name holds a control character. "
+                                                "Choose the port again in Setup.")));
     port_.setPortName(s.Port);
-    int err = 0;
     errno = 0;
-    bool ok = !s.Port.isEmpty() && port_.open(QIODevice::ReadWrite);
-    err = s.Port.isEmpty() ? ENOENT : errno;
-    if (ok && !apply(port_, s, err)) {
-        port_.close();
-        ok = false;
-    }
-    if (!ok) {
-        const int code = systemError(port_, err);
+    if (!port_.open(QIODevice::ReadWrite)) {
+        const int code = openError(port_, errno);
         port_.clearError();
-        throw EComPort(QStringLiteral("Unable to open com port (win error code: %1)").arg(code));
+        throw EComPort(kOpenFailed.arg(code), detailFor(s.Port, code));
     }
+    // The device is open; settings it refuses are the driver's refusal of the line state, as
+    // on Windows, and the port does not stay open with settings nobody chose.
+    if (const auto refused = apply(port_, s)) {
+        port_.close();
+        throw EComPort(kStateFailed.arg(refused->code),
+                       detailFor(s.Port, refused->code, refused->hint));
+    }
+    name_ = s.Port;
 }
 
 void SerialLine::configure(const ComSettings& s) {
     if (!port_.isOpen())
         return;
-    int err = 0;
-    if (!apply(port_, s, err)) {
-        const int code = systemError(port_, err);
+    if (const auto refused = apply(port_, s)) {
         port_.clearError();
-        throw EComPort(QStringLiteral("SetCommState function failed (win error code: %1)").arg(code));
+        throw EComPort(kStateFailed.arg(refused->code),
+                       detailFor(name_, refused->code, refused->hint));
     }
 }
 
@@ -145,13 +233,13 @@ bool SerialLine::isOpen() const { return port_.isOpen(); }
 
 qint64 SerialLine::write(const char* data, qint64 n, int timeoutMs) {
     if (!port_.isOpen())
-        throw EComPort(QStringLiteral("WriteFile function failed (win error code: %1)").arg(EBADF));
+        throw EComPort(kWriteFailed.arg(EBADF));
     errno = 0;
     const qint64 queued = port_.write(data, n);
     if (queued < 0) {
         const int code = systemError(port_, errno);
         port_.clearError();
-        throw EComPort(QStringLiteral("WriteFile function failed (win error code: %1)").arg(code));
+        throw EComPort(kWriteFailed.arg(code), detailFor(name_, code));
     }
     QElapsedTimer clock;
     clock.start();

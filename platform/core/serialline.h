@@ -20,4 +20,5 @@ public:
 
 private:
     QSerialPort port_;
+    QString name_;  // the Port text it was opened with; portName() shortens paths
 };
