@@ -75,6 +75,9 @@ TEST_F(Settings, AFileThatCannotBeWrittenShowsTheError) {
     asker.onDialog = [](QDialog&) { return false; };
     form->Button2->click();
     EXPECT_EQ(asker.errors, QStringList{QStringLiteral("Failed to store settings.")});
+    const QString cfg = files.filePath(QStringLiteral("cfg"));
+    EXPECT_EQ(asker.details,
+              QStringList{cfg + QStringLiteral("/comport.ini: cannot create the folder ") + cfg});
 }
 
 }  // namespace

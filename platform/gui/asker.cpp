@@ -27,8 +27,14 @@ bool QtAsker::yesNo(QWidget* parent, const QString& text, const QString& caption
     return box.exec() == QMessageBox::Yes;
 }
 
-void QtAsker::error(QWidget* parent, const QString& text) {
+void Asker::error(QWidget* parent, const QString& text, const QString&) { error(parent, text); }
+
+void QtAsker::error(QWidget* parent, const QString& text) { error(parent, text, QString()); }
+
+void QtAsker::error(QWidget* parent, const QString& text, const QString& detail) {
     QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text, QMessageBox::Ok, parent);
+    // Shown at once under the message: the hint is what the operator needs next.
+    box.setInformativeText(detail);
     box.exec();
 }
 

@@ -17,6 +17,9 @@ public:
     // The standard error box: error icon, one OK button, the application's title as caption.
     // The text is shown as given; errorBoxText() adds the full stop.
     virtual void error(QWidget* parent, const QString& text) = 0;
+    // The same with a detail under the text: which device or file, the system's reason, what
+    // to do. A box that cannot show a detail shows the text alone.
+    virtual void error(QWidget* parent, const QString& text, const QString& detail);
     // Runs a modal dialog; true when it was accepted.
     virtual bool exec(QDialog& dialog) = 0;
 };
@@ -27,6 +30,7 @@ public:
     QString saveFileName(QWidget* parent, const QString& initialDir) override;
     bool yesNo(QWidget* parent, const QString& text, const QString& caption) override;
     void error(QWidget* parent, const QString& text) override;
+    void error(QWidget* parent, const QString& text, const QString& detail) override;
     bool exec(QDialog& dialog) override;
 };
 

@@ -6,11 +6,13 @@
 void runGuarded(Asker& asker, QWidget* parent, const std::function<void()>& f,
                 const std::function<bool()>& quiet) {
     QString message;
+    QString detail;
     try {
         f();
         return;
     } catch (const EChipflash& e) {
         message = e.message();
+        detail = e.detail();
     } catch (const std::exception& e) {
         message = QString::fromLocal8Bit(e.what());
     } catch (...) {
@@ -18,5 +20,8 @@ void runGuarded(Asker& asker, QWidget* parent, const std::function<void()>& f,
     }
     if (quiet && quiet())
         return;
-    asker.error(parent, errorBoxText(message));
+    if (detail.isEmpty())
+        asker.error(parent, errorBoxText(message));
+    else
+        asker.error(parent, errorBoxText(message), detail);
 }

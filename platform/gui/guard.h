@@ -8,7 +8,7 @@
 class Asker;
 class QWidget;
 
-// Runs f; an escaping exception goes to asker.error() with the error box's text, unless
-// quiet() says the window is going away.
+// Runs f; an escaping exception goes to asker.error() with the error box's text (and the
+// exception's detail when it has one), unless quiet() says the window is going away.
 void runGuarded(Asker& asker, QWidget* parent, const std::function<void()>& f,
                 const std::function<bool()>& quiet = {});

@@ -36,7 +36,15 @@ bool ScriptedAsker::yesNo(QWidget*, const QString& text, const QString& caption)
     return a;
 }
 
-void ScriptedAsker::error(QWidget*, const QString& text) { errors << text; }
+void ScriptedAsker::error(QWidget*, const QString& text) {
+    errors << text;
+    details << QString();
+}
+
+void ScriptedAsker::error(QWidget*, const QString& text, const QString& detail) {
+    errors << text;
+    details << detail;
+}
 
 bool ScriptedAsker::exec(QDialog& dialog) {
     ++dialogs;

@@ -14,6 +14,7 @@ public:
     QString saveFileName(QWidget*, const QString& initialDir) override;
     bool yesNo(QWidget*, const QString& text, const QString& caption) override;
     void error(QWidget*, const QString& text) override;
+    void error(QWidget*, const QString& text, const QString& detail) override;
     bool exec(QDialog& dialog) override;
 
     std::deque<QString> files;   // answers to the file dialogs; empty string = Cancel
@@ -22,6 +23,7 @@ public:
     std::function<bool(QDialog&)> onDialog;
 
     QStringList errors;          // every error box, as its text
+    QStringList details;         // the detail under each of them; empty when it had none
     QStringList questions;       // "caption|text" of every yes/no box
     QStringList fileDirs;        // the initial folder of every file dialog
     int dialogs = 0;

@@ -1,0 +1,82 @@
+// The error box: the message the program has always shown, and under it what the operator can
+// do about it.
+#include <cerrno>
+#include <cstring>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "platform/core/errors.h"
+#include "platform/core/serialline.h"
+#include "platform/core/tcomport.h"
+#include "platform/gui/asker.h"
+#include "platform/gui/guard.h"
+#include "platform/gui/tcomled.h"
+#include "support/formfixture.h"
+
+namespace {
+
+struct BoxSeen {
+    QString title, text, informative;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = 0;
+};
+
+// Runs f, which opens a modal box, reads the box as the operator sees it and presses its OK.
+BoxSeen readBox(const std::function<void()>& f) {
+    BoxSeen seen;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll.stop();
+        seen = {box->windowTitle(), box->text(), box->informativeText(), box->icon(),
+                int(box->buttons().size())};
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll.start(10);
+    f();
+    return seen;
+}
+
+TEST(ErrorBoxDetail, GuardShowsTheMessageAndItsDetailUnderIt) {
+    QtAsker asker;
+    const BoxSeen seen = readBox([&] {
+        runGuarded(asker, nullptr, [] {
+            throw EComPort(QStringLiteral("Unable to open com port (win error code: 2)"),
+                           QStringLiteral("/dev/ttyUSB0: No such file or directory\nIs the programmer plugged in?"));
+        });
+    });
+    EXPECT_EQ(seen.title, QApplication::applicationName());
+    EXPECT_EQ(seen.text, "Unable to open com port (win error code: 2)");
+    EXPECT_EQ(seen.informative, "/dev/ttyUSB0: No such file or directory\nIs the programmer plugged in?");
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    EXPECT_EQ(seen.buttons, 1);
+}
+
+TEST(ErrorBoxDetail, AnErrorWithoutDetailShowsTheMessageAlone) {
+    QtAsker asker;
+    const BoxSeen seen =
+        readBox([&] { runGuarded(asker, nullptr, [] { throw EConvertError(QStringLiteral("'x' is not a valid integer value")); }); });
+    EXPECT_EQ(seen.text, "'x' is not a valid integer value.");
+    EXPECT_EQ(seen.informative, "");
+}
+
+// The window's LED on a device that is not there: the box says what it always said, and why.
+using ErrorBoxDetailWindow = FormTest;
+
+TEST_F(ErrorBoxDetailWindow, OpeningAMissingDeviceShowsWhereItLookedAndWhatToDo) {
+    make(std::make_unique<SerialLine>());
+    form->ComPort1->setPort(QStringLiteral("/dev/chipflash-missing"));
+    form->ComLed1->click();
+    EXPECT_EQ(asker.errors, QStringList{"Unable to open com port (win error code: 2)"});
+    EXPECT_EQ(asker.details,
+              QStringList{QStringLiteral("/dev/chipflash-missing: ") + QString::fromLocal8Bit(std::strerror(ENOENT)) +
+                          QStringLiteral("\nIs the programmer plugged in? Check the port in Setup.")});
+    EXPECT_FALSE(form->ComPort1->connected());
+}
+
+}  // namespace
