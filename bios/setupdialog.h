@@ -6,8 +6,10 @@ class Asker;
 class QWidget;
 class TComPort;
 
-// Runs the Setup dialog over the ports present; on OK its choices go to the port. An EComPort
-// from opening a newly chosen port propagates.
+// Runs the Setup dialog over the ports present and their /dev/serial/by-id names; on OK its
+// choices go to the port. An EComPort from opening a newly chosen port propagates.
 void showSetupDialog(TComPort& port, Asker& asker, QWidget* parent);
-// The same with the port list given (sorted here).
-void showSetupDialog(TComPort& port, Asker& asker, QWidget* parent, QStringList portNames);
+// The same with the system's port list given (sorted here) and the links of byIdDir beside
+// the ports they lead to; none without a byIdDir.
+void showSetupDialog(TComPort& port, Asker& asker, QWidget* parent, QStringList portNames,
+                     const QString& byIdDir = QString());

@@ -1,4 +1,11 @@
 #include <memory>
+#include <ostream>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QScreen>
+#include <QTemporaryDir>
 
 #include <QComboBox>
 #include <QDialog>
@@ -191,43 +198,123 @@ TEST_F(SetupDialogTest, CancelAppliesNothing) {
 struct PortPickCase {
     const char* name;
     const char* current;
-    int selected;        // in the sorted list COM1, com10, COM2
+    const char* shown;   // the Port list's selected text; "" for none
     const char* afterOk;
 };
+
+void PrintTo(const PortPickCase& c, std::ostream* os) { *os << c.name; }
 
 class SetupDialogPort : public SetupDialogTest,
                         public ::testing::WithParamInterface<PortPickCase> {};
 
+// The port in use is always the one selected, listed or not, and OK keeps it.
 TEST_P(SetupDialogPort, SelectionAndNameAfterOk) {
     const PortPickCase& c = GetParam();
     port.setPort(c.current);
-    int selected = -2;
+    QStringList listed;
+    QString shown = "<none>";
     asker.onDialog = [&](QDialog& d) {
-        selected = combo(d, "ComboPort")->currentIndex();
+        listed = items(combo(d, "ComboPort"));
+        shown = combo(d, "ComboPort")->currentText();
         return press(d, "OK");
     };
     show({"COM2", "com10", "COM1"});
-    EXPECT_EQ(selected, c.selected);
+    EXPECT_EQ(shown, c.shown);
+    const QStringList system = {"COM1", "com10", "COM2"};
+    EXPECT_EQ(listed, *c.shown && !system.contains(c.shown) ? system + QStringList{c.shown} : system);
     EXPECT_EQ(port.settings().Port, c.afterOk);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     SetupDialog, SetupDialogPort,
-    ::testing::Values(PortPickCase{"ExactMatch", "COM2", 2, "COM2"},
-                      PortPickCase{"CaseOnlyMatchTakesListedCase", "COM10", 1, "com10"},
-                      PortPickCase{"NoMatchKeepsName", "/dev/ttyUSB0", -1, "/dev/ttyUSB0"},
-                      PortPickCase{"EmptyNameNoMatch", "", -1, ""}),
+    ::testing::Values(PortPickCase{"ExactMatch", "COM2", "COM2", "COM2"},
+                      PortPickCase{"CaseOnlyMatchTakesListedCase", "COM10", "com10", "com10"},
+                      PortPickCase{"Pty", "/dev/pts/3", "/dev/pts/3 (not found)", "/dev/pts/3"},
+                      PortPickCase{"UnpluggedById", "/dev/serial/by-id/usb-FTDI_A1-if00-port0",
+                                   "/dev/serial/by-id/usb-FTDI_A1-if00-port0 (not found)",
+                                   "/dev/serial/by-id/usb-FTDI_A1-if00-port0"},
+                      PortPickCase{"EmptyNameNoMatch", "", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SetupDialogTest, NoPortsPresentKeepsName) {
     asker.onDialog = [](QDialog& d) {
-        EXPECT_EQ(combo(d, "ComboPort")->count(), 0);
+        EXPECT_EQ(items(combo(d, "ComboPort")), QStringList{"COM1 (not found)"});
         pick(d, "ComboBaudRate", "2400");
         return press(d, "OK");
     };
     show({});
     EXPECT_EQ(port.settings().Port, "COM1");
     EXPECT_EQ(port.settings().BaudRate, TBaudRate::br2400);
+}
+
+// udev's names for USB serial devices, as the operator's /dev/serial/by-id holds them.
+class SetupDialogById : public SetupDialogTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(QDir().mkpath(dev.filePath("serial/by-id")));
+        for (const char* device : {"ttyUSB0", "ttyUSB1", "ttyACM0"}) {
+            QFile f(dev.filePath(device));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        link("usb-FTDI_FT232R_B2-if00-port0", "../../ttyUSB0");
+        link("usb-FTDI_FT232R_A1-if00-port0", "../../ttyUSB1");
+        link("usb-Prolific_C3-if00-port0", "../../ttyUSB0");
+        link("usb-Arduino_D4-if00", "../../ttyACM0");  // a device the system does not list
+        link("usb-Gone_E5-if00-port0", "../../ttyUSB9");  // leads nowhere
+    }
+    void link(const char* name, const char* target) {
+        ASSERT_TRUE(QFile::link(QString::fromLatin1(target), byId(name)));
+    }
+    QString byId(const char* name) const {
+        return dev.filePath(QStringLiteral("serial/by-id/") + QString::fromLatin1(name));
+    }
+    void showById() { showSetupDialog(port, asker, nullptr, {"ttyUSB1", "ttyS0", "ttyUSB0"}, dev.filePath("serial/by-id")); }
+
+    QTemporaryDir dev;
+};
+
+TEST_F(SetupDialogById, LinksAreOfferedBesideTheirDevice) {
+    port.setPort(byId("usb-FTDI_FT232R_A1-if00-port0"));
+    QStringList listed;
+    QString shown;
+    asker.onDialog = [&](QDialog& d) {
+        listed = items(combo(d, "ComboPort"));
+        shown = combo(d, "ComboPort")->currentText();
+        return press(d, "Cancel");
+    };
+    showById();
+    EXPECT_EQ(listed, QStringList({"ttyS0", "ttyUSB0", byId("usb-FTDI_FT232R_B2-if00-port0"),
+                                   byId("usb-Prolific_C3-if00-port0"), "ttyUSB1",
+                                   byId("usb-FTDI_FT232R_A1-if00-port0"), byId("usb-Arduino_D4-if00")}));
+    EXPECT_EQ(shown, byId("usb-FTDI_FT232R_A1-if00-port0"));
+}
+
+TEST_F(SetupDialogById, ALinkPickedIsThePortByItsOwnPath) {
+    asker.onDialog = [&](QDialog& d) {
+        pick(d, "ComboPort", byId("usb-Prolific_C3-if00-port0"));
+        return press(d, "OK");
+    };
+    showById();
+    EXPECT_EQ(port.settings().Port, byId("usb-Prolific_C3-if00-port0"));
+}
+
+// Wherever the main window is, the dialog comes up in the middle of the screen.
+TEST_F(SetupDialogTest, OpensCentredOnTheScreen) {
+    QWidget owner;
+    owner.setGeometry(10, 10, 200, 150);
+    owner.show();
+    QPoint centre, screenCentre;
+    asker.onDialog = [&](QDialog& d) {
+        d.show();
+        QCoreApplication::processEvents();
+        centre = d.frameGeometry().center();
+        screenCentre = d.screen()->availableGeometry().center();
+        return press(d, "Cancel");
+    };
+    showSetupDialog(port, asker, &owner, {"COM1"});
+    EXPECT_LE((centre - screenCentre).manhattanLength(), 2)
+        << centre.x() << "," << centre.y() << " vs " << screenCentre.x() << "," << screenCentre.y();
+    EXPECT_GT((centre - owner.frameGeometry().center()).manhattanLength(), 50);
 }
 
 // Flow settings no summary describes show as "Custom" and survive OK untouched.

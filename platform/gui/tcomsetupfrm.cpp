@@ -28,6 +28,22 @@ int indexOfName(const QStringList& names, const QString& name) {
     return -1;
 }
 
+// Each entry holds the port name it stands for, which its text may only describe.
+QComboBox* makePortCombo(const QStringList& names, const QString& current) {
+    auto* combo = makeCombo("ComboPort", {}, -1);
+    for (const QString& name : names)
+        combo->addItem(name, name);
+    int selected = indexOfName(names, current);
+    if (selected < 0 && !current.isEmpty()) {
+        // The port in use is one the system does not list (a pty, a device unplugged now):
+        // it is shown as it is, so OK keeps it.
+        combo->addItem(current + QStringLiteral(" (not found)"), current);
+        selected = combo->count() - 1;
+    }
+    combo->setCurrentIndex(selected);
+    return combo;
+}
+
 }  // namespace
 
 TComSetupFrm::TComSetupFrm(const ComSettings& current, const QStringList& portNames,
@@ -36,7 +52,7 @@ TComSetupFrm::TComSetupFrm(const ComSettings& current, const QStringList& portNa
     setWindowTitle(QStringLiteral("Setup"));
     setObjectName(QStringLiteral("ComSetupFrm"));
 
-    comboPort_ = makeCombo("ComboPort", portNames, indexOfName(portNames, current.Port));
+    comboPort_ = makePortCombo(portNames, current.Port);
     comboBaudRate_ = makeCombo("ComboBaudRate", baudRateTexts(), int(current.BaudRate));
     comboDataBits_ = makeCombo("ComboDataBits", dataBitsTexts(), int(current.DataBits));
     comboStopBits_ = makeCombo("ComboStopBits", stopBitsTexts(), int(current.StopBits));
@@ -81,13 +97,12 @@ TComSetupFrm::TComSetupFrm(const ComSettings& current, const QStringList& portNa
 
 void TComSetupFrm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    // Centred over the window that opened it, or on the screen when there is none.
-    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
-    const QRect area = owner ? owner->frameGeometry()
-                             : (screen() ? screen()->availableGeometry() : QRect());
-    if (area.isValid()) {
+    // Centred on the screen of the window that opened it, wherever that window is.
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : this;
+    const QScreen* s = owner->screen() ? owner->screen() : screen();
+    if (s) {
         QRect r = frameGeometry();
-        r.moveCenter(area.center());
+        r.moveCenter(s->availableGeometry().center());
         move(r.topLeft());
     }
 }
@@ -97,7 +112,7 @@ void TComSetupFrm::applyTo(TComPort& port) const {
     try {
         // The port first: when its new device does not open, nothing else is taken over.
         if (comboPort_->currentIndex() >= 0)
-            port.setPort(comboPort_->currentText());
+            port.setPort(comboPort_->currentData().toString());
         port.setBaudRate(TBaudRate(comboBaudRate_->currentIndex()));
         port.setDataBits(TDataBits(comboDataBits_->currentIndex()));
         port.setStopBits(TStopBits(comboStopBits_->currentIndex()));

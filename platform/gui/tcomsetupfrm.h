@@ -15,12 +15,13 @@ class TComSetupFrm : public QDialog {
     Q_OBJECT
 public:
     // portNames are shown in the order given; the one equal to current.Port without regard
-    // to case is selected, none when no name matches.
+    // to case is selected. A current.Port that none matches is added after them as
+    // "<Port> (not found)" and selected; an empty one leaves nothing selected.
     TComSetupFrm(const ComSettings& current, const QStringList& portNames,
                  QWidget* parent = nullptr);
 
     // Sets port, baud rate, data bits, stop bits, parity and flow control from the lists, in
-    // one batch. No port selected keeps the port name; "Custom" flow keeps the flow settings.
+    // one batch. No port selected keeps the port name, and so does its "(not found)" entry; "Custom" flow keeps the flow settings.
     // An EComPort from opening a new port propagates and the later lists are not applied.
     void applyTo(TComPort& port) const;
 
