@@ -147,7 +147,7 @@ TEST(TComPortLine, DetailShowsTheDeviceAsNamedAndAsOpened) {
 }
 
 // Such a name once left a lock file that Qt's lock code crashed on at the next open.
-TEST(TComPortLine, ControlCharacterNameLeavesNoLockFileAndOpensNothing) {
+TEST(TComPortLine, ControlCharacterNameIsRefusedWithoutALockFileBehind) {
     const QString name = QStringLiteral("/dev/chipflash-ctl") + QChar(0) + QStringLiteral("x");
     for (int attempt = 0; attempt < 2; ++attempt) {
         TComPort port{std::make_unique<SerialLine>()};
@@ -205,9 +205,14 @@ struct StopCase {
     const char* name;
     TDataBits data;
     TStopBits stop;
-    bool refused;
-    bool cstopb;  // what the line holds afterwards
+    const char* refusal;  // the detail's hint when the pair is refused, else nullptr
+    bool cstopb;          // what the line holds afterwards
 };
+
+const char kOnlyWithFive[] =
+    "This system offers 1.5 stop bits only with 5 data bits. Choose 1 or 2 stop bits.";
+const char kNoTwoWithFive[] =
+    "With 5 data bits this system sends 1.5 stop bits for 2. Choose 1 or 1.5 stop bits.";
 
 void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
@@ -235,19 +240,17 @@ protected:
 };
 
 const QString kRefused = QStringLiteral("SetCommState function failed (win error code: 22)");
-const QString kOnlyWithFive =
-    QStringLiteral("This system offers 1.5 stop bits only with 5 data bits. Choose 1 or 2 stop bits.");
 
 TEST_P(TComPortStopBits, OpeningWith) {
     const StopCase& c = GetParam();
     port_.setDataBits(c.data);
     port_.setStopBits(c.stop);
     const auto shown = failure([&] { port_.open(); });
-    if (c.refused) {
+    if (c.refusal) {
         ASSERT_TRUE(shown);
         EXPECT_EQ(shown->message, kRefused);
         EXPECT_EQ(shown->detail, pty_.slavePath() + QStringLiteral(": ") + systemText(EINVAL) +
-                                     QLatin1Char('\n') + kOnlyWithFive);
+                                     QLatin1Char('\n') + QString::fromUtf8(c.refusal));
         EXPECT_FALSE(port_.connected());
         EXPECT_TRUE(led_.empty());
     } else {
@@ -267,18 +270,20 @@ TEST_P(TComPortStopBits, ChangingAnOpenPortTo) {
         port_.setStopBits(c.stop);
         port_.endUpdate();
     });
-    EXPECT_EQ(shown ? shown->message : QString(), c.refused ? kRefused : QString());
+    EXPECT_EQ(shown ? shown->message : QString(), c.refusal ? kRefused : QString());
     EXPECT_TRUE(port_.connected());
     EXPECT_EQ(cstopb(), c.cstopb);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     TComPortLine, TComPortStopBits,
-    ::testing::Values(StopCase{"OneAndAHalfWithEightBits", TDataBits::dbEight, TStopBits::sbOne5StopBits, true, false},
-                      StopCase{"OneAndAHalfWithSixBits", TDataBits::dbSix, TStopBits::sbOne5StopBits, true, false},
-                      StopCase{"OneAndAHalfWithFiveBits", TDataBits::dbFive, TStopBits::sbOne5StopBits, false, true},
-                      StopCase{"Two", TDataBits::dbEight, TStopBits::sbTwoStopBits, false, true},
-                      StopCase{"One", TDataBits::dbFive, TStopBits::sbOneStopBit, false, false}),
+    ::testing::Values(
+        StopCase{"OneAndAHalfWithEightBits", TDataBits::dbEight, TStopBits::sbOne5StopBits, kOnlyWithFive, false},
+        StopCase{"OneAndAHalfWithSixBits", TDataBits::dbSix, TStopBits::sbOne5StopBits, kOnlyWithFive, false},
+        StopCase{"OneAndAHalfWithFiveBits", TDataBits::dbFive, TStopBits::sbOne5StopBits, nullptr, true},
+        StopCase{"TwoWithFiveBits", TDataBits::dbFive, TStopBits::sbTwoStopBits, kNoTwoWithFive, false},
+        StopCase{"TwoWithEightBits", TDataBits::dbEight, TStopBits::sbTwoStopBits, nullptr, true},
+        StopCase{"OneWithFiveBits", TDataBits::dbFive, TStopBits::sbOneStopBit, nullptr, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TComPortLine, ChangesOnAnOpenPortReconfigureOnceABatchEnds) {

@@ -11,7 +11,9 @@ public:
     virtual ~Line() = default;
 
     // Opens the device named by s.Port and configures it from s; DTR and RTS inactive.
-    // Throws EComPort("Unable to open com port (win error code: N)") and stays closed on failure.
+    // Throws EComPort("Unable to open com port (win error code: N)") when the device does not
+    // open, or EComPort("SetCommState function failed (win error code: N)") when it opens but
+    // refuses the settings; the line stays closed either way.
     virtual void open(const ComSettings& s) = 0;
     // Applies new line settings to an open line. Throws EComPort when the driver refuses them.
     virtual void configure(const ComSettings& s) = 0;

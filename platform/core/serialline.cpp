@@ -121,7 +121,9 @@ QSerialPort::Parity parity(TParityBits v) {
 }
 
 // termios has one stop bit or two (CSTOPB); with 5 data bits a UART sends CSTOPB as 1.5 stop
-// bits, so that pair is the one way to get 1.5. QSerialPort would take 1.5 silently as 1.
+// bits, so that pair is the one way to get 1.5 (QSerialPort would take 1.5 silently as 1), and
+// 2 with 5 data bits cannot be had at all. apply() refuses the pairs the wire would not carry,
+// as Windows refuses the same two.
 QSerialPort::StopBits stopBits(TStopBits v) {
     switch (v) {
     case TStopBits::sbOne5StopBits:
@@ -144,9 +146,13 @@ QSerialPort::FlowControl flowControl(const TComFlowControl& fc) {
 // Applies everything; a refusal comes back when the driver (or termios) cannot hold a setting.
 // Modem lines a device lacks (a pty has none) are not failures of the line.
 std::optional<Refusal> apply(QSerialPort& port, const ComSettings& s) {
-    if (s.StopBits == TStopBits::sbOne5StopBits && s.DataBits != TDataBits::dbFive)
+    const bool five = s.DataBits == TDataBits::dbFive;
+    if (s.StopBits == TStopBits::sbOne5StopBits && !five)
         return Refusal{EINVAL, QStringLiteral("This system offers 1.5 stop bits only with 5 data "
                                               "bits. Choose 1 or 2 stop bits.")};
+    if (s.StopBits == TStopBits::sbTwoStopBits && five)
+        return Refusal{EINVAL, QStringLiteral("With 5 data bits this system sends 1.5 stop bits "
+                                              "for 2. Choose 1 or 1.5 stop bits.")};
     errno = 0;
     const bool ok = port.setBaudRate(s.bitsPerSecond()) && port.setDataBits(dataBits(s.DataBits)) &&
                     port.setParity(parity(s.Parity)) &&
