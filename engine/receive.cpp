@@ -41,9 +41,11 @@ void Session::handleBatch(const uint8_t* batch, int count) {
 
 int Session::replyGapMs() const {
     // A reply's bytes follow each other within a byte time or so; allow a few, plus what a
-    // USB adapter's latency timer and the scheduler may add between two batches.
+    // USB adapter's latency timer (16 ms by default) and a loaded machine's scheduler may add
+    // between two batches. Taking a reply short too early would put the rest of it in front
+    // of the next one.
     const int bps = std::max(ComPort1->settings().bitsPerSecond(), 1);
-    return 20 + (4 * 10 * 1000 + bps - 1) / bps;
+    return 50 + (4 * 10 * 1000 + bps - 1) / bps;
 }
 
 void Session::assembleReply(const uint8_t* batch, int count) {

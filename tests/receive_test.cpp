@@ -22,7 +22,7 @@ protected:
         pump();
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 60)
+        while (t.elapsed() < 100)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     // Batches that follow each other as a reply's pieces do.

@@ -34,7 +34,7 @@ protected:
     }
 
     // Lets queued batches in, and the pause after a reply cut short run out.
-    static void settle(int ms = 60) {
+    static void settle(int ms = 100) {
         QElapsedTimer t;
         t.start();
         do
