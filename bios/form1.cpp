@@ -255,9 +255,9 @@ void TForm1::connectSession() {
     connect(engine, &Session::breakChanged, SpBtnBreak, &QToolButton::setChecked);
     connect(SpBtnBreak, &QToolButton::toggled, engine, &Session::setBreakRequest);
     connect(engine, &Session::busyChanged, this, &TForm1::showBusy);
-    connect(engine, &Session::receiveError, this, [this](const QString& message) {
+    connect(engine, &Session::receiveError, this, [this](const QString& message, const QString& detail) {
         if (!closing_)
-            asker_.error(this, errorBoxText(message));
+            asker_.error(this, errorBoxText(message), detail);
     });
 }
 

@@ -31,9 +31,9 @@ Session::Session(std::unique_ptr<Line> line, QObject* parent)
         try {
             ComPort1RxChar(count);
         } catch (const EChipflash& e) {
-            emit receiveError(e.message());
+            emit receiveError(e.message(), e.detail());
         } catch (const std::exception& e) {
-            emit receiveError(QString::fromLocal8Bit(e.what()));
+            emit receiveError(QString::fromLocal8Bit(e.what()), QString());
         }
     };
     connect(ComPort1, &TComPort::lost, this, &Session::portLost);

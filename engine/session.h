@@ -116,7 +116,7 @@ signals:
     void breakChanged(bool down);
     void busyChanged(bool busy);
     // An error inside the receive handler; receiving goes on.
-    void receiveError(const QString& message);
+    void receiveError(const QString& message, const QString& detail);
 
 private:
     friend class BusyScope;
