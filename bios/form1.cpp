@@ -203,6 +203,8 @@ void TForm1::buildControls() {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(500);
+
+    buildChecks(*lay);
 }
 
 void TForm1::wireHandlers() {

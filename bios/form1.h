@@ -9,8 +9,10 @@
 
 #include "engine/frame.h"
 
+class AnchorLayout;
 class Asker;
 class Line;
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QProgressBar;
@@ -78,6 +80,12 @@ public:
     QLabel* LabelFileName;
     QStatusBar* StatusBar1;
     QLabel* StatusPanel0;
+    // The checks: verify after a write (remembered), verify against a file, blank check, and
+    // the panel with the rate and time left of what runs.
+    QCheckBox* CheckBoxVerify;
+    QPushButton* BtnVerifyFile;
+    QPushButton* BtnBlankCheck;
+    QLabel* StatusPanel1;
     QTimer* Timer1;
     // The port, as the window's component; the session owns it.
     TComPort* ComPort1;
@@ -108,6 +116,9 @@ public:
     void ComboBox1Change();
     void BitBtn1Click();
     void SpBtnBreakClick();
+    void CheckBoxVerifyClick();
+    void BtnVerifyFileClick();
+    void BtnBlankCheckClick();
 
     // A transfer, a stream or a wait runs: the controls that would start another are refused.
     bool busy() const;
@@ -121,6 +132,7 @@ protected:
 
 private:
     void buildControls();
+    void buildChecks(AnchorLayout& lay);
     void wireHandlers();
     void connectSession();
 

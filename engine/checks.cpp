@@ -1,6 +1,108 @@
-// The checks of a chip against a file and against blank.
+// The checks of a chip against a file and against blank, and the checksum line of an image.
+#include <QFile>
+#include <QFileInfo>
+
+#include "engine/checksum.h"
 #include "engine/session.h"
+#include "platform/core/errors.h"
 
-bool Session::verifyFile(const QString&) { return false; }
+namespace {
 
-bool Session::blankCheck() { return false; }
+QString hex(uint32_t v, int digits) {
+    return QStringLiteral("0x") + QStringLiteral("%1").arg(v, digits, 16, QLatin1Char('0')).toUpper();
+}
+QString hexAddress(uint32_t a) { return hex(a, 6); }
+QString hexByte(uint8_t b) { return hex(b, 2); }
+QString bytes(qint64 n, const char* one, const char* many) {
+    return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
+}
+
+// The whole image, read before the chip is: a file that cannot be read costs no chip read.
+QByteArray readImage(const QString& path, qint64 limit = -1) {
+    const QFileInfo info(path);
+    if (!info.isFile())
+        throw EInOutError(QStringLiteral("Cannot open %1: %2").arg(path, !info.exists() ? QStringLiteral("No such file or directory") : info.isDir() ? QStringLiteral("Is a directory") : QStringLiteral("Not a regular file")));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EInOutError(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
+    const QByteArray data = limit < 0 ? file.readAll() : file.read(limit);
+    if (file.error() != QFileDevice::NoError)
+        throw EInOutError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    return data;
+}
+
+}  // namespace
+
+// The chip by the stream into ReadBuf, nothing saved; true when all ChipSize bytes came.
+bool Session::readChip() {
+    struct Unsaved {
+        bool& flag;
+        explicit Unsaved(bool& f) : flag(f) { flag = true; }
+        ~Unsaved() { flag = false; }
+    } unsaved(streamUnsaved_);
+    return readInFile(QString()) && awaitStream() && CountByte >= ChipSize;
+}
+
+bool Session::verifyFile(const QString& path) {
+    const QByteArray file = readImage(path);
+    // One operation from the file's reading to the verdict, as far as closing is concerned.
+    BusyScope scope(*this);
+    if (!readChip())
+        return false;
+    const qint64 common = std::min<qint64>(file.size(), ChipSize);
+    const auto* f = reinterpret_cast<const uint8_t*>(file.constData());
+    qint64 first = -1, differ = 0;
+    for (qint64 i = 0; i < common; ++i) {
+        if (ReadBuf[size_t(i)] == f[i])
+            continue;
+        if (first < 0)
+            first = i;
+        ++differ;
+    }
+    QString line;
+    if (first >= 0)
+        line = QStringLiteral("Verify FAILED at %1: chip %2, file %3; %4")
+                   .arg(hexAddress(uint32_t(first)), hexByte(ReadBuf[size_t(first)]), hexByte(f[first]),
+                        bytes(differ, "byte differs", "bytes differ"));
+    if (file.size() > ChipSize) {
+        // What lies past the chip's end can never be on it.
+        const QString sizes = QStringLiteral("the file has %1 byte, the chip %2").arg(file.size()).arg(ChipSize);
+        line = line.isEmpty() ? QStringLiteral("Verify FAILED: ") + sizes : line + QStringLiteral("; ") + sizes;
+    }
+    if (line.isEmpty()) {
+        log(QStringLiteral("Verify OK ") + QString::number(file.size()) + QStringLiteral(" byte"));
+        return true;
+    }
+    log(line);
+    return false;
+}
+
+bool Session::blankCheck() {
+    BusyScope scope(*this);
+    if (!readChip())
+        return false;
+    qint64 first = -1, used = 0;
+    for (uint32_t i = 0; i < ChipSize; ++i) {
+        if (ReadBuf[i] == 0xFF)
+            continue;
+        if (first < 0)
+            first = i;
+        ++used;
+    }
+    if (first < 0) {
+        log(QStringLiteral("Blank ") + QString::number(ChipSize) + QStringLiteral(" byte"));
+        return true;
+    }
+    log(QStringLiteral("Not blank at %1: %2; %3")
+            .arg(hexAddress(uint32_t(first)), hexByte(ReadBuf[size_t(first)]),
+                 bytes(used, "byte not blank", "bytes not blank")));
+    return false;
+}
+
+void Session::logChecksum(const uint8_t* data, qint64 n) { log(checksumLine(data, size_t(n))); }
+
+// The bytes a write sent, from the file it sent them from.
+void Session::logFileChecksum(const QString& path, qint64 n) {
+    const QByteArray image = readImage(path, n);
+    logChecksum(reinterpret_cast<const uint8_t*>(image.constData()), image.size());
+}

@@ -108,7 +108,8 @@ void Session::takeStreamData(const uint8_t* data, int count) {
     if (CountByte < ChipSize)
         return;
     setInReadFile(false);
-    saveReadBuf(SaveDialog1FileName, CountByte);
+    if (!streamUnsaved_)
+        saveReadBuf(SaveDialog1FileName, CountByte);
     streamSaved_ = true;
 }
 
@@ -124,4 +125,5 @@ void Session::streamLost() {
 void Session::saveReadBuf(const QString& name, uint32_t count) {
     saveFileAtomically(name, reinterpret_cast<const char*>(ReadBuf.data()), count);
     log(QStringLiteral("Save to File ") + name + QStringLiteral(" Size ") + QString::number(count));
+    logChecksum(ReadBuf.data(), count);
 }

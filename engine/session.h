@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "engine/frame.h"
+#include "engine/ratemeter.h"
 
 class Line;
 class TComPort;
@@ -74,6 +75,11 @@ public:
     bool verifyFile(const QString& path);
     // Reads the chip by the stream: every byte 0xFF, or the first one that is not and the count.
     bool blankCheck();
+    // Waits at most ms for the device's next whole reply, for a front end that must know how a
+    // one-frame command went; true when one came (RxCh and replySecond() say which). Break
+    // ends it.
+    bool awaitReply(int ms);
+    uint8_t replySecond() const { return RxSub_; }
     // The size list's entry i (524288 >> i bytes), and the frame that tells the device.
     void selectChipSize(int index);
     void sendChipSize();
@@ -117,6 +123,9 @@ signals:
     void busyChanged(bool busy);
     // An error inside the receive handler; receiving goes on.
     void receiveError(const QString& message, const QString& detail);
+    // How fast the running transfer or stream goes, a few times a second; secondsLeft is -1
+    // while that is not known.
+    void rateChanged(double bytesPerSecond, int secondsLeft);
 
 private:
     friend class BusyScope;
@@ -152,6 +161,13 @@ private:
     QTimer replyGap_;        // a reply cut short is taken as it is when this runs out
     QTimer streamQuiet_;     // runs out when the stream has stopped coming
     bool shownBusy_ = false;  // what busyChanged said last
+
+    // the checks
+    bool readChip();
+    void logChecksum(const uint8_t* data, qint64 n);
+    void logFileChecksum(const QString& path, qint64 n);
+    bool streamUnsaved_ = false;  // the stream ends in ReadBuf for a check, not in a file
+    RateMeter rate_{*this, [this](double rate, int left) { emit rateChanged(rate, left); }};
 };
 
 // A block transfer: InTransfer set from here to every way out of its loop.

@@ -61,6 +61,7 @@ bool Session::writeFromFile(const QString& name) {
     file.close();
     log(QStringLiteral("Ok ") + QString::number(CountByte) + QStringLiteral(" Byte  ") +
         QString::number(uint64_t(CountByte) * 8) + QStringLiteral(" bit"));
+    logFileChecksum(name, CountByte);
     emit progressChanged(0);
     // A click on Break that came too late to end the write is used up with it.
     setBreakRequest(false);

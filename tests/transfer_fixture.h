@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -41,6 +42,8 @@ class TransferTest : public DeviceTest {
 protected:
     void SetUp() override {
         DeviceTest::SetUp();
+        // These tests follow a write frame by frame; the read-back after it has its own tests.
+        form->CheckBoxVerify->setChecked(false);
         listen();
     }
 

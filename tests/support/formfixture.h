@@ -43,8 +43,17 @@ protected:
         form->setFormLog(formLog.get());
     }
 
-    QStringList mainLog() const { return form->mainLog(); }
-    QString lastLine() const { return form->Memo1->lastLine(); }
+    // The main log without the checksum line that follows every image read or written: that
+    // line has tests of its own (checks_test), the rest follow the transfers themselves.
+    QStringList mainLog() const {
+        QStringList out = form->mainLog();
+        out.removeIf([](const QString& l) { return l.startsWith(QLatin1String("Checksum ")); });
+        return out;
+    }
+    QString lastLine() const {
+        const QStringList l = mainLog();
+        return l.isEmpty() ? QString() : l.last();
+    }
     QStringList traffic() const { return formLog->Memo1->lines(); }
     // Everything the window wrote to the line, in one array.
     QByteArray wire() const {

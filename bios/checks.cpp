@@ -1,0 +1,88 @@
+// The chip checks as the window offers them: verify after every write (the operator's choice,
+// remembered), verify against a chosen file, blank check, and the rate of what runs.
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+
+#include "bios/form1.h"
+#include "engine/ratemeter.h"
+#include "engine/session.h"
+#include "platform/core/errors.h"
+#include "platform/core/inifile.h"
+#include "platform/gui/anchors.h"
+#include "platform/gui/asker.h"
+#include "platform/gui/guard.h"
+
+namespace {
+// Our own section of comport.ini, apart from the port's settings.
+const QString kSection = QStringLiteral("chipflash");
+const QString kVerifyKey = QStringLiteral("Verify");
+}  // namespace
+
+void TForm1::buildChecks(AnchorLayout& lay) {
+    // The free row right of "Clear", below the main log: anchored to the bottom like the row
+    // under it, so the log grows above it and nothing meets it when the window grows.
+    const int LB = akLeft | akBottom;
+    CheckBoxVerify = new QCheckBox(QStringLiteral("Verify"), this);
+    CheckBoxVerify->setObjectName(QStringLiteral("CheckBoxVerify"));
+    CheckBoxVerify->setToolTip(QStringLiteral("Read the chip back after every write and compare"));
+    lay.place(CheckBoxVerify, {64, 312, 57, 17}, LB);
+    BtnVerifyFile = new QPushButton(QStringLiteral("Verify file"), this);
+    BtnVerifyFile->setObjectName(QStringLiteral("BtnVerifyFile"));
+    lay.place(BtnVerifyFile, {128, 309, 89, 25}, LB);
+    BtnBlankCheck = new QPushButton(QStringLiteral("Blank check"), this);
+    BtnBlankCheck->setObjectName(QStringLiteral("BtnBlankCheck"));
+    lay.place(BtnBlankCheck, {224, 309, 89, 25}, LB);
+    setTabOrder(Button1, CheckBoxVerify);
+    setTabOrder(CheckBoxVerify, BtnVerifyFile);
+    setTabOrder(BtnVerifyFile, BtnBlankCheck);
+
+    StatusPanel1 = new QLabel(StatusBar1);
+    StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
+    StatusPanel1->setMinimumWidth(150);
+    StatusBar1->addWidget(StatusPanel1);
+
+    // On unless the operator has turned it off: nothing reports a write good that the chip
+    // does not bear out.
+    CheckBoxVerify->setChecked(IniFile(settingsPath()).readString(kSection, kVerifyKey, QStringLiteral("1")) != QStringLiteral("0"));
+    engine->verifyAfterWrite = CheckBoxVerify->isChecked();
+
+    auto guard = [this](auto fn) {
+        return [this, fn] { runGuarded(asker_, this, fn, [this] { return closing_; }); };
+    };
+    connect(CheckBoxVerify, &QCheckBox::toggled, this, guard([this] { CheckBoxVerifyClick(); }));
+    connect(BtnVerifyFile, &QPushButton::clicked, this, guard([this] { BtnVerifyFileClick(); }));
+    connect(BtnBlankCheck, &QPushButton::clicked, this, guard([this] { BtnBlankCheckClick(); }));
+
+    connect(engine, &Session::busyChanged, this, [this](bool busy) {
+        BtnVerifyFile->setEnabled(!busy);
+        BtnBlankCheck->setEnabled(!busy);
+        if (!busy)
+            StatusPanel1->clear();
+    });
+    connect(engine, &Session::rateChanged, StatusPanel1,
+            [this](double rate, int left) { StatusPanel1->setText(rateText(rate, left)); });
+}
+
+void TForm1::CheckBoxVerifyClick() {
+    const bool on = CheckBoxVerify->isChecked();
+    engine->verifyAfterWrite = on;
+    if (!IniFile(settingsPath()).writeString(kSection, kVerifyKey, on ? QStringLiteral("1") : QStringLiteral("0")))
+        throw EIniError(QStringLiteral("Failed to store settings"));
+}
+
+void TForm1::BtnVerifyFileClick() {
+    if (busy())
+        return;
+    const QString name = asker_.openFileName(this, OpenDialog1InitialDir);
+    if (name.isEmpty())
+        return;
+    engine->verifyFile(name);
+}
+
+void TForm1::BtnBlankCheckClick() {
+    if (busy())
+        return;
+    engine->blankCheck();
+}
