@@ -36,6 +36,8 @@ void RateMeter::tick() {
     samples_.push_back({now, count});
     while (samples_.size() > 2 && now - samples_[1].ms >= kWindowMs)
         samples_.pop_front();
+    if (samples_.size() < 2)
+        return;  // no rate from one sample
     const Sample& first = samples_.front();
     const qint64 span = now - first.ms;
     const double rate = span > 0 ? double(count - first.count) * 1000.0 / double(span) : 0.0;

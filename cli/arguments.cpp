@@ -1,0 +1,202 @@
+#include "cli/arguments.h"
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
+
+#include "engine/boxnumber.h"
+#include "engine/session.h"
+
+namespace {
+
+struct CommandForm {
+    const char* name;
+    Command command;
+    int minArgs, maxArgs;
+};
+
+constexpr CommandForm kCommands[] = {
+    {"read", Command::Read, 1, 1},
+    {"read-bytes", Command::ReadBytes, 1, 1},
+    {"write", Command::Write, 1, 1},
+    {"verify", Command::Verify, 1, 1},
+    {"blank-check", Command::BlankCheck, 0, 0},
+    {"erase", Command::Erase, 0, 0},
+    {"erase-sector", Command::EraseSector, 1, 1},
+    {"read-byte", Command::ReadByte, 1, 1},
+    {"write-byte", Command::WriteByte, 2, 2},
+    {"set-size", Command::SetSize, 0, 0},
+    {"send", Command::Send, 1, 9},
+};
+
+// The box forms the window takes ("4096", "$1000", "0x1000"), within what the frame carries.
+std::optional<int32_t> number(const QString& text, int32_t max) {
+    const auto v = tryBoxNumber(text);
+    if (!v || *v < 0 || *v > max)
+        return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+std::optional<int> chipSizeIndex(const QString& text) {
+    static const QRegularExpression form(QStringLiteral("^\\s*(\\d+)\\s*(?:([km])(?:bit)?)?\\s*$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 n = m.captured(1).toLongLong(&ok);
+    if (!ok || n <= 0 || n > Session::kReadBufSize * 8LL)
+        return std::nullopt;
+    const QString unit = m.captured(2).toLower();
+    const qint64 bytes = unit.isEmpty() ? n : n * (unit == QLatin1String("k") ? 1024 : 1024 * 1024) / 8;
+    for (int i = 0; i < 8; ++i)
+        if (bytes == qint64(Session::kReadBufSize >> i))
+            return i;
+    return std::nullopt;
+}
+
+Parsed parseArguments(const QStringList& argv) {
+    Parsed out;
+    QCommandLineParser p;
+    const QCommandLineOption port(QStringLiteral("port"), QString(), QStringLiteral("PORT"));
+    const QCommandLineOption baud(QStringLiteral("baud"), QString(), QStringLiteral("N"));
+    const QCommandLineOption size(QStringLiteral("size"), QString(), QStringLiteral("SIZE"));
+    const QCommandLineOption quiet(QStringLiteral("quiet"));
+    const QCommandLineOption noVerify(QStringLiteral("no-verify"));
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringLiteral("version"));
+    p.addOptions({port, baud, size, quiet, noVerify, help, version});
+    auto error = [&](const QString& text) {
+        out.outcome = Parsed::Outcome::Error;
+        out.error = text;
+        return out;
+    };
+    if (!p.parse(argv))
+        return error(p.errorText());
+    if (p.isSet(help)) {
+        out.outcome = Parsed::Outcome::Help;
+        return out;
+    }
+    if (p.isSet(version)) {
+        out.outcome = Parsed::Outcome::Version;
+        return out;
+    }
+
+    Arguments& a = out.args;
+    if (p.isSet(port)) {
+        a.port = p.value(port);
+        if (a.port->isEmpty())
+            return error(QStringLiteral("--port needs a port name"));
+    }
+    if (p.isSet(baud)) {
+        a.baud = number(p.value(baud), INT32_MAX);
+        if (!a.baud || *a.baud == 0)
+            return error(QStringLiteral("--baud: not a line speed: ") + p.value(baud));
+    }
+    if (p.isSet(size)) {
+        a.sizeIndex = chipSizeIndex(p.value(size));
+        if (!a.sizeIndex)
+            return error(QStringLiteral("--size: not a chip size (32K .. 4M, or 4096 .. 524288 bytes): ") + p.value(size));
+    }
+    a.quiet = p.isSet(quiet);
+
+    const QStringList pos = p.positionalArguments();
+    if (pos.isEmpty())
+        return error(QStringLiteral("no command given"));
+    const CommandForm* form = nullptr;
+    for (const CommandForm& c : kCommands)
+        if (pos[0] == QLatin1String(c.name))
+            form = &c;
+    if (!form)
+        return error(QStringLiteral("unknown command: ") + pos[0]);
+    const QString name = QLatin1String(form->name);
+    const QStringList rest = pos.mid(1);
+    if (rest.size() < form->minArgs)
+        return error(name + QStringLiteral(": missing argument"));
+    if (rest.size() > form->maxArgs)
+        return error(name + QStringLiteral(": too many arguments"));
+    a.command = form->command;
+    if (p.isSet(noVerify)) {
+        if (a.command != Command::Write)
+            return error(QStringLiteral("--no-verify goes with write only"));
+        a.verify = false;
+    }
+
+    switch (a.command) {
+    case Command::Read:
+    case Command::ReadBytes:
+    case Command::Write:
+    case Command::Verify:
+        a.file = rest[0];
+        if (a.file.isEmpty())
+            return error(name + QStringLiteral(": empty file name"));
+        break;
+    case Command::EraseSector:
+    case Command::ReadByte:
+    case Command::WriteByte: {
+        const auto address = number(rest[0], 0xFFFFFF);
+        if (!address)
+            return error(name + QStringLiteral(": not an address (0 .. 0xFFFFFF): ") + rest[0]);
+        a.address = *address;
+        if (a.command == Command::WriteByte) {
+            const auto value = number(rest[1], 255);
+            if (!value)
+                return error(name + QStringLiteral(": not a byte (0 .. 255): ") + rest[1]);
+            a.value = uint8_t(*value);
+        }
+        break;
+    }
+    case Command::Send:
+        for (const QString& b : rest) {
+            const auto value = number(b, 255);
+            if (!value)
+                return error(name + QStringLiteral(": not a byte (0 .. 255): ") + b);
+            a.frame.push_back(uint8_t(*value));
+        }
+        // The manual panel's boxes start at 0: the ones not given stay so.
+        a.frame.resize(9, 0);
+        break;
+    default:
+        break;
+    }
+    out.outcome = Parsed::Outcome::Run;
+    return out;
+}
+
+QString helpText(const QString& iniPath) {
+    return QStringLiteral(
+        "usage: chipflash-cli [options] COMMAND [ARGUMENTS]\n"
+        "Reads, writes and erases a flash chip through the programmer on a serial port.\n"
+        "\n"
+        "Commands:\n"
+        "  read FILE              read the chip into FILE as one stream\n"
+        "  read-bytes FILE        read the chip into FILE address by address\n"
+        "  write FILE             write FILE to the chip, then read it back and compare\n"
+        "  verify FILE            read the chip and compare it with FILE\n"
+        "  blank-check            read the chip: is every byte 0xFF?\n"
+        "  erase                  erase the whole chip and wait for the programmer\n"
+        "  erase-sector ADDR      erase the sector that holds ADDR\n"
+        "  read-byte ADDR         read one byte\n"
+        "  write-byte ADDR VALUE  write one byte\n"
+        "  set-size               tell the programmer the chip size (--size)\n"
+        "  send B1 [... B9]       send a frame of bytes 1..9 (missing ones are 0); the\n"
+        "                         marks and the check byte are added\n"
+        "\n"
+        "Options:\n"
+        "  --port PORT            the port (ttyUSB0, /dev/pts/3); default: comport.ini\n"
+        "  --baud N               the line speed; default: comport.ini, else 57600\n"
+        "  --size SIZE            chip size: 32K 64K 128K 256K 512K 1M 2M 4M (bits), or\n"
+        "                         4096 .. 524288 bytes; default 4M\n"
+        "  --no-verify            write: do not read the chip back\n"
+        "  --quiet                no progress, and only errors (read-byte still prints\n"
+        "                         its byte)\n"
+        "  --help                 show this text\n"
+        "  --version              show the version\n"
+        "\n"
+        "Addresses and values are decimal, or hex after $, x or 0x. The line settings\n"
+        "come from the window's comport.ini (%1).\n"
+        "Ctrl+C stops what runs and resets the programmer; nothing half-read is saved.\n"
+        "Exit status: 0 done, 1 failed (the reason is the last line), 2 usage error.\n")
+        .arg(iniPath);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// What the command line asks for, checked before anything touches the programmer.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+enum class Command {
+    Read, ReadBytes, Write, Verify, BlankCheck, Erase, EraseSector, ReadByte, WriteByte, SetSize, Send
+};
+
+struct Arguments {
+    Command command = Command::Read;
+    QString file;
+    int32_t address = 0;
+    uint8_t value = 0;
+    std::vector<uint8_t> frame;  // send: bytes 1..9
+    std::optional<QString> port;
+    std::optional<int32_t> baud;
+    std::optional<int> sizeIndex;  // the window's size list: 524288 >> index bytes
+    bool quiet = false;
+    bool verify = true;
+};
+
+// What parsing came to: a run, the help or the version (exit 0), or a usage error (exit 2).
+struct Parsed {
+    enum class Outcome { Run, Help, Version, Error } outcome = Outcome::Error;
+    Arguments args;
+    QString error;
+};
+
+Parsed parseArguments(const QStringList& argv);
+// iniPath: where the line settings are read from.
+QString helpText(const QString& iniPath);
+
+// "32K" .. "4M" (Kbit, Mbit; case does not matter, "bit" may follow) or the size in bytes: the
+// index in the window's size list, or none for any other size.
+std::optional<int> chipSizeIndex(const QString& text);

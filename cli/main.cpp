@@ -1,0 +1,68 @@
+// chipflash-cli: the protocol session in a core application, for terminals and scripts.
+#include <unistd.h>
+
+#include <cstdio>
+
+#include <QCoreApplication>
+
+#include "cli/arguments.h"
+#include "cli/console.h"
+#include "cli/runner.h"
+#include "engine/portsettings.h"
+#include "engine/session.h"
+#include "platform/core/errors.h"
+#include "platform/core/serialline.h"
+#include "platform/core/tcomport.h"
+
+namespace {
+
+// The line speeds the settings list, by their number; any other is a custom one.
+void setBaud(TComPort& port, int32_t bps) {
+    const QStringList& texts = baudRateTexts();
+    for (int i = 0; i < texts.size(); ++i)
+        if (texts[i] == QString::number(bps)) {
+            port.setBaudRate(TBaudRate(i));
+            return;
+        }
+    port.setBaudRate(TBaudRate::brCustom);
+    port.setCustomBaudRate(bps);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("chipflash"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(CHIPFLASH_VERSION));
+
+    const Parsed parsed = parseArguments(QCoreApplication::arguments());
+    switch (parsed.outcome) {
+    case Parsed::Outcome::Help:
+        std::fputs(helpText(settingsFilePath()).toUtf8().constData(), stdout);
+        return 0;
+    case Parsed::Outcome::Version:
+        std::fputs("chipflash-cli " CHIPFLASH_VERSION "\n", stdout);
+        return 0;
+    case Parsed::Outcome::Error:
+        std::fprintf(stderr, "chipflash-cli: %s\n(try chipflash-cli --help)\n", parsed.error.toUtf8().constData());
+        return 2;
+    case Parsed::Outcome::Run:
+        break;
+    }
+    const Arguments& args = parsed.args;
+    Console console(isatty(STDERR_FILENO) && !args.quiet);
+
+    Session session(std::make_unique<SerialLine>());
+    TComPort& port = *session.ComPort1;
+    // The window's settings, so that both front ends talk to the same programmer.
+    try {
+        loadPortSettings(port, settingsFilePath());
+    } catch (const EChipflash& e) {
+        console.err(QStringLiteral("chipflash-cli: %1: %2").arg(settingsFilePath(), e.message()));
+    }
+    if (args.port)
+        port.setPort(*args.port);
+    if (args.baud)
+        setBaud(port, *args.baud);
+    return runCommand(args, session, console);
+}

@@ -1,0 +1,10 @@
+#pragma once
+// One command against the programmer: the session on the serial line, its lines shown on the
+// console, and the exit status it comes to.
+#include "cli/arguments.h"
+
+class Console;
+class Session;
+
+// 0 done, 1 failed: the reason is the last line written.
+int runCommand(const Arguments& args, Session& session, Console& console);

@@ -1,0 +1,180 @@
+// The chip checks of the session alone, against the simulated programmer on a pty: what the
+// operator reads after a verify or a blank check, and the checksum line.
+#include <functional>
+#include <random>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "engine/checksum.h"
+#include "engine/sessionfixture.h"
+#include "platform/core/errors.h"
+#include "platform/core/serialline.h"
+#include "sim/ptydevice.h"
+
+namespace {
+
+TEST(Checksum, StandardCheckValues) {
+    const QByteArray nine("123456789");
+    const auto* d = reinterpret_cast<const uint8_t*>(nine.constData());
+    EXPECT_EQ(crc32(d, 9), 0xCBF43926u);
+    // In two parts, as a stream would give it.
+    EXPECT_EQ(crc32(d + 4, 5, crc32(d, 4)), 0xCBF43926u);
+    EXPECT_EQ(checksumLine(d, 9),
+              QStringLiteral("Checksum 9 byte  CRC-32 cbf43926  SHA-256 "
+                             "15e2b0d3c33891ebb0f1ef609ec419420c20e320ce94c65fbc8c3312448eb225"));
+    EXPECT_EQ(checksumLine(d, 0),
+              QStringLiteral("Checksum 0 byte  CRC-32 00000000  SHA-256 "
+                             "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
+}
+
+constexpr uint32_t kChip = 4096;
+
+QByteArray randomBytes(int n, unsigned seed) {
+    std::mt19937 gen(seed);
+    QByteArray a(n, 0);
+    for (char& c : a)
+        c = char(gen() & 0xFF);
+    return a;
+}
+
+class ChecksOnTheDevice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        chipsim::Options o;
+        o.chipSize = kChip;
+        device = std::make_unique<chipsim::PtyDevice>(o);
+        device->start();
+        session = std::make_unique<Session>(std::make_unique<SerialLine>());
+        QObject::connect(session.get(), &Session::logLine, [this](const QString& l) { log << l; });
+        session->ComPort1->setPort(QString::fromStdString(device->slavePath()));
+        session->ChipSize = kChip;
+        session->streamQuietMs = 500;
+    }
+    void TearDown() override {
+        session.reset();
+        device->stop();
+    }
+    void setChip(const QByteArray& a) {
+        device->setMemory(0, std::span(reinterpret_cast<const uint8_t*>(a.constData()), size_t(a.size())));
+    }
+    QString file(const QByteArray& content) {
+        const QString path = dir.filePath(QStringLiteral("image.bin"));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        return path;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<chipsim::PtyDevice> device;
+    std::unique_ptr<Session> session;
+    QStringList log;
+};
+
+// The chip holds `chip` (4096 random bytes unless the case changes them); the check runs and
+// its last line is `verdict`.
+struct CheckCase {
+    const char* name;
+    std::function<void(QByteArray& chip, QByteArray& file)> arrange;  // file left null: blank check
+    bool result;
+    QString verdict;
+    chipsim::Faults faults = {};
+};
+
+class Check : public ChecksOnTheDevice, public ::testing::WithParamInterface<CheckCase> {};
+
+TEST_P(Check, ReadsTheChipByTheStreamAndSaysHowItWent) {
+    const CheckCase& c = GetParam();
+    QByteArray chip = randomBytes(int(kChip), 5), image;
+    c.arrange(chip, image);
+    setChip(chip);
+    device->setFaults(c.faults);
+
+    const bool result = image.isNull() ? session->blankCheck() : session->verifyFile(file(image));
+
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(log, (QStringList{QStringLiteral("Read in File"), QStringLiteral("OK"), c.verdict}));
+    // A check reads into memory only: the one file in the folder is the image compared with.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              image.isNull() ? QStringList{} : QStringList{QStringLiteral("image.bin")});
+    EXPECT_FALSE(session->busy());
+}
+
+QByteArray blank() { return QByteArray(int(kChip), char(0xFF)); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Check,
+    ::testing::Values(
+        CheckCase{"the chip matches", [](QByteArray& chip, QByteArray& file) { file = chip; }, true,
+                  QStringLiteral("Verify OK 4096 byte")},
+        CheckCase{"a shorter file matches its length",
+                  [](QByteArray& chip, QByteArray& file) { file = chip.left(1000); }, true,
+                  QStringLiteral("Verify OK 1000 byte")},
+        CheckCase{"one byte differs",
+                  [](QByteArray& chip, QByteArray& file) {
+                      file = chip;
+                      chip[0x10] = char(0xFE);
+                      file[0x10] = char(0x12);
+                  },
+                  false, QStringLiteral("Verify FAILED at 0x000010: chip 0xFE, file 0x12; 1 byte differs")},
+        CheckCase{"a run differs: the first address and the count",
+                  [](QByteArray& chip, QByteArray& file) {
+                      chip = blank();
+                      file = blank();
+                      for (int i = 0xABC; i < 0xABC + 37; ++i)
+                          file[i] = char(i);
+                  },
+                  false, QStringLiteral("Verify FAILED at 0x000ABC: chip 0xFF, file 0xBC; 37 bytes differ")},
+        CheckCase{"a file longer than the chip",
+                  [](QByteArray& chip, QByteArray& file) { file = chip + QByteArray(4, 'x'); }, false,
+                  QStringLiteral("Verify FAILED: the file has 4100 byte, the chip 4096")},
+        CheckCase{"a longer file that differs too",
+                  [](QByteArray& chip, QByteArray& file) {
+                      chip[4095] = 0;
+                      file = chip + QByteArray(4, 'x');
+                      file[4095] = 1;
+                  },
+                  false,
+                  QStringLiteral("Verify FAILED at 0x000FFF: chip 0x00, file 0x01; 1 byte differs; "
+                                 "the file has 4100 byte, the chip 4096")},
+        CheckCase{"a chip that stops streaming fails the verify",
+                  [](QByteArray& chip, QByteArray& file) { file = chip; }, false,
+                  QStringLiteral("Нет связи 4086 byte"), [] {
+                      chipsim::Faults f;
+                      f.streamShortBy = 10;
+                      return f;
+                  }()},
+        CheckCase{"an erased chip is blank", [](QByteArray& chip, QByteArray&) { chip = blank(); }, true,
+                  QStringLiteral("Blank 4096 byte")},
+        CheckCase{"one programmed byte",
+                  [](QByteArray& chip, QByteArray&) {
+                      chip = blank();
+                      chip[0x123] = 0;
+                  },
+                  false, QStringLiteral("Not blank at 0x000123: 0x00; 1 byte not blank")},
+        CheckCase{"a programmed chip: the first byte and the count",
+                  [](QByteArray& chip, QByteArray&) {
+                      chip = blank();
+                      for (int i = 96; i < 4096; ++i)
+                          chip[i] = char(i & 0x7F);
+                  },
+                  false, QStringLiteral("Not blank at 0x000060: 0x60; 4000 bytes not blank")}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        for (char& ch : n)
+            if (!isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return n;
+    });
+
+TEST_F(ChecksOnTheDevice, AFileThatCannotBeReadCostsNoChipRead) {
+    EXPECT_THROW(session->verifyFile(dir.filePath(QStringLiteral("missing.bin"))), EInOutError);
+    EXPECT_THROW(session->verifyFile(dir.path()), EInOutError);
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_EQ(device->stats().framesReceived, 0u);
+    EXPECT_FALSE(session->busy());
+}
+
+}  // namespace
