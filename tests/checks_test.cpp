@@ -1,0 +1,238 @@
+// The chip checks in the window: the Verify box after a write, "Verify file", "Blank check",
+// the checksum line after every image, and the rate panel, end to end against chipsim.
+#include <QCheckBox>
+#include <QCryptographicHash>
+#include <QRegularExpression>
+
+#include "engine/checksum.h"
+#include "engine/session.h"
+#include "platform/core/inifile.h"
+#include "transfer_fixture.h"
+
+namespace {
+
+// The line as the operator reads it, from a CRC-32 whose check value has its own test and
+// Qt's SHA-256.
+QString checksumOf(const QByteArray& a) {
+    return QStringLiteral("Checksum %1 byte  CRC-32 %2  SHA-256 %3")
+        .arg(a.size())
+        .arg(crc32(reinterpret_cast<const uint8_t*>(a.constData()), size_t(a.size())), 8, 16, QLatin1Char('0'))
+        .arg(QString::fromLatin1(QCryptographicHash::hash(a, QCryptographicHash::Sha256).toHex()));
+}
+
+QString hex(uint32_t v, int digits) {
+    return QStringLiteral("0x") + QStringLiteral("%1").arg(v, digits, 16, QLatin1Char('0')).toUpper();
+}
+
+class WindowChecks : public TransferTest {
+protected:
+    void SetUp() override {
+        TransferTest::SetUp();
+        form->CheckBoxVerify->setChecked(true);
+    }
+    // Everything the main log shows, the checksum lines included.
+    QStringList fullLog() const { return form->mainLog(); }
+};
+
+struct VerifyCase {
+    const char* name;
+    uint32_t size;
+    bool overOldData;  // the chip holds random data from before, not erased
+};
+
+class VerifyAfterWrite : public WindowChecks, public ::testing::WithParamInterface<VerifyCase> {};
+
+TEST_P(VerifyAfterWrite, TheChipIsReadBackAndComparedWithTheFile) {
+    const VerifyCase& c = GetParam();
+    useSize(c.size);
+    const QByteArray old = c.overOldData ? fillChipRandomly(41).left(int(c.size)) : QByteArray(int(c.size), char(0xFF));
+    if (!c.overOldData)
+        device->fill(0xFF);
+    const QByteArray image = randomBytes(int(c.size), 42);
+    asker.files = {writeFile(QStringLiteral("image.bin"), image)};
+    form->Memo1->clear();
+
+    form->BtnWrFromFile->click();
+
+    // Programming only clears bits: over old data the chip holds old AND image.
+    QByteArray expectChip = image;
+    for (int i = 0; i < image.size(); ++i)
+        expectChip[i] = char(uint8_t(old[i]) & uint8_t(image[i]));
+    ASSERT_EQ(chip(), expectChip);
+    QString verdict = QStringLiteral("Verify OK %1 byte").arg(c.size);
+    int first = -1, differ = 0;
+    for (int i = 0; i < image.size(); ++i)
+        if (expectChip[i] != image[i]) {
+            if (first < 0)
+                first = i;
+            ++differ;
+        }
+    if (first >= 0)
+        verdict = QStringLiteral("Verify FAILED at %1: chip %2, file %3; %4 bytes differ")
+                      .arg(hex(uint32_t(first), 6), hex(uint8_t(expectChip[first]), 2), hex(uint8_t(image[first]), 2))
+                      .arg(differ);
+    EXPECT_EQ(c.overOldData, first >= 0);
+    EXPECT_EQ(fullLog(), (QStringList{QStringLiteral("Receive Break B"), QStringLiteral("Size %1").arg(c.size),
+                                      QStringLiteral("Ok %1 Byte  %2 bit").arg(c.size).arg(uint64_t(c.size) * 8),
+                                      checksumOf(image), QStringLiteral("Read in File"), QStringLiteral("OK"), verdict}));
+    // The reset, the blocks, then one stream command; nothing is saved.
+    const std::vector<uint8_t> got = codes();
+    ASSERT_EQ(got.size(), 1 + c.size / 8 + 1);
+    EXPECT_EQ(got.front(), 255);
+    EXPECT_EQ(got.back(), 5);
+    EXPECT_EQ(filesLeft(), QStringList{QStringLiteral("image.bin")});
+    EXPECT_TRUE(noneRefused());
+    EXPECT_TRUE(asker.errors.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, VerifyAfterWrite,
+                         ::testing::Values(VerifyCase{"FourMbitImageOnAnErasedChip", 524288, false},
+                                           VerifyCase{"OverOldData", 4096, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowChecks, VerifyFileAndBlankCheckReadTheChipAndSay) {
+    useSize(4096);
+    device->fill(0xFF);
+    const QString zeros = writeFile(QStringLiteral("zeros.bin"), QByteArray(4096, '\0'));
+    form->Memo1->clear();
+
+    form->BtnBlankCheck->click();
+    asker.files = {QString()};  // the operator cancels the dialog: nothing happens
+    form->BtnVerifyFile->click();
+    EXPECT_EQ(codes(), std::vector<uint8_t>{5});
+    asker.files = {zeros};
+    form->BtnVerifyFile->click();
+    device->setMemory(0x800, std::array<uint8_t, 2>{0x12, 0x34});
+    form->BtnBlankCheck->click();
+
+    const QString read = QStringLiteral("Read in File"), ok = QStringLiteral("OK");
+    EXPECT_EQ(fullLog(), (QStringList{read, ok, QStringLiteral("Blank 4096 byte"), read, ok,
+                                      QStringLiteral("Verify FAILED at 0x000000: chip 0xFF, file 0x00; 4096 bytes differ"),
+                                      read, ok, QStringLiteral("Not blank at 0x000800: 0x12; 2 bytes not blank")}));
+    EXPECT_EQ(codes(), (std::vector<uint8_t>{5, 5, 5}));
+    EXPECT_EQ(filesLeft(), QStringList{QStringLiteral("zeros.bin")});
+    EXPECT_TRUE(noneRefused());
+}
+
+TEST_F(WindowChecks, WhileAVerifyRunsTheOperationsAreRefusedAndTheVerdictComes) {
+    useSize(4096);
+    const QByteArray image = fillChipRandomly(43).left(4096);
+    asker.files = {writeFile(QStringLiteral("image.bin"), image)};
+    device->setBaud(38400);  // the stream takes about a second
+    form->Memo1->clear();
+    bool poked = false;
+    QTimer::singleShot(300, form.get(), [&] {
+        poked = true;
+        EXPECT_TRUE(allRefused());
+        EXPECT_TRUE(form->CheckBoxVerify->isEnabled());
+        form->BtnVerifyFile->click();
+        form->BtnBlankCheck->click();
+        form->BtnReadInFile->click();
+    });
+
+    form->BtnVerifyFile->click();
+
+    EXPECT_TRUE(poked);
+    EXPECT_TRUE(asker.files.empty());
+    EXPECT_EQ(asker.fileDirs.size(), 1);
+    EXPECT_EQ(codes(), std::vector<uint8_t>{5});
+    EXPECT_EQ(fullLog(), (QStringList{QStringLiteral("Read in File"), QStringLiteral("OK"),
+                                      QStringLiteral("Verify OK 4096 byte")}));
+}
+
+// Both reads end with the checksum line of the file they saved.
+class ChecksumAfterRead : public WindowChecks, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ChecksumAfterRead, FollowsTheSaveLine) {
+    const bool byBytes = GetParam();
+    useSize(4096);
+    fillChipRandomly(44);
+    const QString path = files.filePath(QStringLiteral("chip.bin"));
+    asker.files = {path};
+    form->Memo1->clear();
+
+    (byBytes ? form->BtnReadBytes : form->BtnReadInFile)->click();
+    ASSERT_TRUE(runUntil([&] { return !form->busy(); }));
+
+    const QByteArray saved = readFile(path);
+    ASSERT_EQ(saved, chip());
+    const QStringList log = fullLog();
+    ASSERT_GE(log.size(), 2);
+    EXPECT_EQ(log.mid(log.size() - 2), (QStringList{TransferTest::saved(path, 4096), checksumOf(saved)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, ChecksumAfterRead, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "ReadBytes" : "ReadInFile"); });
+
+TEST_F(WindowChecks, RatePanelShowsTheRateAndTimeLeftWhileAStreamRuns) {
+    useSize(65536);
+    device->setBaud(230400);  // 23040 bytes a second: about three seconds for the chip
+    const QString path = files.filePath(QStringLiteral("chip.bin"));
+    asker.files = {path};
+    QStringList shown;
+    form->BtnReadInFile->click();
+    ASSERT_TRUE(runUntil([&] {
+        const QString t = form->StatusPanel1->text();
+        if (!t.isEmpty() && (shown.isEmpty() || shown.last() != t))
+            shown << t;
+        return !form->busy();
+    }));
+    EXPECT_TRUE(form->StatusPanel1->text().isEmpty()) << "the panel is cleared when the stream has ended";
+    const QRegularExpression shape(QStringLiteral("^(\\d+\\.\\d) KB/s  0:0(\\d) left$"));
+    int good = 0;
+    for (const QString& t : shown) {
+        const QRegularExpressionMatch m = shape.match(t);
+        ASSERT_TRUE(m.hasMatch()) << t.toStdString();
+        const double rate = m.captured(1).toDouble();
+        EXPECT_GT(rate, 22.5 / 2) << t.toStdString();
+        EXPECT_LT(rate, 22.5 * 2) << t.toStdString();
+        good += m.captured(2).toInt() <= 3;
+    }
+    EXPECT_GE(shown.size(), 3) << "updated a few times a second";
+    EXPECT_GT(good, 0);
+}
+
+// The Verify box: on at first, and the operator's choice comes back in the next session,
+// kept in our own section of comport.ini.
+class VerifyBox : public FormTest {};
+
+TEST_F(VerifyBox, OnAtFirstAndRememberedInItsOwnSection) {
+    const QString ini = form->settingsPath();
+    IniFile(ini).writeString(QStringLiteral("ComPort1"), QStringLiteral("Port"), QStringLiteral("ttyUSB0"));
+    EXPECT_TRUE(form->CheckBoxVerify->isChecked());
+    EXPECT_TRUE(form->engine->verifyAfterWrite);
+
+    form->CheckBoxVerify->click();
+    EXPECT_FALSE(form->engine->verifyAfterWrite);
+    EXPECT_EQ(IniFile(ini).readString(QStringLiteral("chipflash"), QStringLiteral("Verify"), {}), QStringLiteral("0"));
+    EXPECT_EQ(IniFile(ini).readString(QStringLiteral("ComPort1"), QStringLiteral("Port"), {}), QStringLiteral("ttyUSB0"));
+
+    make();
+    EXPECT_FALSE(form->CheckBoxVerify->isChecked());
+    EXPECT_FALSE(form->engine->verifyAfterWrite);
+    form->CheckBoxVerify->click();
+    EXPECT_TRUE(form->engine->verifyAfterWrite);
+    make();
+    EXPECT_TRUE(form->CheckBoxVerify->isChecked());
+    EXPECT_TRUE(asker.errors.isEmpty());
+}
+
+TEST_F(VerifyBox, TheNewControlsTakeFreeSpaceAtAnySize) {
+    form->show();
+    for (const QSize size : {QSize(454, 525), QSize(554, 625), QSize(1000, 900), QSize(454, 800), QSize(900, 525)}) {
+        form->resize(size);
+        pump();
+        for (QWidget* mine : std::initializer_list<QWidget*>{form->CheckBoxVerify, form->BtnVerifyFile, form->BtnBlankCheck}) {
+            EXPECT_TRUE(form->rect().contains(mine->geometry())) << mine->objectName().toStdString();
+            for (QWidget* other : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (other == mine || !other->isVisible())
+                    continue;
+                EXPECT_FALSE(mine->geometry().intersects(other->geometry()))
+                    << mine->objectName().toStdString() << " meets " << other->objectName().toStdString() << " at "
+                    << size.width() << "x" << size.height();
+            }
+        }
+    }
+}
+
+}  // namespace
