@@ -217,7 +217,14 @@ TEST_F(VerifyBox, OnAtFirstAndRememberedInItsOwnSection) {
     EXPECT_TRUE(asker.errors.isEmpty());
 }
 
-TEST_F(VerifyBox, TheNewControlsTakeFreeSpaceAtAnySize) {
+TEST_F(VerifyBox, TheNewControlsTakeFreeSpaceAtAnySizeAndComeAfterLogByTab) {
+    QWidget* chain[] = {form->Button1, form->CheckBoxVerify, form->BtnVerifyFile, form->BtnBlankCheck};
+    for (size_t i = 1; i < std::size(chain); ++i) {
+        QWidget* next = chain[i - 1]->nextInFocusChain();
+        while (next->focusPolicy() == Qt::NoFocus)
+            next = next->nextInFocusChain();
+        EXPECT_EQ(next, chain[i]) << next->objectName().toStdString();
+    }
     form->show();
     for (const QSize size : {QSize(454, 525), QSize(554, 625), QSize(1000, 900), QSize(454, 800), QSize(900, 525)}) {
         form->resize(size);

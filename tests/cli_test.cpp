@@ -1,0 +1,473 @@
+// chipflash-cli as a script runs it: a process on the pty of the simulated programmer, read
+// by its output, its files, its exit status and the frames the device got.
+#include <signal.h>
+
+#include <functional>
+#include <mutex>
+#include <random>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "engine/checksum.h"
+#include "sim/ptydevice.h"
+#include "support/rawpty.h"
+
+namespace {
+
+const QString kCli = QStringLiteral(CHIPFLASH_CLI_PATH);
+
+QString checksumOf(const QByteArray& a) {
+    return QStringLiteral("Checksum %1 byte  CRC-32 %2  SHA-256 %3")
+        .arg(a.size())
+        .arg(crc32(reinterpret_cast<const uint8_t*>(a.constData()), size_t(a.size())), 8, 16, QLatin1Char('0'))
+        .arg(QString::fromLatin1(QCryptographicHash::hash(a, QCryptographicHash::Sha256).toHex()));
+}
+
+QString hex(uint32_t v, int digits) {
+    return QStringLiteral("0x") + QStringLiteral("%1").arg(v, digits, 16, QLatin1Char('0')).toUpper();
+}
+
+QByteArray randomBytes(int n, unsigned seed) {
+    std::mt19937 gen(seed);
+    QByteArray a(n, 0);
+    for (char& c : a)
+        c = char(gen() & 0xFF);
+    return a;
+}
+
+struct Result {
+    int exit = -1;
+    QStringList out;  // stdout, line by line
+    QString err;
+};
+
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override { start(8192); }
+    void TearDown() override {
+        if (device)
+            device->stop();
+    }
+
+    void start(uint32_t chipSize, chipsim::Faults faults = {}) {
+        if (device)
+            device->stop();
+        chipsim::Options o;
+        o.chipSize = chipSize;
+        o.faults = faults;
+        device = std::make_unique<chipsim::PtyDevice>(o);
+        codes_ = std::make_shared<Codes>();
+        device->setLogger([c = codes_](const std::string& line) {
+            // "frame N: 3A 05 ..."
+            const size_t colon = line.find(": ");
+            if (line.rfind("frame ", 0) != 0 || colon == std::string::npos || line.size() < colon + 7)
+                return;
+            std::lock_guard lock(c->m);
+            c->codes.push_back(uint8_t(std::stoi(line.substr(colon + 5, 2), nullptr, 16)));
+        });
+        device->start();
+        port = QString::fromStdString(device->slavePath());
+    }
+
+    // Runs chipflash-cli in the files folder, with a configuration folder of its own (no
+    // comport.ini unless a test writes one). stderrTo: a terminal for stderr instead of a pipe.
+    Result run(const QStringList& args, const QString& stderrTo = {}, const std::function<void(QProcess&)>& during = {},
+               int timeoutMs = 180000) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(files.path());
+        if (!stderrTo.isEmpty())
+            p.setStandardErrorFile(stderrTo);
+        p.start(kCli, args);
+        EXPECT_TRUE(p.waitForStarted(5000));
+        if (during)
+            during(p);
+        EXPECT_TRUE(p.waitForFinished(timeoutMs)) << args.join(QLatin1Char(' ')).toStdString();
+        Result r;
+        r.exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        QString out = QString::fromUtf8(p.readAllStandardOutput());
+        if (out.endsWith(QLatin1Char('\n')))
+            out.chop(1);
+        if (!out.isEmpty())
+            r.out = out.split(QLatin1Char('\n'));
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+    QStringList onPort(const QStringList& args) const { return QStringList{QStringLiteral("--port"), port} + args; }
+
+    std::vector<uint8_t> codes() const {
+        std::lock_guard lock(codes_->m);
+        return codes_->codes;
+    }
+    QByteArray chip() const {
+        const auto m = device->memory();
+        return QByteArray(reinterpret_cast<const char*>(m.data()), int(m.size()));
+    }
+    void setChip(const QByteArray& a) {
+        device->setMemory(0, std::span(reinterpret_cast<const uint8_t*>(a.constData()), size_t(a.size())));
+    }
+    QString path(const QString& name) const { return files.filePath(name); }
+    void writeFile(const QString& name, const QByteArray& content) {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    static QByteArray readFile(const QString& p) {
+        QFile f(p);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QStringList filesLeft() const { return QDir(files.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    QTemporaryDir config, files;
+    std::unique_ptr<chipsim::PtyDevice> device;
+    QString port;
+
+private:
+    struct Codes {
+        std::mutex m;
+        std::vector<uint8_t> codes;
+    };
+    std::shared_ptr<Codes> codes_;
+};
+
+// --- every subcommand on an 8 KB chip that is erased but for three bytes ---
+
+struct Case {
+    const char* name;
+    QStringList args;            // after --port; "FILE" is image.bin in the files folder
+    QByteArray file;             // written to image.bin first, unless null
+    bool erased = false;         // the chip is all 0xFF, not the three bytes
+    int exit = 0;
+    QStringList out;             // "{SUM}": the checksum line of the chip
+    std::vector<uint8_t> codes;  // what the device got, by command code
+    std::function<void(QByteArray& chip)> after = {};  // how the chip changes
+    bool saved = false;          // image.bin is the chip image afterwards
+};
+
+QByteArray threeBytes() {
+    QByteArray c(8192, char(0xFF));
+    c[0x10] = 0x41;
+    c[0x1234] = 0x5A;
+    c[0x1FFF] = 0x00;
+    return c;
+}
+
+const QString kSize8K = QStringLiteral("New size 8192 Byte  65536 bit");
+
+QString frameLine(uint8_t code, uint32_t address, uint8_t data) {
+    const auto f = chipsim::makeFrame(code, address, data);
+    QString s = QStringLiteral("write ") + QString::number(f[1]);
+    for (int i = 2; i <= 10; ++i)
+        s += QLatin1Char(' ') + QString::number(f[i]);
+    return s + QStringLiteral("crc ; 12 Byte");
+}
+
+std::vector<Case> cases() {
+    const QString size = QStringLiteral("--size"), s64 = QStringLiteral("64K"), FILE = QStringLiteral("FILE");
+    const QString readIn = QStringLiteral("Read in File"), ok = QStringLiteral("OK");
+    QByteArray off = threeBytes();
+    off[0x1234] = char(0xA5);
+    return {
+        {"read", {size, s64, QStringLiteral("read"), FILE}, {}, false, 0,
+         {kSize8K, readIn, ok, QStringLiteral("Save to File FILE Size 8192"), QStringLiteral("{SUM}")}, {5}, {}, true},
+        {"read_bytes", {size, s64, QStringLiteral("read-bytes"), FILE}, {}, false, 0,
+         {kSize8K, QStringLiteral("Читать по байтно"), QStringLiteral("Save to File FILE Size 8192"), QStringLiteral("{SUM}")},
+         std::vector<uint8_t>(8192, 4), {}, true},
+        {"verify_matches", {size, s64, QStringLiteral("verify"), FILE}, threeBytes(), false, 0,
+         {kSize8K, readIn, ok, QStringLiteral("Verify OK 8192 byte")}, {5}},
+        {"verify_differs", {size, s64, QStringLiteral("verify"), FILE}, off, false, 1,
+         {kSize8K, readIn, ok, QStringLiteral("Verify FAILED at 0x001234: chip 0x5A, file 0xA5; 1 byte differs")}, {5}},
+        {"blank_check_erased", {size, s64, QStringLiteral("blank-check")}, {}, true, 0,
+         {kSize8K, readIn, ok, QStringLiteral("Blank 8192 byte")}, {5}},
+        {"blank_check_used", {size, QStringLiteral("64kbit"), QStringLiteral("blank-check")}, {}, false, 1,
+         {kSize8K, readIn, ok, QStringLiteral("Not blank at 0x000010: 0x41; 3 bytes not blank")}, {5}},
+        {"erase", {QStringLiteral("erase")}, {}, false, 0, {ok}, {8}, [](QByteArray& c) { c.fill(char(0xFF)); }},
+        {"erase_sector", {QStringLiteral("erase-sector"), QStringLiteral("$1000")}, {}, false, 0, {ok}, {9},
+         [](QByteArray& c) { c[0x1234] = c[0x1FFF] = char(0xFF); }},
+        // A speed the settings do not list is a custom one; a pty takes any.
+        {"read_byte", {QStringLiteral("--baud"), QStringLiteral("250000"), QStringLiteral("read-byte"), QStringLiteral("0x10")}, {}, false, 0,
+         {QStringLiteral("Read byte 65   [0x41]   [A]")}, {4}},
+        {"write_byte", {QStringLiteral("write-byte"), QStringLiteral("4660"), QStringLiteral("x0F")}, {}, false, 0,
+         {frameLine(3, 0x1234, 0x0F), ok}, {3}, [](QByteArray& c) { c[0x1234] = 0x0A; }},
+        {"set_size", {size, QStringLiteral("32K"), QStringLiteral("set-size")}, {}, false, 0,
+         {QStringLiteral("New size 4096 Byte  32768 bit"), ok}, {7}, [](QByteArray& c) { c = c.left(4096); }},
+        {"send_self_test", {QStringLiteral("send"), QStringLiteral("0")}, {}, false, 0,
+         {frameLine(0, 0, 0), QStringLiteral("Test OK")}, {0}},
+        {"send_read_frame", {QStringLiteral("send"), QStringLiteral("4"), QStringLiteral("16")}, {}, false, 0,
+         {frameLine(4, 0x10, 0), QStringLiteral("Read byte 65   [0x41]   [A]")}, {4}},
+        {"write_no_verify", {QStringLiteral("write"), QStringLiteral("--no-verify"), FILE}, QByteArray(8, '\0'), false, 0,
+         {QStringLiteral("Receive Break B"), QStringLiteral("Size 8"), QStringLiteral("Ok 8 Byte  64 bit"),
+          checksumOf(QByteArray(8, '\0'))},
+         {255, 2}, [](QByteArray& c) { c.replace(0, 8, QByteArray(8, '\0')); }},
+    };
+}
+
+class CliCommand : public Cli, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(CliCommand, OutputFilesAndExitStatus) {
+    const Case& c = GetParam();
+    QByteArray before = c.erased ? QByteArray(8192, char(0xFF)) : threeBytes();
+    setChip(before);
+    const QString image = path(QStringLiteral("image.bin"));
+    if (!c.file.isNull())
+        writeFile(QStringLiteral("image.bin"), c.file);
+    QStringList args = c.args;
+    args.replaceInStrings(QStringLiteral("FILE"), image);
+
+    const Result r = run(onPort(args));
+
+    QStringList out = c.out;
+    out.replaceInStrings(QStringLiteral("FILE"), image);
+    out.replaceInStrings(QStringLiteral("{SUM}"), checksumOf(before));
+    EXPECT_EQ(r.out, out);
+    EXPECT_EQ(r.exit, c.exit);
+    // A failed check says so on stdout, as the session's own line; no progress line goes where
+    // stderr is no terminal.
+    EXPECT_EQ(r.err, QString());
+    EXPECT_EQ(codes(), c.codes);
+    QByteArray expected = before;
+    if (c.after)
+        c.after(expected);
+    EXPECT_EQ(chip(), expected);
+    if (c.saved)
+        EXPECT_EQ(readFile(image), before);
+    EXPECT_EQ(filesLeft(), c.saved || !c.file.isNull() ? QStringList{QStringLiteral("image.bin")} : QStringList{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CliCommand, ::testing::ValuesIn(cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- a whole 4 Mbit chip written, then read back and compared ---
+
+class CliWrite : public Cli, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CliWrite, FourMbitImageIsVerifiedAfterTheWrite) {
+    const bool overOldData = GetParam();
+    start(524288);
+    const QByteArray old = overOldData ? randomBytes(524288, 51) : QByteArray(524288, char(0xFF));
+    setChip(old);
+    const QByteArray image = randomBytes(524288, 52);
+    writeFile(QStringLiteral("image.bin"), image);
+
+    const Result r = run(onPort({QStringLiteral("write"), QStringLiteral("image.bin")}));
+
+    // Programming only clears bits: over old data the chip holds old AND image.
+    QByteArray now = image;
+    int first = -1, differ = 0;
+    for (int i = 0; i < image.size(); ++i) {
+        now[i] = char(uint8_t(old[i]) & uint8_t(image[i]));
+        if (now[i] != image[i] && first < 0)
+            first = i;
+        differ += now[i] != image[i];
+    }
+    ASSERT_EQ(chip(), now);
+    const QString verdict =
+        first < 0 ? QStringLiteral("Verify OK 524288 byte")
+                  : QStringLiteral("Verify FAILED at %1: chip %2, file %3; %4 bytes differ")
+                        .arg(hex(uint32_t(first), 6), hex(uint8_t(now[first]), 2), hex(uint8_t(image[first]), 2))
+                        .arg(differ);
+    EXPECT_EQ(r.out, (QStringList{QStringLiteral("Receive Break B"), QStringLiteral("Size 524288"),
+                                  QStringLiteral("Ok 524288 Byte  4194304 bit"), checksumOf(image),
+                                  QStringLiteral("Read in File"), QStringLiteral("OK"), verdict}));
+    EXPECT_EQ(r.exit, overOldData ? 1 : 0);
+    EXPECT_EQ(r.err, QString());
+    const std::vector<uint8_t> got = codes();
+    ASSERT_EQ(got.size(), 1 + 524288 / 8 + 1);
+    EXPECT_EQ(got.front(), 255);
+    EXPECT_EQ(got.back(), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, CliWrite, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "OverOldData" : "OnAnErasedChip"); });
+
+// --- Ctrl+C while a transfer runs ---
+
+struct InterruptCase {
+    const char* name;
+    QStringList args;
+    uint8_t transferCode;
+};
+
+class CliInterrupt : public Cli, public ::testing::WithParamInterface<InterruptCase> {};
+
+TEST_P(CliInterrupt, ResetsTheDeviceSavesNothingAndExits1) {
+    const InterruptCase& c = GetParam();
+    start(524288);
+    setChip(randomBytes(524288, 61));
+    writeFile(QStringLiteral("image.bin"), randomBytes(524288, 62));
+    device->setBaud(115200);  // the stream takes some 45 s, the frames as they always do
+    RawPty tty;
+    QByteArray progress;
+
+    const Result r = run(onPort(c.args), tty.slavePath(), [&](QProcess& p) {
+        QElapsedTimer t;
+        t.start();
+        while (!progress.contains('%') && t.elapsed() < 20000)
+            progress += tty.read(1, 100);
+        ::kill(pid_t(p.processId()), SIGINT);
+    });
+    const QString shown = QString::fromUtf8(progress + tty.read(1 << 20, 300));
+
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("\r\x1b[Kchipflash-cli: interrupted; the programmer was sent the reset frame\n")))
+        << shown.toStdString();
+    // The progress line on the terminal: percent, bytes of the chip, rate.
+    EXPECT_TRUE(shown.contains(QRegularExpression(QStringLiteral("\r +\\d+%  \\d+/524288 byte  \\d+(\\.\\d)? K?B/s"))))
+        << shown.toStdString();
+    const std::vector<uint8_t> got = codes();
+    const auto transfer = std::find(got.begin(), got.end(), c.transferCode);
+    ASSERT_NE(transfer, got.end());
+    EXPECT_NE(std::find(transfer, got.end(), 255), got.end()) << "the reset frame after the transfer began";
+    EXPECT_EQ(std::count(got.begin(), got.end(), 5), c.transferCode == 5) << "no read-back after a broken write";
+    EXPECT_EQ(filesLeft(), QStringList{QStringLiteral("image.bin")}) << "nothing saved, not even in part";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliInterrupt,
+    ::testing::Values(InterruptCase{"Stream", {QStringLiteral("read"), QStringLiteral("out.bin")}, 5},
+                      InterruptCase{"ByteByByte", {QStringLiteral("read-bytes"), QStringLiteral("out.bin")}, 4},
+                      InterruptCase{"Write", {QStringLiteral("write"), QStringLiteral("image.bin")}, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- the line, the settings file, a silent device, --quiet ---
+
+TEST_F(Cli, AMissingPortFailsWithTheComponentsErrorAndThePortName) {
+    const QString missing = path(QStringLiteral("no-such-port"));
+    const Result r = run({QStringLiteral("--port"), missing, QStringLiteral("read"), QStringLiteral("out.bin")});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.err, QStringLiteral("chipflash-cli: %1: Unable to open com port (win error code: 2)\n").arg(missing));
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_TRUE(filesLeft().isEmpty());
+}
+
+TEST_F(Cli, ThePortComesFromTheWindowsSettingsUnlessGiven) {
+    setChip(threeBytes());
+    QDir(config.path()).mkpath(QStringLiteral("chipflash"));
+    QFile ini(config.filePath(QStringLiteral("chipflash/comport.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[ComPort1]\nPort=" + port.toUtf8() + "\nBaudRate=115200\n");
+    ini.close();
+    const QStringList readByte{QStringLiteral("read-byte"), QStringLiteral("16")};
+
+    Result r = run(readByte);
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringList{QStringLiteral("Read byte 65   [0x41]   [A]")});
+
+    const QString missing = path(QStringLiteral("gone"));
+    r = run(QStringList{QStringLiteral("--port"), missing} + readByte);
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("chipflash-cli: ") + missing + QStringLiteral(": "))) << r.err.toStdString();
+    EXPECT_EQ(codes(), std::vector<uint8_t>{4});
+}
+
+TEST_F(Cli, ASilentDeviceFailsASingleAddressCommandWithinSeconds) {
+    chipsim::Faults f;
+    f.lostReply.every = 1;
+    start(8192, f);
+    QElapsedTimer t;
+    t.start();
+    const Result r = run(onPort({QStringLiteral("read-byte"), QStringLiteral("0")}));
+    EXPECT_LT(t.elapsed(), 10000);
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.err, QStringLiteral("chipflash-cli: no reply from the programmer within 3 s\n"));
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_EQ(codes(), std::vector<uint8_t>{4});
+}
+
+TEST_F(Cli, QuietShowsOnlyErrorsAndTheByteRead) {
+    setChip(threeBytes());
+    QByteArray off = threeBytes();
+    off[0x1FFF] = 1;
+    writeFile(QStringLiteral("image.bin"), off);
+    RawPty tty;
+    const QString q = QStringLiteral("--quiet"), size = QStringLiteral("--size"), s64 = QStringLiteral("64K");
+
+    Result r = run(onPort({q, size, s64, QStringLiteral("read"), QStringLiteral("out.bin")}), tty.slavePath());
+    EXPECT_EQ(r.exit, 0);
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_EQ(tty.read(1, 300), QByteArray()) << "no progress, no lines";
+    EXPECT_EQ(readFile(path(QStringLiteral("out.bin"))), threeBytes());
+
+    r = run(onPort({q, size, s64, QStringLiteral("verify"), QStringLiteral("image.bin")}), tty.slavePath());
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_EQ(tty.read(1, 300), QByteArray("Verify FAILED at 0x001FFF: chip 0x00, file 0x01; 1 byte differs\n"));
+
+    r = run(onPort({q, QStringLiteral("read-byte"), QStringLiteral("0x1234")}));
+    EXPECT_EQ(r.exit, 0);
+    EXPECT_EQ(r.out, QStringList{QStringLiteral("Read byte 90   [0x5A]   [Z]")});
+}
+
+// --- the command line itself ---
+
+TEST_F(Cli, BadArgumentsExit2BeforeTheDeviceHearsAnything) {
+    const std::vector<QStringList> bad = {
+        {},
+        {QStringLiteral("frobnicate")},
+        {QStringLiteral("read")},
+        {QStringLiteral("read"), QStringLiteral("a.bin"), QStringLiteral("b.bin")},
+        {QStringLiteral("blank-check"), QStringLiteral("now")},
+        {QStringLiteral("--size"), QStringLiteral("3K"), QStringLiteral("read"), QStringLiteral("a.bin")},
+        {QStringLiteral("--size"), QStringLiteral("8M"), QStringLiteral("read"), QStringLiteral("a.bin")},
+        {QStringLiteral("--size"), QStringLiteral("5000"), QStringLiteral("read"), QStringLiteral("a.bin")},
+        {QStringLiteral("--baud"), QStringLiteral("fast"), QStringLiteral("erase")},
+        {QStringLiteral("--bogus"), QStringLiteral("erase")},
+        {QStringLiteral("--no-verify"), QStringLiteral("read"), QStringLiteral("a.bin")},
+        {QStringLiteral("read-byte"), QStringLiteral("zz")},
+        {QStringLiteral("erase-sector"), QStringLiteral("0x1000000")},
+        {QStringLiteral("write-byte"), QStringLiteral("0")},
+        {QStringLiteral("write-byte"), QStringLiteral("0"), QStringLiteral("256")},
+        {QStringLiteral("send")},
+        {QStringLiteral("send"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+         QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"),
+         QStringLiteral("10")},
+        {QStringLiteral("send"), QStringLiteral("0x100")},
+    };
+    for (const QStringList& args : bad) {
+        const Result r = run(onPort(args));
+        const std::string what = args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(r.exit, 2) << what;
+        EXPECT_TRUE(r.out.isEmpty()) << what;
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("chipflash-cli: "))) << what << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.endsWith(QStringLiteral("(try chipflash-cli --help)\n"))) << what;
+    }
+    EXPECT_EQ(device->stats().framesReceived, 0u);
+    EXPECT_TRUE(filesLeft().isEmpty());
+}
+
+TEST_F(Cli, HelpNamesEveryCommandAndOptionAndVersionSaysWhich) {
+    const Result help = run({QStringLiteral("--help")});
+    EXPECT_EQ(help.exit, 0);
+    const QString text = help.out.join(QLatin1Char('\n'));
+    for (const char* word : {"read FILE", "read-bytes FILE", "write FILE", "verify FILE", "blank-check", "erase ",
+                             "erase-sector ADDR", "read-byte ADDR", "write-byte ADDR VALUE", "set-size", "send B1",
+                             "--port", "--baud", "--size", "--no-verify", "--quiet", "--help", "--version",
+                             "comport.ini"})
+        EXPECT_TRUE(text.contains(QLatin1String(word))) << word;
+    const Result version = run({QStringLiteral("--version")});
+    EXPECT_EQ(version.exit, 0);
+    EXPECT_EQ(version.out, QStringList{QStringLiteral("chipflash-cli 1.0.0")});
+}
+
+TEST(CliProgram, LoadsNoWidgetsAndNoGuiLibrary) {
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {kCli});
+    ASSERT_TRUE(ldd.waitForFinished(10000));
+    const QString libs = QString::fromLocal8Bit(ldd.readAllStandardOutput());
+    EXPECT_TRUE(libs.contains(QLatin1String("libQt6Core"))) << libs.toStdString();
+    EXPECT_TRUE(libs.contains(QLatin1String("libQt6SerialPort"))) << libs.toStdString();
+    EXPECT_FALSE(libs.contains(QLatin1String("libQt6Widgets"))) << libs.toStdString();
+    EXPECT_FALSE(libs.contains(QLatin1String("libQt6Gui"))) << libs.toStdString();
+}
+
+}  // namespace
