@@ -1,14 +1,40 @@
-// chipflash: the main window and the traffic log window, on the port from comport.ini.
+// chipflash: the main window and the traffic log window, on the port from comport.ini unless
+// the command line names one.
+#include <cstdio>
+
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
 
+#include "app/cmdline.h"
 #include "bios/form1.h"
 #include "log/tformlog.h"
 #include "platform/gui/asker.h"
 #include "platform/core/serialline.h"
 
 int main(int argc, char** argv) {
+    // Parsed before QApplication exists: --help, --version and usage errors need no display.
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    const StartOptions options = parseCommandLine(args);
+    switch (options.action) {
+    case StartOptions::Action::Help:
+    case StartOptions::Action::Version:
+        std::fputs(options.text.toLocal8Bit().constData(), stdout);
+        return 0;
+    case StartOptions::Action::UsageError:
+        std::fputs(options.text.toLocal8Bit().constData(), stderr);
+        return 2;
+    case StartOptions::Action::Run:
+        break;
+    }
+    // Qt aborts when it finds no display; a plain message is kinder to a terminal or a script.
+    if (!displayAvailable(options)) {
+        std::fputs("chipflash: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n", stderr);
+        return 1;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("chipflash"));
     const QString configDir =
@@ -18,6 +44,7 @@ int main(int argc, char** argv) {
     TForm1 form1(std::make_unique<SerialLine>(), asker, configDir);
     TFormLog formLog;
     form1.setFormLog(&formLog);
+    applyStartOptions(form1, options);
     form1.show();
     return app.exec();
 }

@@ -1,0 +1,79 @@
+# What `cmake --install` puts where, and the Debian package `cpack -G DEB` makes of it.
+include(${CMAKE_CURRENT_LIST_DIR}/Version.cmake)
+include(GNUInstallDirs)
+
+# The date of this version's release, shown in the man pages and the AppStream release entry.
+set(CHIPFLASH_RELEASE_DATE 2026-12-22)
+set(CHIPFLASH_APP_ID io.github.chipflash.chipflash)
+# Under the prefix: udev reads /usr/lib/udev and /usr/local/lib/udev, and Debian's merged /usr
+# makes /lib/udev the same as /usr/lib/udev.
+set(CHIPFLASH_UDEV_RULES_DIR lib/udev/rules.d CACHE STRING
+    "Where the udev rule for serial adapters goes, under the install prefix unless absolute")
+
+set(_data ${CMAKE_SOURCE_DIR}/data)
+set(_gen ${CMAKE_BINARY_DIR}/generated)
+
+# Man pages carry the version; Debian wants them compressed, man reads them either way.
+set(_man_gz)
+foreach(page chipflash chipsim chipflash-cli)
+  configure_file(${_data}/man/${page}.1.in ${_gen}/man/${page}.1 @ONLY)
+  add_custom_command(OUTPUT ${_gen}/man/${page}.1.gz
+    COMMAND gzip -9 -n -c ${_gen}/man/${page}.1 > ${_gen}/man/${page}.1.gz
+    DEPENDS ${_gen}/man/${page}.1 VERBATIM)
+  list(APPEND _man_gz ${_gen}/man/${page}.1.gz)
+endforeach()
+add_custom_target(chipflash_man ALL DEPENDS ${_man_gz})
+
+install(FILES ${_data}/chipflash.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${_gen}/${CHIPFLASH_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${_data}/icons/chipflash.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size 16 32 48 64 128 256)
+  install(FILES ${_data}/icons/chipflash-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME chipflash.png)
+endforeach()
+install(FILES ${_gen}/man/chipflash.1.gz ${_gen}/man/chipsim.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${_data}/udev/60-chipflash.rules DESTINATION ${CHIPFLASH_UDEV_RULES_DIR})
+
+# The programs are installed once the whole tree is read, so a front end added anywhere in it
+# is seen whatever the order of the subdirectories; the AppStream data names what is installed.
+function(chipflash_install_programs)
+  install(TARGETS chipflash chipsim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  set(CHIPFLASH_PROVIDES_CLI "")
+  if(TARGET chipflash-cli)
+    install(TARGETS chipflash-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES ${CMAKE_BINARY_DIR}/generated/man/chipflash-cli.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    set(CHIPFLASH_PROVIDES_CLI "\n    <binary>chipflash-cli</binary>")
+  endif()
+  configure_file(${CMAKE_SOURCE_DIR}/data/${CHIPFLASH_APP_ID}.metainfo.xml.in
+                 ${CMAKE_BINARY_DIR}/generated/${CHIPFLASH_APP_ID}.metainfo.xml @ONLY)
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL chipflash_install_programs)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME chipflash)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "chipflash developers" CACHE STRING "The package's Maintainer field")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "read, write and erase flash chips through a serial programmer")
+set(CPACK_PACKAGE_DESCRIPTION
+    "chipflash is a desktop tool for reading, writing and erasing flash memory chips (32 Kbit to
+4 Mbit) through a programmer device on a serial port. It comes with chipsim, a simulated
+programmer on a pseudo-terminal, and a udev rule that gives the dialout group the USB-serial
+adapters.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+# The libraries come from the programs' own links; the platform plugins Qt loads at run time
+# do not show there, and without them the window cannot open.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# The window's captions are Cyrillic.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
+include(CPack)
+
+# Builds the package, unpacks it and runs what it installed; checks the desktop entry, the
+# AppStream data and the man pages.
+add_test(NAME package
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/install_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
+          $<TARGET_EXISTS:chipflash-cli>)
+set_tests_properties(package PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
