@@ -21,6 +21,7 @@
 #include "platform/gui/tcomled.h"
 #include "platform/core/tcomport.h"
 #include "platform/gui/tmemo.h"
+#include "platform/gui/tprogressbar.h"
 
 namespace {
 const QColor kLightGreen(206, 255, 206);
@@ -173,7 +174,7 @@ void TForm1::buildControls() {
     BtnSend = button("BtnSend", QStringLiteral("Send"));
     lay->place(BtnSend, {352, 422, 75, 25}, LB);
 
-    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1 = new TProgressBar(this);
     named(ProgressBar1, "ProgressBar1");
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
@@ -290,8 +291,8 @@ void TForm1::showBusy(bool busy) {
 }
 
 void TForm1::setProgressMax(uint32_t max) {
-    // A bar whose range is empty would show Qt's busy animation; the design's shows nothing.
-    ProgressBar1->setMaximum(int(std::clamp<uint32_t>(max, 1, INT32_MAX)));
+    // An empty range (a 0-byte file) shows an empty bar, not a busy one: TProgressBar.
+    ProgressBar1->setMaximum(int(std::min<uint32_t>(max, INT32_MAX)));
 }
 
 void TForm1::setProgress(uint32_t pos) {
