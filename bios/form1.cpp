@@ -22,6 +22,7 @@
 #include "platform/core/tcomport.h"
 #include "platform/gui/tmemo.h"
 #include "platform/gui/tprogressbar.h"
+#include "platform/gui/windowplace.h"
 
 namespace {
 const QColor kLightGreen(206, 255, 206);
@@ -54,8 +55,7 @@ TForm1::~TForm1() = default;
 void TForm1::buildControls() {
     // Client area 454 x 525 at the design size; the window frame adds the rest.
     auto* lay = new AnchorLayout(this, QSize(454, 525));
-    resize(454, 525);
-    move(208, 224);
+    placeWindow(this, QPoint(208, 224), QSize(454, 525));
     const int R = akTop | akRight;
     const int LB = akLeft | akBottom;
 

@@ -6,7 +6,7 @@
 
 #include "platform/gui/designfont.h"
 #include "platform/gui/tmemo.h"
-
+#include "platform/gui/windowplace.h"
 
 TFormLog::TFormLog(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("FormLog"));
@@ -38,8 +38,7 @@ TFormLog::TFormLog(QWidget* parent) : QMainWindow(parent) {
     setStatusBar(StatusBar1);
 
     // Outer 516 x 389 with the same frame as the main window's.
-    resize(508, 357);
-    move(347, 127);
+    placeWindow(this, QPoint(347, 127), QSize(508, 357));
 }
 
 void TFormLog::ToolButton1Click() { Memo1->clear(); }
