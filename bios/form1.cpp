@@ -1,5 +1,6 @@
 #include "bios/form1.h"
 
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
@@ -31,6 +32,14 @@ namespace {
 const QColor kLightGreen(206, 255, 206);
 const QColor kLightBlue(210, 233, 255);
 
+// A top-level plain widget is a nameless filler to assistive technologies; this one is the
+// window its title bar shows.
+QAccessibleInterface* formAccessible(const QString& className, QObject* o) {
+    if (className == QLatin1String("TForm1"))
+        return new QAccessibleWidget(static_cast<QWidget*>(o), QAccessible::Window);
+    return nullptr;
+}
+
 void paint(QWidget* w, QPalette::ColorRole role, const QColor& c) {
     QPalette p = w->palette();
     p.setColor(role, c);
@@ -42,6 +51,8 @@ void paint(QWidget* w, QPalette::ColorRole role, const QColor& c) {
 
 TForm1::TForm1(std::unique_ptr<Line> line, Asker& asker, const QString& configDir, QWidget* parent)
     : QWidget(parent), asker_(asker), configDir_(configDir) {
+    static const bool accessibleAsWindow = (QAccessible::installFactory(formAccessible), true);
+    (void)accessibleAsWindow;
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("chipflash"));
     setFont(designFont());

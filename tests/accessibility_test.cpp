@@ -60,6 +60,7 @@ TEST_F(Accessibility, NamesAreTheCaptionsAndTheLabelsOverTheBoxes) {
     };
     const QString data = QStringLiteral("Данные");
     const Case cases[] = {
+        {form.get(), QStringLiteral("chipflash"), QAccessible::Window},
         {form->BtnWrFromFile, QStringLiteral("Записать из файла"), QAccessible::Button},
         {form->Button2, QStringLiteral(" Setting"), QAccessible::Button},
         {form->Edit[1], QStringLiteral("Komanda"), QAccessible::EditableText},
