@@ -1,5 +1,6 @@
 #include "bios/form1.h"
 
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
@@ -7,6 +8,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -14,6 +16,7 @@
 #include "engine/session.h"
 #include "log/tformlog.h"
 #include "platform/gui/anchors.h"
+#include "platform/gui/buttonkey.h"
 #include "platform/gui/designfont.h"
 #include "platform/gui/asker.h"
 #include "platform/gui/guard.h"
@@ -21,10 +24,21 @@
 #include "platform/gui/tcomled.h"
 #include "platform/core/tcomport.h"
 #include "platform/gui/tmemo.h"
+#include "platform/gui/tprogressbar.h"
+#include "platform/gui/tspeedbutton.h"
+#include "platform/gui/windowplace.h"
 
 namespace {
 const QColor kLightGreen(206, 255, 206);
 const QColor kLightBlue(210, 233, 255);
+
+// A top-level plain widget is a nameless filler to assistive technologies; this one is the
+// window its title bar shows.
+QAccessibleInterface* formAccessible(const QString& className, QObject* o) {
+    if (className == QLatin1String("TForm1"))
+        return new QAccessibleWidget(static_cast<QWidget*>(o), QAccessible::Window);
+    return nullptr;
+}
 
 void paint(QWidget* w, QPalette::ColorRole role, const QColor& c) {
     QPalette p = w->palette();
@@ -37,6 +51,8 @@ void paint(QWidget* w, QPalette::ColorRole role, const QColor& c) {
 
 TForm1::TForm1(std::unique_ptr<Line> line, Asker& asker, const QString& configDir, QWidget* parent)
     : QWidget(parent), asker_(asker), configDir_(configDir) {
+    static const bool accessibleAsWindow = (QAccessible::installFactory(formAccessible), true);
+    (void)accessibleAsWindow;
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("chipflash"));
     setFont(designFont());
@@ -53,14 +69,13 @@ TForm1::~TForm1() = default;
 void TForm1::buildControls() {
     // Client area 454 x 525 at the design size; the window frame adds the rest.
     auto* lay = new AnchorLayout(this, QSize(454, 525));
-    resize(454, 525);
-    move(208, 224);
+    placeWindow(this, QPoint(208, 224), QSize(454, 525));
     const int R = akTop | akRight;
     const int LB = akLeft | akBottom;
 
+    // Screen readers name a control by its caption, or by the label that is its buddy, as Qt does.
     auto named = [](QWidget* w, const char* name) {
         w->setObjectName(QLatin1String(name));
-        w->setAccessibleName(QLatin1String(name));
         return w;
     };
     auto button = [&](const char* name, const QString& caption) {
@@ -81,12 +96,15 @@ void TForm1::buildControls() {
 
     Memo1 = new TMemo(this);
     named(Memo1, "Memo1");
+    // Tab goes on to the next control; the log stays editable, both scroll bars always shown.
+    Memo1->setTabChangesFocus(true);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     lay->place(Memo1, {12, 8, 317, 291}, akLeft | akTop | akRight | akBottom);
 
-    SpeedButton1 = new QToolButton(this);
+    SpeedButton1 = new TSpeedButton(this);
     named(SpeedButton1, "SpeedButton1");
     SpeedButton1->setText(QStringLiteral("Clear"));
-    SpeedButton1->setFocusPolicy(Qt::NoFocus);
     lay->place(SpeedButton1, {12, 310, 45, 22}, LB);
 
     ComLed1 = new TComLed(this);
@@ -104,11 +122,10 @@ void TForm1::buildControls() {
     BtnReadBytes->setToolTip(QStringLiteral("Читать"));
     lay->place(BtnReadBytes, {340, 112, 109, 25}, R);
 
-    SpBtnBreak = new QToolButton(this);
+    SpBtnBreak = new TSpeedButton(this);
     named(SpBtnBreak, "SpBtnBreak");
     SpBtnBreak->setText(QStringLiteral("Break"));
     SpBtnBreak->setCheckable(true);
-    SpBtnBreak->setFocusPolicy(Qt::NoFocus);
     lay->place(SpBtnBreak, {340, 152, 109, 22}, R);
 
     LbCountTxByte = new TClickLabel(QStringLiteral("LbCountTxByte"), this);
@@ -144,6 +161,8 @@ void TForm1::buildControls() {
     lay->place(Edit10, {12, 374, 81, 21}, LB);
     Edit11 = edit("Edit11");
     lay->place(Edit11, {100, 374, 33, 21}, LB);
+    Label2->setBuddy(Edit10);
+    Label3->setBuddy(Edit11);
     Button3 = button("Button3", QStringLiteral("Read"));
     lay->place(Button3, {144, 374, 49, 25}, LB);
     Button4 = button("Button4", QStringLiteral("Write"));
@@ -170,10 +189,15 @@ void TForm1::buildControls() {
         paint(Edit[i], QPalette::Base, i == 1 ? kLightGreen : kLightBlue);
         lay->place(Edit[i], {i == 1 ? 12 : 56 + 36 * (i - 2), 424, 33, 21}, LB);
     }
+    Label1->setBuddy(Edit[1]);
+    Label5->setBuddy(Edit[2]);
+    // One label is over the eight data boxes; each of them is named by it.
+    for (int i = 3; i <= 9; ++i)
+        Edit[i]->setAccessibleName(Label5->text());
     BtnSend = button("BtnSend", QStringLiteral("Send"));
     lay->place(BtnSend, {352, 422, 75, 25}, LB);
 
-    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1 = new TProgressBar(this);
     named(ProgressBar1, "ProgressBar1");
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
@@ -200,6 +224,20 @@ void TForm1::buildControls() {
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
+    // Alt and a letter click each button (the README lists them); Esc is Break while something runs.
+    const std::pair<QAbstractButton*, QKeySequence> keys[] = {
+        {BtnWrFromFile, QKeySequence(Qt::ALT | Qt::Key_W)}, {BtnReadInFile, QKeySequence(Qt::ALT | Qt::Key_R)},
+        {BtnReadBytes, QKeySequence(Qt::ALT | Qt::Key_B)},  {SpBtnBreak, QKeySequence(Qt::ALT | Qt::Key_K)},
+        {BitBtn1, QKeySequence(Qt::ALT | Qt::Key_P)},       {Button1, QKeySequence(Qt::ALT | Qt::Key_L)},
+        {SpeedButton1, QKeySequence(Qt::ALT | Qt::Key_C)},  {ComLed1, QKeySequence(Qt::ALT | Qt::Key_O)},
+        {Button2, QKeySequence(Qt::ALT | Qt::Key_T)},       {Button3, QKeySequence(Qt::ALT | Qt::Key_D)},
+        {Button4, QKeySequence(Qt::ALT | Qt::Key_I)},       {BtnEraseSector, QKeySequence(Qt::ALT | Qt::Key_E)},
+        {BtnEraseChip, QKeySequence(Qt::ALT | Qt::Key_H)},  {BtnSend, QKeySequence(Qt::ALT | Qt::Key_S)}};
+    for (const auto& [button, key] : keys)
+        setButtonKey(button, key);
+    breakKey_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    breakKey_->setEnabled(false);
+
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(500);
@@ -218,6 +256,11 @@ void TForm1::wireHandlers() {
     connect(BtnReadInFile, &QPushButton::clicked, this, guard([this] { BtnReadInFileClick(); }));
     connect(BtnReadBytes, &QPushButton::clicked, this, guard([this] { BtnReadBytesClick(); }));
     connect(SpBtnBreak, &QToolButton::clicked, this, guard([this] { SpBtnBreakClick(); }));
+    // Esc puts Break down; a second Esc while it is down does not lift it again.
+    connect(breakKey_, &QShortcut::activated, this, [this] {
+        if (!SpBtnBreak->isChecked())
+            SpBtnBreak->click();
+    });
     connect(LbCountTxByte, &TClickLabel::doubleClicked, this, guard([this] { LbCountTxByteDblClick(); }));
     connect(Label4, &TClickLabel::doubleClicked, this, guard([this] { Label4DblClick(); }));
     connect(ComboBox1, qOverload<int>(&QComboBox::activated), this, guard([this] { ComboBox1Change(); }));
@@ -286,14 +329,15 @@ void TForm1::showBusy(bool busy) {
                                                    BtnWrFromFile, BtnReadInFile, BtnReadBytes, BitBtn1,
                                                    Button2, ComLed1})
         w->setEnabled(!busy);
+    breakKey_->setEnabled(busy);
     // The window was asked to close while something ran: it goes once that has unwound.
     if (!busy && closing_)
         QTimer::singleShot(0, this, &QWidget::close);
 }
 
 void TForm1::setProgressMax(uint32_t max) {
-    // A bar whose range is empty would show Qt's busy animation; the design's shows nothing.
-    ProgressBar1->setMaximum(int(std::clamp<uint32_t>(max, 1, INT32_MAX)));
+    // An empty range (a 0-byte file) shows an empty bar, not a busy one: TProgressBar.
+    ProgressBar1->setMaximum(int(std::min<uint32_t>(max, INT32_MAX)));
 }
 
 void TForm1::setProgress(uint32_t pos) {

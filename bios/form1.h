@@ -17,6 +17,7 @@ class QComboBox;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QShortcut;
 class QStatusBar;
 class QTimer;
 class Session;
@@ -144,5 +145,6 @@ private:
 
     Asker& asker_;
     QString configDir_;
+    QShortcut* breakKey_ = nullptr;  // Esc, live only while something runs
     bool closing_ = false; // the window was asked to close while something ran
 };

@@ -4,9 +4,10 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "platform/gui/buttonkey.h"
 #include "platform/gui/designfont.h"
 #include "platform/gui/tmemo.h"
-
+#include "platform/gui/windowplace.h"
 
 TFormLog::TFormLog(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("FormLog"));
@@ -23,13 +24,18 @@ TFormLog::TFormLog(QWidget* parent) : QMainWindow(parent) {
     ToolButton1 = new QToolButton(ToolBar1);
     ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
     ToolButton1->setText(QStringLiteral("Clear log"));
-    ToolButton1->setAccessibleName(QStringLiteral("Clear log"));
     ToolButton1->setToolTip(QStringLiteral("Empties the traffic log"));
+    // The same key as the main window's Clear.
+    setButtonKey(ToolButton1, QKeySequence(Qt::ALT | Qt::Key_C));
     ToolBar1->addWidget(ToolButton1);
     connect(ToolButton1, &QToolButton::clicked, this, [this] { ToolButton1Click(); });
 
     Memo1 = new TMemo(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
+    // Tab goes on to the next control; the log stays editable, both scroll bars always shown.
+    Memo1->setTabChangesFocus(true);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setCentralWidget(Memo1);
 
     StatusBar1 = new QStatusBar(this);
@@ -38,8 +44,7 @@ TFormLog::TFormLog(QWidget* parent) : QMainWindow(parent) {
     setStatusBar(StatusBar1);
 
     // Outer 516 x 389 with the same frame as the main window's.
-    resize(508, 357);
-    move(347, 127);
+    placeWindow(this, QPoint(347, 127), QSize(508, 357));
 }
 
 void TFormLog::ToolButton1Click() { Memo1->clear(); }

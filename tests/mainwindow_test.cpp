@@ -97,6 +97,20 @@ TEST_F(MainWindow, TimerShowsTheCountersAndDoubleClicksResetThem) {
     EXPECT_EQ(form->ProgressBar1->value(), 0);
 }
 
+TEST_F(MainWindow, EmptyRangeShowsAnEmptyBarNotABusyOne) {
+    // Writing a 0-byte file: the bar's range is empty, and it must not look as if work went on.
+    emit form->engine->progressMaxChanged(0);
+    emit form->engine->progressChanged(0);
+    EXPECT_EQ(form->ProgressBar1->maximum(), 0);
+    QProgressBar idle;
+    idle.setTextVisible(false);
+    idle.resize(form->ProgressBar1->size());
+    idle.setRange(0, 1);
+    idle.setValue(0);
+    auto picture = [](QWidget* w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    EXPECT_EQ(picture(form->ProgressBar1), picture(&idle));
+}
+
 TEST_F(MainWindow, LedOpensAndClosesThePortWithALine) {
     form->ComLed1->click();
     EXPECT_TRUE(form->ComLed1->lit());

@@ -85,6 +85,7 @@ TEST_P(TransferWrite, ChipHoldsTheFileAndTheLogCountsIt) {
     EXPECT_EQ(form->StatusPanel0->text(), QStringLiteral("%1 byte ").arg(c.length));
     if (c.length > 0)
         EXPECT_EQ(form->LbCountTxByte->text(), QString::number(c.length));
+    EXPECT_EQ(form->ProgressBar1->maximum(), c.length);
     EXPECT_EQ(form->ProgressBar1->value(), 0);
     EXPECT_EQ(form->LabelFileName->text(), QStringLiteral("image.bin"));
     EXPECT_EQ(form->LabelFileName->toolTip(), path);

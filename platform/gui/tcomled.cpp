@@ -3,8 +3,10 @@
 #include <QPainter>
 
 #include "platform/core/tcomport.h"
+#include "platform/gui/clickaccessible.h"
 
 TComLed::TComLed(QWidget* parent) : QAbstractButton(parent) {
+    installClickAccessible();
     setCheckable(true);
     setFocusPolicy(Qt::NoFocus);
     setLit(false);
@@ -17,7 +19,8 @@ void TComLed::setComPort(TComPort* port) {
 
 void TComLed::setLit(bool on) {
     setChecked(on);
-    setAccessibleDescription(on ? QStringLiteral("port open") : QStringLiteral("port closed"));
+    // It has no caption: what a person reads from the light is its name.
+    setAccessibleName(on ? QStringLiteral("port open") : QStringLiteral("port closed"));
     update();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The connection LED: a small red light, lit while its port is open. It is a button so that
-// it can be clicked and read by assistive technologies (checked = lit).
+// it can be clicked and read by assistive technologies: "port open" or "port closed", checked
+// while lit.
 #include <QAbstractButton>
 
 class TComPort;

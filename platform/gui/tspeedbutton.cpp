@@ -1,0 +1,8 @@
+#include "platform/gui/tspeedbutton.h"
+
+#include "platform/gui/clickaccessible.h"
+
+TSpeedButton::TSpeedButton(QWidget* parent) : QToolButton(parent) {
+    installClickAccessible();
+    setFocusPolicy(Qt::NoFocus);
+}
