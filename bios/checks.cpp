@@ -12,6 +12,7 @@
 #include "platform/core/inifile.h"
 #include "platform/gui/anchors.h"
 #include "platform/gui/asker.h"
+#include "platform/gui/buttonkey.h"
 #include "platform/gui/guard.h"
 
 namespace {
@@ -34,6 +35,9 @@ void TForm1::buildChecks(AnchorLayout& lay) {
     BtnBlankCheck = new QPushButton(QStringLiteral("Blank check"), this);
     BtnBlankCheck->setObjectName(QStringLiteral("BtnBlankCheck"));
     lay.place(BtnBlankCheck, {224, 309, 89, 25}, LB);
+    setButtonKey(CheckBoxVerify, QKeySequence(Qt::ALT | Qt::Key_V));
+    setButtonKey(BtnVerifyFile, QKeySequence(Qt::ALT | Qt::Key_F));
+    setButtonKey(BtnBlankCheck, QKeySequence(Qt::ALT | Qt::Key_N));
     setTabOrder(Button1, CheckBoxVerify);
     setTabOrder(CheckBoxVerify, BtnVerifyFile);
     setTabOrder(BtnVerifyFile, BtnBlankCheck);
