@@ -36,7 +36,8 @@ public:
             else if (a_.command == Command::ReadByte && line.startsWith(QLatin1String("Read byte ")))
                 c_.out(line);  // the command's answer, not chatter
         });
-        QObject::connect(&s_, &Session::receiveError, [this](const QString& m) { error(m); });
+        QObject::connect(&s_, &Session::receiveError,
+                         [this](const QString& m, const QString& detail) { error(m, detail); });
         QObject::connect(&s_, &Session::progressMaxChanged, [this](uint32_t max) { total_ = max; });
         QObject::connect(&s_, &Session::rateChanged, [this](double rate, int left) { showProgress(rate, left); });
         QObject::connect(&s_, &Session::busyChanged, [this](bool busy) {
@@ -50,9 +51,9 @@ public:
         try {
             ok = operate();
         } catch (const EComPort& e) {
-            error(s_.ComPort1->settings().Port + QStringLiteral(": ") + e.message());
+            error(s_.ComPort1->settings().Port + QStringLiteral(": ") + e.message(), e.detail());
         } catch (const EChipflash& e) {
-            error(e.message());
+            error(e.message(), e.detail());
         } catch (const std::exception& e) {
             error(QString::fromLocal8Bit(e.what()));
         }
@@ -134,9 +135,13 @@ private:
         c_.progress(QStringLiteral("%1%  %2/%3 byte  %4").arg(percent, 3).arg(done).arg(total_).arg(rateText(rate, left)));
     }
 
-    void error(const QString& text) {
+    // The program's own message first, as the window's error box shows it; what the system
+    // said and what to do about it under it.
+    void error(const QString& text, const QString& detail = {}) {
         failed_ = true;
         c_.err(QStringLiteral("chipflash-cli: ") + text);
+        for (const QString& line : detail.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            c_.err(QStringLiteral("  ") + line);
     }
 
     const Arguments& a_;

@@ -345,7 +345,10 @@ TEST_F(Cli, AMissingPortFailsWithTheComponentsErrorAndThePortName) {
     const QString missing = path(QStringLiteral("no-such-port"));
     const Result r = run({QStringLiteral("--port"), missing, QStringLiteral("read"), QStringLiteral("out.bin")});
     EXPECT_EQ(r.exit, 1);
-    EXPECT_EQ(r.err, QStringLiteral("chipflash-cli: %1: Unable to open com port (win error code: 2)\n").arg(missing));
+    // The component's message with the port, then what the system said, as the error box has it.
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("chipflash-cli: %1: Unable to open com port (win error code: 2)\n"
+                                                "  %1: No such file or directory\n").arg(missing)))
+        << r.err.toStdString();
     EXPECT_TRUE(r.out.isEmpty());
     EXPECT_TRUE(filesLeft().isEmpty());
 }
