@@ -1,5 +1,6 @@
 // The chip checks as the window offers them: verify after every write (the operator's choice,
 // remembered), verify against a chosen file, blank check, and the rate of what runs.
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -13,18 +14,41 @@
 #include "platform/gui/anchors.h"
 #include "platform/gui/asker.h"
 #include "platform/gui/buttonkey.h"
+#include "platform/gui/clickaccessible.h"
 #include "platform/gui/guard.h"
 
 namespace {
 // Our own section of comport.ini, apart from the port's settings.
 const QString kSection = QStringLiteral("chipflash");
 const QString kVerifyKey = QStringLiteral("Verify");
+
+// Qt's own interface of a check box names no key for its toggle action, so a screen reader
+// would not say Alt+V; this one does, as our buttons do, and stays a check box.
+class CheckBoxAccessible : public ClickButtonAccessible {
+public:
+    using ClickButtonAccessible::ClickButtonAccessible;
+    QAccessible::Role role() const override { return QAccessible::CheckBox; }
+    QAccessible::State state() const override {
+        QAccessible::State s = ClickButtonAccessible::state();
+        s.pressed = static_cast<QAbstractButton*>(widget())->isDown();  // ticked is not pressed
+        return s;
+    }
+};
+
+QAccessibleInterface* checkBoxFactory(const QString& className, QObject* object) {
+    if (className != QLatin1String("QCheckBox"))
+        return nullptr;
+    auto* b = qobject_cast<QAbstractButton*>(object);
+    return b ? new CheckBoxAccessible(b) : nullptr;
+}
 }  // namespace
 
 void TForm1::buildChecks(AnchorLayout& lay) {
     // The free row right of "Clear", below the main log: anchored to the bottom like the row
     // under it, so the log grows above it and nothing meets it when the window grows.
     const int LB = akLeft | akBottom;
+    static const bool accessible = (QAccessible::installFactory(checkBoxFactory), true);
+    (void)accessible;
     CheckBoxVerify = new QCheckBox(QStringLiteral("Verify"), this);
     CheckBoxVerify->setObjectName(QStringLiteral("CheckBoxVerify"));
     CheckBoxVerify->setToolTip(QStringLiteral("Read the chip back after every write and compare"));

@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QHelpEvent>
@@ -230,7 +231,18 @@ INSTANTIATE_TEST_SUITE_P(
                               t.firstCode() == 8;
                    }},
         Activation{"Send", [](TForm1& f) { return f.BtnSend; }, QKeySequence(QStringLiteral("Alt+S")),
-                   [](Activate& t) { return t.log().last().startsWith(QStringLiteral("write ")); }}),
+                   [](Activate& t) { return t.log().last().startsWith(QStringLiteral("write ")); }},
+        Activation{"Verify", [](TForm1& f) { return f.CheckBoxVerify; }, QKeySequence(QStringLiteral("Alt+V")),
+                   [](Activate& t) { return !t.window().CheckBoxVerify->isChecked(); }},
+        Activation{"VerifyFile", [](TForm1& f) { return f.BtnVerifyFile; }, QKeySequence(QStringLiteral("Alt+F")),
+                   [](Activate& t) { return t.dialogs().fileDirs.size() == 1; }},
+        // Nobody answers the stream command here: the wait for it is kept short.
+        Activation{"BlankCheck",
+                   [](TForm1& f) {
+                       f.engine->waitBound = 2000;
+                       return f.BtnBlankCheck;
+                   },
+                   QKeySequence(QStringLiteral("Alt+N")), [](Activate& t) { return t.firstCode() == 5; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Accessibility, EveryButtonHasItsOwnKey) {

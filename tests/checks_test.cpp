@@ -1,5 +1,7 @@
 // The chip checks in the window: the Verify box after a write, "Verify file", "Blank check",
 // the checksum line after every image, and the rate panel, end to end against chipsim.
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QCheckBox>
 #include <QCryptographicHash>
 #include <QRegularExpression>
@@ -215,6 +217,22 @@ TEST_F(VerifyBox, OnAtFirstAndRememberedInItsOwnSection) {
     make();
     EXPECT_TRUE(form->CheckBoxVerify->isChecked());
     EXPECT_TRUE(asker.errors.isEmpty());
+}
+
+TEST_F(VerifyBox, AScreenReaderHearsATickedCheckBoxAndItsKey) {
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(form->CheckBoxVerify);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->role(), QAccessible::CheckBox);
+    EXPECT_EQ(box->text(QAccessible::Name), QStringLiteral("Verify"));
+    EXPECT_TRUE(box->state().checkable);
+    EXPECT_TRUE(box->state().checked);
+    EXPECT_FALSE(box->state().pressed);
+    QAccessibleActionInterface* actions = box->actionInterface();
+    ASSERT_TRUE(actions);
+    EXPECT_EQ(actions->keyBindingsForAction(QAccessibleActionInterface::toggleAction()),
+              QStringList{QKeySequence(Qt::ALT | Qt::Key_V).toString(QKeySequence::NativeText)});
+    form->CheckBoxVerify->click();
+    EXPECT_FALSE(box->state().checked);
 }
 
 TEST_F(VerifyBox, TheNewControlsTakeFreeSpaceAtAnySizeAndComeAfterLogByTab) {
