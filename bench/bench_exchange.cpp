@@ -273,8 +273,8 @@ double noReplyPass(uint32_t passes, double& defaultSeconds) {
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
     defaultSeconds = 0;
-    const uint64_t defaultBound = form->engine->waitBound;
-    form->engine->waitBound = passes;
+    const uint64_t defaultBound = uint64_t(form->engine->waitBoundMs) * 1000 / std::max<uint32_t>(passes / 1000, 1);
+    form->engine->waitBoundMs = int(std::max<uint32_t>(passes / 1000, 1));
     asker.files.push_back(files.filePath(QStringLiteral("read.bin")));
     double s = 0;
     try {
