@@ -429,8 +429,9 @@ void TMemo::keyPressEvent(QKeyEvent* e) {
         const int target = std::clamp(caret_.line + lines, 0, std::max(0, count() - 1));
         const int keep = wantedX_;
         const QString t = target < count() ? line(target) : QString();
-        int col = 0;
-        while (col < t.size() && fm.horizontalAdvance(t, col + 1) <= keep)
+        int col = 0;  // the column nearest to where the run of keys started
+        while (col < t.size() &&
+               std::abs(fm.horizontalAdvance(t, col + 1) - keep) <= std::abs(fm.horizontalAdvance(t, col) - keep))
             ++col;
         moveCaret({target, col}, select);
         wantedX_ = keep;
