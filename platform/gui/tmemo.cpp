@@ -42,22 +42,17 @@ const CodePage& codePage() {
     return cp;
 }
 
-// Appends the text in the code page; false, and out as it was, when a character is not in it.
-bool encode(const QString& s, std::vector<char>& out) {
+// The text in the code page at out; false when a character is not in it.
+bool encode(const QString& s, char* out) {
     const CodePage& cp = codePage();
-    const size_t at = out.size();
-    out.resize(at + size_t(s.size()));
-    char* p = out.data() + at;
     for (const QChar c : s) {
         const char16_t u = c.unicode();
-        if (u < 0x80) {
-            *p++ = char(u);
-        } else if (u < cp.toByte.size() && cp.toByte[u] != 0) {
-            *p++ = char(cp.toByte[u]);
-        } else {
-            out.resize(at);
+        if (u < 0x80)
+            *out++ = char(u);
+        else if (u < cp.toByte.size() && cp.toByte[u] != 0)
+            *out++ = char(cp.toByte[u]);
+        else
             return false;
-        }
     }
     return true;
 }
@@ -96,27 +91,45 @@ QString TMemo::line(int i) const {
     const Span s = spans_[size_t(i)];
     if (s.length == kAside)
         return aside_.at(i);
-    return decode(bytes_.data() + s.start, s.length);
+    return s.length == 0 ? QString() : decode(at(s.start), s.length);
+}
+
+bool TMemo::putBytes(const QString& text, Span& span) {
+    const uint32_t n = uint32_t(text.size());
+    if (n > kBlock)
+        return false;
+    if (n == 0) {
+        span = {used_, 0};
+        return true;
+    }
+    uint32_t start = used_;
+    if ((start & (kBlock - 1)) + n > kBlock)
+        start = (start | (kBlock - 1)) + 1;  // the next block
+    if ((start >> kBlockBits) >= blocks_.size())
+        blocks_.emplace_back(new char[kBlock]);
+    if (!encode(text, blocks_[start >> kBlockBits].get() + (start & (kBlock - 1))))
+        return false;
+    span = {start, n};
+    used_ = start + n;
+    return true;
 }
 
 void TMemo::storeLine(int i, const QString& text) {
     Span& s = spans_[size_t(i)];
     if (s.length == kAside)
         aside_.erase(i);
-    else if (s.start + s.length == bytes_.size())
-        bytes_.resize(s.start);  // the buffer's last line: its old bytes go
+    else if (s.start + s.length == used_)
+        used_ = s.start;  // the buffer's last line: its old bytes go
     // Otherwise the old bytes stay unused: edits come at the speed of typing.
-    s.start = uint32_t(bytes_.size());
-    s.length = uint32_t(text.size());
-    if (!encode(text, bytes_)) {
-        s.length = kAside;
+    if (!putBytes(text, s)) {
+        s = {used_, kAside};
         aside_[i] = text;
     }
     noteLength(i, int(text.size()));
 }
 
 void TMemo::insertLine(int i, const QString& text) {
-    spans_.insert(spans_.begin() + i, Span{uint32_t(bytes_.size()), 0});
+    spans_.insert(spans_.begin() + i, Span{used_, 0});
     if (!aside_.empty() && aside_.rbegin()->first >= i) {
         std::map<int, QString> moved;
         for (auto& [k, v] : aside_)
@@ -162,7 +175,7 @@ void TMemo::add(const QString& line) {
     // One added line stays one line: characters that would break it (or end it, as NUL does)
     // are shown as their control pictures.
     const int i = count();
-    spans_.push_back(Span{uint32_t(bytes_.size()), 0});
+    spans_.push_back(Span{used_, 0});
     if (std::any_of(line.begin(), line.end(), breaksLine)) {
         QString shown = line;
         for (QChar& c : shown)
@@ -179,8 +192,9 @@ void TMemo::add(const QString& line) {
 
 void TMemo::clear() {
     // Let the memory go: a long log is tens of megabytes.
-    std::vector<char>().swap(bytes_);
-    std::vector<Span>().swap(spans_);
+    std::vector<std::unique_ptr<char[]>>().swap(blocks_);
+    used_ = 0;
+    std::deque<Span>().swap(spans_);
     aside_.clear();
     longest_ = 0;
     longestLine_ = -1;
@@ -373,7 +387,7 @@ void TMemo::removeSelection() {
 void TMemo::insertText(const QString& typed) {
     removeSelection();
     if (count() == 0)
-        spans_.push_back(Span{uint32_t(bytes_.size()), 0});
+        spans_.push_back(Span{used_, 0});
     QString text = typed;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const QStringList parts = text.split(QLatin1Char('\n'));

@@ -2,12 +2,14 @@
 // A multi-line text box used as a log: lines appended at the end, no limit, and the operator
 // may scroll, select, copy and type into it. A log of a whole chip read byte by byte is half a
 // million lines, so the text is kept compactly: one byte a character (the Windows Cyrillic
-// code page, which every traffic line fits) in one buffer with a span per line; the rare line
+// code page, which every traffic line fits) in blocks of a buffer with a span per line; the rare line
 // with a character outside it (a control picture, a foreign letter in a file name) is kept as
 // it is beside them. Only the lines in view are ever turned into strings, and the view catches
 // up with what was added a few times a second, so a flood of lines costs little.
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include <QAbstractScrollArea>
@@ -62,6 +64,9 @@ private:
         uint32_t length = 0;
     };
     static constexpr uint32_t kAside = UINT32_MAX;
+    // The buffer grows by blocks, so that it never moves: a line is never split between two.
+    static constexpr int kBlockBits = 16;
+    static constexpr uint32_t kBlock = 1u << kBlockBits;
 
     int count() const { return int(spans_.size()); }
     void storeLine(int i, const QString& text);
@@ -83,8 +88,12 @@ private:
     int lineHeight() const;
     int pageLines() const;
 
-    std::vector<char> bytes_;
-    std::vector<Span> spans_;
+    bool putBytes(const QString& text, Span& span);
+    const char* at(uint32_t offset) const { return blocks_[offset >> kBlockBits].get() + (offset & (kBlock - 1)); }
+
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    uint32_t used_ = 0;  // where the next line's bytes go
+    std::deque<Span> spans_;
     std::map<int, QString> aside_;
     int longest_ = 0;        // the most characters a line has had
     int longestLine_ = -1;   // which line that was
