@@ -221,6 +221,8 @@ QStringList TMemo::lines() const {
     return out;
 }
 
+QString TMemo::toPlainText() const { return lines().join(QLatin1Char('\n')); }
+
 QString TMemo::lastLine() const { return count() == 0 ? QString() : line(count() - 1); }
 
 int TMemo::lineCount() const {
@@ -374,7 +376,7 @@ QString TMemo::selectedText() const {
 }
 
 void TMemo::removeSelection() {
-    if (!hasSelection())
+    if (!hasSelection() || readOnly_)
         return;
     const Pos from = std::min(anchor_, caret_), to = std::max(anchor_, caret_);
     const QString head = line(from.line).left(from.col);
@@ -385,6 +387,8 @@ void TMemo::removeSelection() {
 }
 
 void TMemo::insertText(const QString& typed) {
+    if (readOnly_)
+        return;
     removeSelection();
     if (count() == 0)
         spans_.push_back(Span{used_, 0});
@@ -513,8 +517,10 @@ void TMemo::keyPressEvent(QKeyEvent* e) {
     QAbstractScrollArea::keyPressEvent(e);
 }
 
-// Tab types a tab, as in any text box that takes tabs; it does not move the focus.
-bool TMemo::focusNextPrevChild(bool) { return false; }
+// Unless told otherwise, Tab types a tab, as in any text box that takes tabs.
+bool TMemo::focusNextPrevChild(bool next) {
+    return tabChangesFocus_ ? QAbstractScrollArea::focusNextPrevChild(next) : false;
+}
 
 void TMemo::inputMethodEvent(QInputMethodEvent* e) {
     if (!e->commitString().isEmpty())

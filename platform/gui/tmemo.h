@@ -33,6 +33,14 @@ public:
     // Shows what is gathered now.
     void flush() const;
 
+    // All of it, lines joined by line breaks.
+    QString toPlainText() const;
+    // Tab moves to the next control instead of typing a tab.
+    void setTabChangesFocus(bool on) { tabChangesFocus_ = on; }
+    bool tabChangesFocus() const { return tabChangesFocus_; }
+    void setReadOnly(bool on) { readOnly_ = on; }
+    bool isReadOnly() const { return readOnly_; }
+
     // Where the caret is, line and column.
     int caretLine() const { return caret_.line; }
     int caretColumn() const { return caret_.col; }
@@ -103,5 +111,7 @@ private:
     Pos caret_, anchor_;
     int wantedX_ = -1;  // the column a run of up/down keeps to, in pixels
     bool viewDirty_ = false;
+    bool tabChangesFocus_ = false;
+    bool readOnly_ = false;
     QTimer viewTimer_;
 };
