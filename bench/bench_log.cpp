@@ -6,8 +6,10 @@
 //
 //   bench_log [LINES]      524288 by default
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +35,13 @@ long residentKb() {
         if (line.rfind("VmRSS:", 0) == 0)
             return std::atol(line.c_str() + 6);
     return 0;
+}
+
+// CPU time, not the clock: on a shared machine the clock also counts the time others ran.
+double threadCpuUs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
 }
 
 struct Result {
@@ -74,16 +83,22 @@ Result run(int n) {
     memo->flush();
     QCoreApplication::processEvents();
 
-    constexpr int kBatch = 20000;
+    // A few runs of lines at each end; the median says more than one run on a busy machine.
+    constexpr int kRun = 2000, kRuns = 9, kBatch = kRun * kRuns;
     Result r;
     r.laterAt = std::max(0, std::min(500000, n - kBatch));
     auto timed = [&](int from) {
-        const auto t0 = std::chrono::steady_clock::now();
-        for (int i = from; i < from + kBatch; ++i) {
-            memo->add(shapes[size_t(i) & 255]);
-            QCoreApplication::processEvents();
+        std::vector<double> us;
+        for (int k = 0; k < kRuns; ++k) {
+            const double t0 = threadCpuUs();
+            for (int i = from + k * kRun; i < from + (k + 1) * kRun; ++i) {
+                memo->add(shapes[size_t(i) & 255]);
+                QCoreApplication::processEvents();
+            }
+            us.push_back((threadCpuUs() - t0) / kRun);
         }
-        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / kBatch;
+        std::sort(us.begin(), us.end());
+        return us[kRuns / 2];
     };
     const long before = residentKb();
     r.usAtStart = timed(0);
@@ -137,7 +152,7 @@ int main(int argc, char** argv) {
     std::printf("| traffic log, resident memory a line (%d lines, window shown) | %.1f MB in all | %.0f B | ≤ 80 B | %s |\n",
                 r.lines, r.bytesPerLine * r.lines / 1e6, r.bytesPerLine, !all ? "LINES MISSING" : r.bytesPerLine <= 80 ? "yes" : "**no**");
     const double flat = r.usLater / r.usAtStart;
-    std::printf("| traffic log, a batch after %d lines ÷ at the start | %.2f / %.2f µs a line (an event pass included) | %.2f | flat (≤ 1.2) | %s |\n",
+    std::printf("| traffic log, a batch after %d lines ÷ at the start | %.2f / %.2f µs of CPU a line (an event pass included) | %.2f | flat (≤ 1.2) | %s |\n",
                 r.laterAt, r.usLater, r.usAtStart, flat, flat <= 1.2 ? "yes" : "**no**");
     return 0;
 }
