@@ -1,80 +1,57 @@
-// Stop-and-wait exchanges over a real pseudo-terminal, the simulated programmer at the far end
-// answering as fast as it can (no line pacing). How many frame/reply round trips a second:
-//   - a bare POSIX loop on the slave side: write a 12-byte frame, poll and read the 3-byte reply;
-//   - the real main window reading the chip address by address ("По байтно");
-//   - the real main window writing a file, 8 bytes a frame ("Записать из файла");
-// each against the bare loop, against the wire at 57600 baud, and projected onto a whole 4 Mbit
-// chip.
+// Stop-and-wait exchanges over a pseudo-terminal against chipsim (the real program, in a
+// process of its own, so that what this process spends is the front end's alone):
 //
-//   bench_exchange                         read 4096 bytes, write 32 KB
-//   bench_exchange READ_BYTES [WRITE_BYTES]  READ_BYTES a chip size: 4096, 8192, ... 524288
+//   rates LABEL          unpaced: a bare POSIX loop against the real window reading byte by
+//                        byte, hidden, shown, and shown with the traffic log, runs interleaved
+//   paced BAUD FRAMES    chipsim pacing both ways: bare loop against the window shown, and the
+//                        CPU both take
+//   noreply              the CPU a wait takes while no reply comes
+//   idle                 the CPU the window takes with the port open and nothing to do
+//   wholechip            resident memory after reading a 4 Mbit chip byte by byte
+//
+// Every mode prints rows of the table bench/run shows: figure | raw numbers | ratio | target.
+// The machine may be shared: every ratio is the median over pairs of runs made side by side.
 #include <fcntl.h>
-#include <poll.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <termios.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
+#include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QEventLoop>
 #include <QFile>
-#include <QLabel>
-#include <QProgressBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
-#include "engine/session.h"
 #include "bios/form1.h"
+#include "engine/session.h"
 #include "log/tformlog.h"
-#include "platform/gui/asker.h"
 #include "platform/core/serialline.h"
 #include "platform/core/tcomport.h"
+#include "platform/gui/asker.h"
 #include "platform/gui/tmemo.h"
-#include "sim/ptydevice.h"
+#include "bench/common.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-constexpr double kWireBaud = 57600;
-constexpr double kBitsPerByte = 10;              // start, eight data, stop
-constexpr double kBytesPerExchange = 12 + 3;     // frame out, reply back
-constexpr double kWireRate = kWireBaud / kBitsPerByte / kBytesPerExchange;  // 384 a second
-constexpr double kChipReadFrames = 524288;       // 4 Mbit, one address a frame
-constexpr double kChipWriteFrames = 524288 / 8;  // 8 bytes a frame
-
-double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-// CPU time of the calling thread: the window's thread, without the device's.
-double cpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_THREAD, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-// Frames a second, and the share of one core the caller's thread used meanwhile.
-struct Rate {
-    double perSecond = 0;
-    double cpu = 0;
-    bool ok = false;
-};
-
-// Keeps the faster of two runs: the machine is shared, and noise only ever slows a run down.
-void keepBest(Rate& best, const Rate& r) {
-    if (r.ok && (!best.ok || r.perSecond > best.perSecond))
-        best = r;
-    else if (!best.ok && !r.ok)
-        best = r;
-}
-
-// The operator: the file dialogs answer from a list, everything else says yes and is kept.
+// The operator: the save dialog answers with the next file, everything else says yes.
 class BenchAsker : public Asker {
 public:
     QString openFileName(QWidget*, const QString&) override { return next(); }
@@ -82,7 +59,6 @@ public:
     bool yesNo(QWidget*, const QString&, const QString&) override { return true; }
     void error(QWidget*, const QString& text) override { errors << text; }
     bool exec(QDialog&) override { return false; }
-
     std::deque<QString> files;
     QStringList errors;
 
@@ -96,201 +72,225 @@ private:
     }
 };
 
-std::vector<uint8_t> pattern(size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::vector<uint8_t> v(n);
-    for (auto& b : v)
-        b = uint8_t(rng());
-    return v;
+void events(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
-// (a) The floor: nothing but the system calls a stop-and-wait exchange needs.
-Rate bareLoop(int frames, uint32_t baud) {
-    Rate rate;
-    chipsim::PtyDevice device({}, baud);
-    const auto memory = pattern(chipsim::kMaxChipSize, 1);
-    device.setMemory(0, memory);
-    device.start();
-    const int fd = ::open(device.slavePath().c_str(), O_RDWR | O_NOCTTY);
-    if (fd < 0) {
-        std::perror("open slave");
-        return rate;
+// The real main window and traffic log on a SerialLine, as the operator runs them.
+class Window {
+public:
+    explicit Window(const std::string& port) {
+        form_ = std::make_unique<TForm1>(std::make_unique<SerialLine>(), asker_, config_.path());
+        form_->setFormLog(&log_);
+        form_->ComPort1->setPort(QString::fromStdString(port));
     }
-    termios t{};
-    tcgetattr(fd, &t);
-    cfmakeraw(&t);
-    tcsetattr(fd, TCSANOW, &t);
-
-    int wrong = 0;
-    const double c0 = cpuSeconds();
-    const auto t0 = Clock::now();
-    for (int i = 0; i < frames; ++i) {
-        const uint32_t address = uint32_t(i) % chipsim::kMaxChipSize;
-        const chipsim::Frame f = chipsim::makeFrame(chipsim::code::ReadByte, address);
-        if (::write(fd, f.data(), f.size()) != ssize_t(f.size())) {
-            std::perror("write");
-            ::close(fd);
-            return rate;
-        }
-        uint8_t reply[3];
-        size_t got = 0;
-        while (got < 3) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 2000) <= 0) {
-                std::fprintf(stderr, "no reply to frame %d\n", i);
-                ::close(fd);
-                return rate;
-            }
-            const ssize_t n = ::read(fd, reply + got, 3 - got);
-            if (n > 0)
-                got += size_t(n);
-        }
-        if (reply[0] != 'O' || reply[1] != 'R' || reply[2] != memory[address])
-            ++wrong;
+    ~Window() {
+        form_->ComPort1->close();
+        form_.reset();
     }
-    const double s = seconds(Clock::now() - t0);
-    rate.cpu = (cpuSeconds() - c0) / s;
-    ::close(fd);
-    device.stop();
-    rate.ok = wrong == 0;
-    rate.perSecond = frames / s;
-    return rate;
-}
-
-// MainQuiet: the main window shown without the byte counter and the progress bar, which the
-// loops update on every frame; the difference to Main is what those updates cost.
-enum class Shown { None, Main, MainQuiet, MainAndLog };
-
-const char* shownName(Shown s) {
-    switch (s) {
-    case Shown::None: return "hidden";
-    case Shown::Main: return "main shown";
-    case Shown::MainQuiet: return "main, no counter+bar";
-    case Shown::MainAndLog: return "main+log shown";
+    void show(bool main, bool log) {
+        main ? form_->show() : form_->hide();
+        log ? log_.show() : log_.hide();
+        events(300);  // mapped, exposed and painted once
     }
-    return "?";
-}
+    TForm1& form() { return *form_; }
 
-struct FormRun {
-    Rate read, write;
-    QString note;
+    // "По байтно" over the first `frames` addresses.
+    Run readBytes(int frames, const std::vector<uint8_t>& image) {
+        Run run;
+        form_->ComboBox1->setCurrentIndex(7);
+        form_->ComboBox1Change();
+        form_->engine->ChipSize = uint32_t(frames);
+        const QString path = files_.filePath(QStringLiteral("read%1.bin").arg(++reads_));
+        asker_.files.push_back(path);
+        const double c0 = cpuSeconds();
+        const auto t0 = Clock::now();
+        form_->BtnReadBytesClick();
+        const double s = seconds(Clock::now() - t0);
+        run.cpu = (cpuSeconds() - c0) / s;
+        run.perSecond = frames / s;
+        QFile f(path);
+        const QByteArray got = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        run.ok = got.size() == frames;
+        for (int i = 0; run.ok && i < frames; ++i)
+            run.ok = uint8_t(got[i]) == image[size_t(i) % image.size()];
+        f.remove();
+        return run;
+    }
+
+private:
+    QTemporaryDir config_, files_;
+    BenchAsker asker_;
+    std::unique_ptr<TForm1> form_;
+    TFormLog log_;
+    int reads_ = 0;
 };
 
-// (b) The real window, on a SerialLine opened on the pty's slave side, as the operator runs it.
-FormRun formRuns(uint32_t readBytes, uint32_t writeBytes, Shown shown, uint32_t baud) {
-    FormRun run;
-    QTemporaryDir config, files;
-    chipsim::PtyDevice device({}, baud);
-    const auto memory = pattern(chipsim::kMaxChipSize, 2);
-    device.setMemory(0, memory);
-    device.start();
-
-    BenchAsker asker;
-    auto form = std::make_unique<TForm1>(std::make_unique<SerialLine>(), asker, config.path());
-    TFormLog formLog;
-    form->setFormLog(&formLog);
-    form->ComPort1->setPort(QString::fromStdString(device.slavePath()));
-    if (shown != Shown::None)
-        form->show();
-    if (shown == Shown::MainAndLog)
-        formLog.show();
-    if (shown == Shown::MainQuiet) {
-        form->LbCountTxByte->hide();
-        form->ProgressBar1->hide();
-    }
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
-
-    // Read address by address: the chip size from the list, then the button.
-    int index = 0;
-    while ((TForm1::kReadBufSize >> index) > readBytes && index < 7)
-        ++index;
-    form->ComboBox1->setCurrentIndex(index);
-    form->ComboBox1Change();
-    const QString readPath = files.filePath(QStringLiteral("read.bin"));
-    asker.files.push_back(readPath);
-    try {
-        const double c0 = cpuSeconds();
-        const auto t0 = Clock::now();
-        form->BtnReadBytesClick();
-        const double s = seconds(Clock::now() - t0);
-        run.read.cpu = (cpuSeconds() - c0) / s;
-        run.read.perSecond = form->engine->ChipSize / s;
-        QFile f(readPath);
-        const QByteArray got = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        run.read.ok = got.size() == qsizetype(form->engine->ChipSize) &&
-                     std::equal(got.begin(), got.end(), memory.begin(),
-                                [](char a, uint8_t b) { return uint8_t(a) == b; });
-    } catch (const std::exception& e) {
-        run.note += QStringLiteral("read threw: ") + QString::fromUtf8(e.what()) + QLatin1Char(' ');
-    }
-
-    // Write from a file: the reset frame, then one frame for every 8 bytes.
-    const auto image = pattern(writeBytes, 3);
-    const QString writePath = files.filePath(QStringLiteral("image.bin"));
-    {
-        QFile f(writePath);
-        if (f.open(QIODevice::WriteOnly))
-            f.write(reinterpret_cast<const char*>(image.data()), qint64(image.size()));
-    }
-    asker.files.push_back(writePath);
-    device.fill(0xFF);  // an erased chip: flash writes only clear bits
-    try {
-        const double c0 = cpuSeconds();
-        const auto t0 = Clock::now();
-        form->BtnWrFromFileClick();
-        const double s = seconds(Clock::now() - t0);
-        run.write.cpu = (cpuSeconds() - c0) / s;
-        const double frames = 1 + (writeBytes + 7) / 8;
-        run.write.perSecond = frames / s;
-        const auto chip = device.memory();
-        run.write.ok = form->engine->CountByte == writeBytes && std::equal(image.begin(), image.end(), chip.begin());
-    } catch (const std::exception& e) {
-        run.note += QStringLiteral("write threw: ") + QString::fromUtf8(e.what()) + QLatin1Char(' ');
-    }
-    if (!asker.errors.isEmpty())
-        run.note += QStringLiteral("errors: ") + asker.errors.join(QStringLiteral("; "));
-
-    form.reset();
-    device.stop();
-    return run;
+double median(std::vector<double> v) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// How long a wait for a reply that never comes takes to give up ("Нет связи"): the bound counts
-// event passes, not time, so it is measured with a small bound and scaled to the default one.
-double noReplyPass(uint32_t passes, double& defaultSeconds) {
-    QTemporaryDir config, files;
-    chipsim::Options options;
-    options.faults.lostReply = {1, 0, 0};  // every frame executes, no reply leaves the device
-    chipsim::PtyDevice device(options);
-    device.start();
-    BenchAsker asker;
-    auto form = std::make_unique<TForm1>(std::make_unique<SerialLine>(), asker, config.path());
-    TFormLog formLog;
-    form->setFormLog(&formLog);
-    form->ComPort1->setPort(QString::fromStdString(device.slavePath()));
-    form->show();
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
-    defaultSeconds = 0;
-    const uint64_t defaultBound = form->engine->waitBound;
-    form->engine->waitBound = passes;
-    asker.files.push_back(files.filePath(QStringLiteral("read.bin")));
-    double s = 0;
-    try {
-        const auto t0 = Clock::now();
-        form->BtnReadBytesClick();
-        s = seconds(Clock::now() - t0);
-    } catch (const std::exception&) {
-        return 0;
+std::string thousands(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.0f", v);
+    std::string s = buf, out;
+    const size_t lead = s.size() % 3;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (i && (i - lead) % 3 == 0 && i >= lead)
+            out += ',';
+        out += s[i];
     }
-    if (!form->Memo1->lastLine().startsWith(QStringLiteral("Нет связи")))
-        return 0;
-    const double perPass = s / passes;
-    defaultSeconds = perPass * double(defaultBound);
-    form.reset();
-    device.stop();
-    return perPass;
+    return out;
+}
+
+// One row: the figure, its raw numbers, the ratio or value, the target and whether it is met.
+void row(const std::string& figure, const std::string& raw, const std::string& value, const std::string& target,
+         bool met, bool ok = true) {
+    std::printf("| %s | %s | %s | %s | %s |\n", figure.c_str(), raw.c_str(), value.c_str(), target.c_str(),
+                !ok ? "WRONG DATA" : target.empty() ? "" : met ? "yes" : "**no**");
+    std::fflush(stdout);
+}
+
+std::string fmt(const char* f, double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, f, v);
+    return buf;
+}
+
+int ratesMode(const std::string& label, int frames, int pairs) {
+    const auto image = pattern(4096, 7);
+    QTemporaryDir dir;
+    const std::string imagePath = dir.filePath(QStringLiteral("image.bin")).toStdString();
+    {
+        std::ofstream(imagePath, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), 4096);
+    }
+    Sim bareSim({"--size", "4096", "--image", imagePath});
+    Sim windowSim({"--size", "4096", "--image", imagePath});
+    Window window(windowSim.port());
+    struct State {
+        const char* name;
+        bool main, log;
+        double target;
+        std::vector<double> ratios, rates, bares;
+        bool ok = true;
+    } states[] = {{"hidden", false, false, 0}, {"main shown", true, false, 0.95}, {"main+log shown", true, true, 0}};
+    for (int p = 0; p < pairs; ++p) {
+        for (State& s : states) {
+            window.show(s.main, s.log);
+            const Run bare = bareLoop(bareSim.port(), frames, image);
+            const Run win = window.readBytes(frames, image);
+            s.ok = s.ok && bare.ok && win.ok;
+            s.ratios.push_back(bare.perSecond > 0 ? win.perSecond / bare.perSecond : 0);
+            s.rates.push_back(win.perSecond);
+            s.bares.push_back(bare.perSecond);
+        }
+    }
+    // Whether the accessibility bridge really listened while the window ran.
+    const std::string where = label + (QAccessible::isActive() ? " (bridge active)" : "");
+    for (State& s : states) {
+        const double r = median(s.ratios);
+        row(std::string("window ") + s.name + " ÷ bare loop, unpaced, " + where,
+            thousands(median(s.rates)) + " / " + thousands(median(s.bares)) + " frames/s", fmt("%.2f", r),
+            s.target > 0 ? fmt("≥ %.2f", s.target) : "", r >= s.target, s.ok);
+    }
+    return 0;
+}
+
+int pacedMode(uint32_t baud, int frames, int pairs, bool cpuRow) {
+    const auto image = pattern(4096, 8);
+    QTemporaryDir dir;
+    const std::string imagePath = dir.filePath(QStringLiteral("image.bin")).toStdString();
+    std::ofstream(imagePath, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), 4096);
+    const std::string b = std::to_string(baud);
+    Sim bareSim({"--size", "4096", "--image", imagePath, "--baud", b});
+    Sim windowSim({"--size", "4096", "--image", imagePath, "--baud", b});
+    Window window(windowSim.port());
+    window.show(true, false);
+    std::vector<double> ratios, rates, bares, cpuRatios, cpus, bareCpus;
+    bool ok = true;
+    for (int p = 0; p < pairs; ++p) {
+        const Run bare = bareLoop(bareSim.port(), frames, image);
+        const Run win = window.readBytes(frames, image);
+        ok = ok && bare.ok && win.ok;
+        ratios.push_back(win.perSecond / bare.perSecond);
+        rates.push_back(win.perSecond);
+        bares.push_back(bare.perSecond);
+        cpuRatios.push_back(bare.cpu > 0 ? win.cpu / bare.cpu : 0);
+        cpus.push_back(win.cpu);
+        bareCpus.push_back(bare.cpu);
+    }
+    // Stop-and-wait at 10 bits a byte: a 12-byte frame out, a 3-byte reply back.
+    const double wire = baud / 10.0 / 15.0;
+    const double r = median(ratios);
+    const double target = baud >= 115200 ? 0.99 : 0;
+    row("window shown ÷ bare loop, paced " + b + " baud, Xvfb",
+        thousands(median(rates)) + " / " + thousands(median(bares)) + " frames/s (the wire: " + thousands(wire) + ")",
+        fmt("%.3f", r), target > 0 ? fmt("≥ %.2f", target) : "", r >= target, ok);
+    if (cpuRow) {
+        const double c = median(cpuRatios);
+        row("CPU of the byte-by-byte read, paced " + b + " baud: window ÷ bare loop",
+            fmt("%.2f %%", median(cpus) * 100) + " / " + fmt("%.2f %% of a core", median(bareCpus) * 100),
+            fmt("%.2f", c), "≤ 1.5", c <= 1.5, ok);
+    }
+    return 0;
+}
+
+int noReplyMode(int boundMs) {
+    Sim sim({"--size", "4096", "--lose-reply-every", "1"});
+    Window window(sim.port());
+    window.show(true, false);
+    window.form().engine->waitBoundMs = boundMs;
+    const double c0 = cpuSeconds();
+    const auto t0 = Clock::now();
+    window.readBytes(4096, {0});
+    const double s = seconds(Clock::now() - t0);
+    const double cpu = (cpuSeconds() - c0) / s;
+    const bool ok = window.form().Memo1->lastLine().startsWith(QStringLiteral("Нет связи"));
+    row("CPU of a wait with no reply", fmt("%.1f s to \"Нет связи\"", s) + fmt(" with the bound at %.0f s", boundMs / 1000.0),
+        fmt("%.2f %% of a core", cpu * 100), "≤ 2 %", cpu <= 0.02, ok);
+    return 0;
+}
+
+int idleMode(int ms) {
+    Sim sim({"--size", "4096"});
+    Window window(sim.port());
+    window.show(true, true);
+    window.form().ComPort1->open();
+    events(500);
+    const double c0 = cpuSeconds();
+    const auto t0 = Clock::now();
+    events(ms);
+    const double s = seconds(Clock::now() - t0);
+    const double cpu = (cpuSeconds() - c0) / s;
+    row("idle CPU, both windows shown, port open", fmt("%.1f ms", (cpuSeconds() - c0) * 1000) + fmt(" in %.0f s", s),
+        fmt("%.3f %% of a core", cpu * 100), "≤ 0.1 %", cpu <= 0.001);
+    return 0;
+}
+
+int wholeChipMode() {
+    const auto image = pattern(524288, 9);
+    QTemporaryDir dir;
+    const std::string imagePath = dir.filePath(QStringLiteral("image.bin")).toStdString();
+    std::ofstream(imagePath, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), long(image.size()));
+    Sim sim({"--image", imagePath});
+    Window window(sim.port());
+    window.show(true, false);
+    const long before = statusKb("VmRSS:");
+    const Run run = window.readBytes(524288, image);
+    events(200);
+    const long after = statusKb("VmRSS:");
+    const int lines = window.form().FormLog->Memo1->lineCount();
+    row("RSS after a 4 Mbit byte-by-byte read (524,288 traffic lines)",
+        fmt("%.1f MB before the read, ", before / 1024.0) + std::to_string(lines) + " lines, " +
+            fmt("%.0f s", 524288 / run.perSecond),
+        fmt("%.1f MB", after / 1024.0), "≤ 90 MB", after <= 90 * 1024, run.ok && lines >= 524288);
+    return 0;
 }
 
 void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& msg) {
@@ -300,103 +300,37 @@ void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& msg)
         std::fprintf(stderr, "%s\n", msg.toLocal8Bit().constData());
 }
 
-void row(const char* what, const Rate& r, double baseline, double chipFrames) {
-    std::printf("%-40s %9.0f %8.2f %8.1f %10.1f %7.0f%%%s\n", what, r.perSecond,
-                baseline > 0 ? r.perSecond / baseline : 0.0, r.perSecond / kWireRate, chipFrames / r.perSecond,
-                r.cpu * 100, r.ok ? "" : "   (WRONG DATA)");
-}
-
-void header(const char* title) {
-    std::printf("%-40s %9s %8s %8s %10s %8s\n", title, "frames/s", "x bare", "x wire", "4 Mbit s", "CPU");
+int usage(const char* self) {
+    std::fprintf(stderr,
+                 "usage: %s CHIPSIM rates LABEL [FRAMES PAIRS] | paced BAUD FRAMES PAIRS [cpu] | noreply [MS] |\n"
+                 "       idle [MS] | wholechip\n",
+                 self);
+    return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc < 3)
+        return usage(argv[0]);
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     qInstallMessageHandler(quietHandler);
-
-    uint32_t readBytes = 4096;
-    uint32_t writeBytes = 32768;
-    if (argc > 1)
-        readBytes = uint32_t(std::strtoul(argv[1], nullptr, 10));
-    if (argc > 2)
-        writeBytes = uint32_t(std::strtoul(argv[2], nullptr, 10));
-    bool sizeListed = false;
-    for (int i = 0; i < 8; ++i)
-        sizeListed |= readBytes == (TForm1::kReadBufSize >> i);
-    if (!sizeListed || writeBytes == 0 || writeBytes > chipsim::kBlockWriteLimit) {
-        std::fprintf(stderr, "usage: %s [READ_BYTES (4096, 8192, ... 524288) [WRITE_BYTES (1..524288)]]\n",
-                     argv[0]);
-        return 2;
-    }
-    // Small runs are over in a fraction of a second: the best of a few says more than one.
-    const int repeats = readBytes <= 16384 ? 3 : 1;
-
-    QApplication app(argc, argv);
-    std::printf("stop-and-wait exchange benchmark over a pseudo-terminal against the simulated programmer\n");
-    std::printf("cores: %ld; read %u addresses, write %u bytes (%u frames + reset); best of %d\n",
-                sysconf(_SC_NPROCESSORS_ONLN), readBytes, writeBytes, (writeBytes + 7) / 8, repeats);
-    std::printf("the wire at 57600 baud, 10 bits a byte, 12-byte frame + 3-byte reply: %.0f exchanges/s\n\n",
-                kWireRate);
-
-    auto windowRows = [&](uint32_t baud, std::initializer_list<Shown> states, const Rate& bare, int runs) {
-        for (Shown shown : states) {
-            FormRun best;
-            for (int i = 0; i < runs; ++i) {
-                const FormRun r = formRuns(readBytes, writeBytes, shown, baud);
-                keepBest(best.read, r.read);
-                keepBest(best.write, r.write);
-                if (!r.note.isEmpty())
-                    best.note = r.note;
-            }
-            const std::string read = std::string("window read bytes, ") + shownName(shown);
-            const std::string write = std::string("window write file, ") + shownName(shown);
-            row(read.c_str(), best.read, bare.perSecond, kChipReadFrames);
-            row(write.c_str(), best.write, bare.perSecond, kChipWriteFrames);
-            if (!best.note.isEmpty())
-                std::printf("  %s\n", best.note.toUtf8().constData());
-            std::fflush(stdout);
-        }
-    };
-
-    // No pacing: the device answers each frame at once; what is left is the program and the pty.
-    Rate bare;
-    for (int i = 0; i < repeats; ++i)
-        keepBest(bare, bareLoop(20000, 0));
-    header("no pacing");
-    row("bare POSIX loop (read frames)", bare, bare.perSecond, kChipReadFrames);
-    windowRows(0, {Shown::None, Shown::Main, Shown::MainQuiet, Shown::MainAndLog}, bare, repeats);
-    Rate wire;
-    wire.perSecond = kWireRate;
-    wire.ok = true;
-    row("the wire at 57600 baud (read)", wire, bare.perSecond, kChipReadFrames);
-    row("the wire at 57600 baud (write)", wire, bare.perSecond, kChipWriteFrames);
-
-    // The device's replies paced as at 57600 baud (the frames out are not): the program now waits
-    // on the line most of the time, and the CPU column shows what that waiting costs.
-    std::printf("\n");
-    const Rate pacedBare = bareLoop(4096, 57600);
-    header("replies paced at 57600 baud");
-    row("bare POSIX loop (read frames)", pacedBare, pacedBare.perSecond, kChipReadFrames);
-    windowRows(57600, {Shown::Main}, pacedBare, 1);
-
-    std::printf("\n");
-    double timeout = 0;
-    const double pass = noReplyPass(1'000'000, timeout);
-    if (pass > 0)
-        std::printf("no reply at all: %.2f us an event pass while waiting; the default bound of 50000000\n"
-                    "passes gives up (\"Нет связи\") after %.0f s on this machine, and sooner on a faster one\n",
-                    pass * 1e6, timeout);
-    else
-        std::printf("no reply at all: the wait did not end as expected\n");
-
-    std::printf("\nPaced: only the device's replies take their wire time, the frames out do not, so the\n"
-                "rate stays above the wire's; what matters there is the CPU column.\n");
-    std::printf("x bare: against the bare loop of the same section; x wire: against what 57600 baud allows\n"
-                "(above 1: on a real programmer the line, not the program, sets the pace). 4 Mbit s: 524288\n"
-                "read frames or 65536 write frames at this rate. CPU: the window's thread (or the bare\n"
-                "loop's), as a share of one core, while the operation ran.\n");
-    return 0;
+    signal(SIGPIPE, SIG_IGN);
+    chipsimPath = argv[1];
+    const std::string mode = argv[2];
+    auto arg = [&](int i, int fallback) { return argc > i ? std::atoi(argv[i]) : fallback; };
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    if (mode == "rates" && argc > 3)
+        return ratesMode(argv[3], arg(4, 4096), arg(5, 5));
+    if (mode == "paced" && argc > 5)
+        return pacedMode(uint32_t(std::atol(argv[3])), arg(4, 1000), arg(5, 2), argc > 6);
+    if (mode == "noreply")
+        return noReplyMode(arg(3, 3000));
+    if (mode == "idle")
+        return idleMode(arg(3, 5000));
+    if (mode == "wholechip")
+        return wholeChipMode();
+    return usage(argv[0]);
 }

@@ -1,15 +1,12 @@
-// The traffic log's text box under a flood of lines: what one appended line costs in time and
-// in resident memory, with the window hidden and shown, against a plain QPlainTextEdit that
-// takes each line with appendPlainText.
+// The traffic log box under the lines of a whole 4 Mbit chip read byte by byte: 524,288 lines,
+// one receive batch each, one event pass after every line as the transfer loop does. What a line
+// costs in resident memory, and what a batch costs in time at the start and after 500,000
+// lines (the cost must not grow with the log). The log window is shown, in a child process of
+// its own so that memory freed by an earlier run cannot hide growth.
 //
-// Every line is followed by one event-processing pass, as the transfer loops do between frames.
-// Each measurement runs in a child process of its own, so that memory freed by an earlier one
-// cannot hide the growth of the next.
-//
-//   bench_log                      50000, 200000 and 524288 lines
-//   bench_log 1000000 ...          these line counts instead
-//   bench_log --baseline-all ...   the plain box at every count too, not just the smallest
+//   bench_log [LINES]      524288 by default
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,14 +14,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <QApplication>
-#include <QMainWindow>
-#include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QtGlobal>
+#include <QEventLoop>
+#include <QTimer>
 
 #include "engine/reply.h"
 #include "log/tformlog.h"
@@ -32,45 +28,30 @@
 
 namespace {
 
-enum class Box { TMemo, Plain, PlainTuned, None };
-
-const char* boxName(Box b) {
-    switch (b) {
-    case Box::TMemo: return "TMemo (traffic log)";
-    case Box::Plain: return "QPlainTextEdit";
-    case Box::PlainTuned: return "QPlainTextEdit nowrap+noundo";
-    case Box::None: return "no box (event pass only)";
-    }
-    return "?";
+long residentKb() {
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return 0;
 }
 
-long residentBytes() {
-    long size = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &size, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * sysconf(_SC_PAGESIZE);
+// CPU time, not the clock: on a shared machine the clock also counts the time others ran.
+double threadCpuUs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
 }
 
 struct Result {
-    double usPerLine = 0;
     double bytesPerLine = 0;
-    int linesSeen = 0;  // what the box holds at the end: the run is void if not all of them
+    double usAtStart = 0;
+    double usLater = 0;
+    int lines = 0;
+    int laterAt = 0;
 };
 
-// One reply batch per line, as the receive handler logs it; 256 shapes, one per data byte.
-std::vector<QString> trafficLines() {
-    std::vector<QString> lines;
-    for (int b = 0; b < 256; ++b) {
-        const uint8_t batch[3] = {'O', 'R', uint8_t(b)};
-        lines.push_back(trafficLine(batch, 3));
-    }
-    return lines;
-}
-
-// Qt's notes about the bare environment (no runtime folder, no window manager) are noise here.
 void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& msg) {
     if (msg.contains(QLatin1String("XDG_RUNTIME_DIR")) || msg.contains(QLatin1String("propagateSizeHints")))
         return;
@@ -78,86 +59,64 @@ void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& msg)
         std::fprintf(stderr, "%s\n", msg.toLocal8Bit().constData());
 }
 
-Result runOne(Box box, bool shown, int n) {
+Result run(int n) {
     qInstallMessageHandler(quietHandler);
     int argc = 1;
     char arg0[] = "bench_log";
     char* argv[] = {arg0, nullptr};
     QApplication app(argc, argv);
-    const std::vector<QString> lines = trafficLines();
-
-    // Both boxes sit in a main window of the traffic log's size.
+    // The receive handler's line for each read reply; 256 shapes, one per data byte.
+    std::vector<QString> shapes;
+    for (int b = 0; b < 256; ++b) {
+        const uint8_t batch[3] = {'O', 'R', uint8_t(b)};
+        shapes.push_back(trafficLine(batch, 3));
+    }
     TFormLog formLog;
-    QMainWindow plainWindow;
-    QPlainTextEdit* plain = nullptr;
-    QWidget* window = &formLog;
-    if (box == Box::Plain || box == Box::PlainTuned) {
-        plain = new QPlainTextEdit(&plainWindow);
-        if (box == Box::PlainTuned) {
-            plain->setLineWrapMode(QPlainTextEdit::NoWrap);
-            plain->setUndoRedoEnabled(false);
-        }
-        plainWindow.setCentralWidget(plain);
-        plainWindow.resize(formLog.size());
-        window = &plainWindow;
+    formLog.show();
+    {
+        QEventLoop loop;
+        QTimer::singleShot(300, &loop, &QEventLoop::quit);
+        loop.exec();
     }
-    if (shown) {
-        window->show();
-        for (int i = 0; i < 20; ++i)
-            QCoreApplication::processEvents();
-    }
-    // A first line, so that the document and its layout exist before the count starts.
-    if (plain)
-        plain->appendPlainText(lines[0]);
-    else
-        formLog.Memo1->add(lines[0]), formLog.Memo1->flush();
+    TMemo* memo = formLog.Memo1;
+    memo->add(shapes[0]);
+    memo->flush();
     QCoreApplication::processEvents();
 
-    const long before = residentBytes();
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < n; ++i) {
-        const QString& line = lines[size_t(i) & 255];
-        if (plain)
-            plain->appendPlainText(line);
-        else if (box == Box::TMemo)
-            formLog.Memo1->add(line);
+    // A few runs of lines at each end; the median says more than one run on a busy machine.
+    constexpr int kRun = 2000, kRuns = 9, kBatch = kRun * kRuns;
+    Result r;
+    r.laterAt = std::max(0, std::min(500000, n - kBatch));
+    auto timed = [&](int from) {
+        std::vector<double> us;
+        for (int k = 0; k < kRuns; ++k) {
+            const double t0 = threadCpuUs();
+            for (int i = from + k * kRun; i < from + (k + 1) * kRun; ++i) {
+                memo->add(shapes[size_t(i) & 255]);
+                QCoreApplication::processEvents();
+            }
+            us.push_back((threadCpuUs() - t0) / kRun);
+        }
+        std::sort(us.begin(), us.end());
+        return us[kRuns / 2];
+    };
+    const long before = residentKb();
+    r.usAtStart = timed(0);
+    for (int i = kBatch; i < r.laterAt; ++i) {
+        memo->add(shapes[size_t(i) & 255]);
         QCoreApplication::processEvents();
     }
-    if (!plain)
-        formLog.Memo1->flush();
-    QCoreApplication::processEvents();
-    const auto t1 = std::chrono::steady_clock::now();
-    const long after = residentBytes();
-
-    Result r;
-    r.usPerLine = std::chrono::duration<double, std::micro>(t1 - t0).count() / n;
-    r.bytesPerLine = double(after - before) / n;
-    r.linesSeen = box == Box::None ? n : (plain ? plain->document()->blockCount() : formLog.Memo1->lineCount()) - 1;
-    return r;
-}
-
-// Runs one measurement in a child and reads its result back through a pipe.
-bool measure(Box box, bool shown, int n, Result& out) {
-    int p[2];
-    if (pipe(p) != 0)
-        return false;
-    std::fflush(stdout);
-    const pid_t pid = fork();
-    if (pid < 0)
-        return false;
-    if (pid == 0) {
-        close(p[0]);
-        const Result r = runOne(box, shown, n);
-        [[maybe_unused]] auto w = write(p[1], &r, sizeof r);
-        close(p[1]);
-        _exit(0);
+    r.usLater = timed(r.laterAt);
+    for (int i = r.laterAt + kBatch; i < n; ++i) {
+        memo->add(shapes[size_t(i) & 255]);
+        QCoreApplication::processEvents();
     }
-    close(p[1]);
-    const ssize_t got = read(p[0], &out, sizeof out);
-    close(p[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return got == ssize_t(sizeof out) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    memo->flush();
+    QCoreApplication::processEvents();
+    const long after = residentKb();
+    r.lines = memo->lineCount() - 1;
+    r.bytesPerLine = double(after - before) * 1024 / std::max(r.lines, 1);
+    return r;
 }
 
 }  // namespace
@@ -165,80 +124,35 @@ bool measure(Box box, bool shown, int n, Result& out) {
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-
-    // The plain box is slow (half a millisecond a line when shown) and its cost per line does
-    // not change with the count, so by default it runs at the smallest count only.
-    bool baselineEverywhere = false;
-    std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--baseline-all") == 0) {
-            baselineEverywhere = true;
-            continue;
-        }
-        const int n = std::atoi(argv[i]);
-        if (n <= 0) {
-            std::fprintf(stderr, "usage: %s [--baseline-all] [lines ...]\n", argv[0]);
-            return 2;
-        }
-        sizes.push_back(n);
+    const int n = argc > 1 ? std::atoi(argv[1]) : 524288;
+    if (n < 40000) {
+        std::fprintf(stderr, "usage: %s [LINES >= 40000]\n", argv[0]);
+        return 2;
     }
-    if (sizes.empty())
-        sizes = {50000, 200000, 524288};
-    int smallest = sizes[0];
-    for (int n : sizes)
-        smallest = std::min(smallest, n);
-
-    {
-        const uint8_t sample[3] = {'O', 'R', 13};
-        std::printf("log box benchmark: one traffic line per append, one event pass per line\n");
-        std::printf("line shape: %s\n", trafficLine(sample, 3).toUtf8().constData());
-        std::printf("platform: %s, cores: %ld\n\n", std::getenv("QT_QPA_PLATFORM"),
-                    sysconf(_SC_NPROCESSORS_ONLN));
+    int p[2];
+    if (pipe(p) != 0)
+        return 1;
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(p[0]);
+        const Result r = run(n);
+        [[maybe_unused]] auto w = write(p[1], &r, sizeof r);
+        _exit(0);
     }
-    std::printf("%-30s %-6s %8s %10s %12s %9s %9s %9s\n", "box", "window", "lines", "us/line",
-                "RSS B/line", "total s", "time x", "RSS x");
-
-    for (int n : sizes) {
-        const bool withBaseline = baselineEverywhere || n == smallest;
-        for (bool shown : {false, true}) {
-            std::vector<Box> boxes{Box::TMemo};
-            // What the event pass alone costs: the floor under every box.
-            if (n == smallest)
-                boxes.push_back(Box::None);
-            if (withBaseline)
-                boxes.push_back(Box::Plain);
-            // Wrapping and undo make no difference to speed; hidden is enough to show that.
-            if (withBaseline && !shown)
-                boxes.push_back(Box::PlainTuned);
-            Result memo;
-            bool memoOk = false;
-            for (Box box : boxes) {
-                Result r;
-                const bool ok = measure(box, shown, n, r);
-                const char* window = shown ? "shown" : "hidden";
-                if (!ok) {
-                    std::printf("%-30s %-6s %8d   (the run failed)\n", boxName(box), window, n);
-                    continue;
-                }
-                if (box == Box::TMemo)
-                    memo = r, memoOk = true;
-                // Ratios: the plain box against TMemo (above 1: the plain box costs more).
-                char tx[32] = "-", mx[32] = "-";
-                if (box != Box::TMemo && box != Box::None && memoOk && memo.usPerLine > 0)
-                    std::snprintf(tx, sizeof tx, "%.1f", r.usPerLine / memo.usPerLine);
-                if (box != Box::TMemo && box != Box::None && memoOk && memo.bytesPerLine > 0)
-                    std::snprintf(mx, sizeof mx, "%.2f", r.bytesPerLine / memo.bytesPerLine);
-                std::printf("%-30s %-6s %8d %10.2f %12.1f %9.2f %9s %9s%s\n", boxName(box), window, n,
-                            r.usPerLine, r.bytesPerLine, r.usPerLine * n / 1e6, tx, mx,
-                            r.linesSeen == n ? "" : "   (lines missing!)");
-                std::fflush(stdout);
-            }
-        }
-        std::printf("\n");
+    close(p[1]);
+    Result r;
+    const bool ok = read(p[0], &r, sizeof r) == ssize_t(sizeof r);
+    waitpid(pid, nullptr, 0);
+    if (!ok) {
+        std::printf("| traffic log | (the run failed) | | | |\n");
+        return 1;
     }
-    std::printf("time x, RSS x: a QPlainTextEdit row divided by the TMemo row of the same count and window.\n");
-    if (!baselineEverywhere)
-        std::printf("QPlainTextEdit ran at %d lines only; --baseline-all runs it at every count (minutes).\n",
-                    smallest);
+    const bool all = r.lines == n;
+    std::printf("| traffic log, resident memory a line (%d lines, window shown) | %.1f MB in all | %.0f B | ≤ 80 B | %s |\n",
+                r.lines, r.bytesPerLine * r.lines / 1e6, r.bytesPerLine, !all ? "LINES MISSING" : r.bytesPerLine <= 80 ? "yes" : "**no**");
+    const double flat = r.usLater / r.usAtStart;
+    std::printf("| traffic log, a batch after %d lines ÷ at the start | %.2f / %.2f µs of CPU a line (an event pass included) | %.2f | flat (≤ 1.2) | %s |\n",
+                r.laterAt, r.usLater, r.usAtStart, flat, flat <= 1.2 ? "yes" : "**no**");
     return 0;
 }

@@ -15,6 +15,7 @@ class Line;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class PaintPacer;
 class QProgressBar;
 class QPushButton;
 class QShortcut;
@@ -140,6 +141,7 @@ private:
     void log(const QString& line);
     void setProgressMax(uint32_t max);
     void setProgress(uint32_t pos);
+    void showText(QLabel* label, const QString& text);
     void showBusy(bool busy);
     bool buildManualFrame(Frame& frame);
 
@@ -147,4 +149,5 @@ private:
     QString configDir_;
     QShortcut* breakKey_ = nullptr;  // Esc, live only while something runs
     bool closing_ = false; // the window was asked to close while something ran
+    PaintPacer* pacer_;    // paces what the transfers change on every frame
 };

@@ -1,4 +1,10 @@
 // Waiting for the device's reply, and sending a block frame again when the device rejects it.
+#include <algorithm>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
+
 #include "engine/session.h"
 #include "platform/core/tcomport.h"
 
@@ -7,20 +13,30 @@ bool Session::Wait_Reply() {
     RxCh = '_';
     replyLen_ = 0;  // a wait takes only what arrives after it began
     replyGap_.stop();
-    for (uint64_t i = 0;;) {
+    // The wait sleeps in the event loop until something comes (a batch, a click, a timer);
+    // this timer is what wakes it at the bound when nothing else does.
+    const QDeadlineTimer bound(waitBoundMs, Qt::PreciseTimer);
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    wake.start(waitBoundMs);
+    for (;;) {
         if (RxCh != '_')
             return true;
-        processMessages();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (breakDown_) {
             log(QStringLiteral("Break ") + QString::number(CountByte) + QStringLiteral(" byte"));
             setBreakRequest(false);
             return false;
         }
         // A port that closed under the wait (the device went away) will bring no reply.
-        if (++i >= waitBound || !ComPort1->connected()) {
+        if (bound.hasExpired() || !ComPort1->connected()) {
             log(QStringLiteral("Нет связи ") + QString::number(CountByte) + QStringLiteral(" byte"));
             return false;
         }
+        // A timer may run out a little before the deadline: never sleep without one.
+        if (!wake.isActive())
+            wake.start(std::max<qint64>(1, bound.remainingTime()));
     }
 }
 

@@ -41,8 +41,8 @@ public:
     // Where a chip read is saved: the save dialog's file name as it stands when the read ends.
     QString SaveDialog1FileName;
 
-    // Event-processing iterations a wait may take before it gives up.
-    uint64_t waitBound = 50'000'000;
+    // How long a wait for the device's reply lasts before it gives up ("Нет связи").
+    int waitBoundMs = 80'000;
     // A stream from which nothing has come for this long has stopped: it ends unsaved.
     int streamQuietMs = 3000;
 

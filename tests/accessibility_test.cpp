@@ -304,7 +304,7 @@ TEST_F(EscBreaks, WhileSomethingRunsAndNotOtherwise) {
     f.write(QByteArray(16, char(0x55)));
     f.close();
     asker.files = {path};
-    form->engine->waitBound = 20'000'000;
+    form->engine->waitBoundMs = 30'000;
     QTimer::singleShot(50, form.get(), [this] { QTest::keyClick(form.get(), Qt::Key_Escape); });
     form->BtnWrFromFile->click();
     EXPECT_EQ(lastLine(), QStringLiteral("Break 0 byte"));

@@ -104,7 +104,7 @@ TEST_P(TransferReadBytesEarlyEnd, StopsAtTheAddressAndSavesNothing) {
         break;
     case Stop::NoReply:
         f.lostReply = {0, 6, 1};
-        form->engine->waitBound = 200000;
+        form->engine->waitBoundMs = 500;
         break;
     case Stop::BreakBetweenAddresses:
         // The read frame for the next address still goes out, after the click's reset.

@@ -85,7 +85,7 @@ TEST_F(TransferRead, NoAnswerGivesUpWithTheLastCount) {
     f.lostReply = {0, 1, 1};
     f.streamShortBy = 4096;  // and no chip bytes either
     device->setFaults(f);
-    form->engine->waitBound = 200000;
+    form->engine->waitBoundMs = 500;
     form->engine->CountByte = 77;
     form->Memo1->clear();
     asker.files = {path()};

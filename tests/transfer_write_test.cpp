@@ -136,7 +136,7 @@ TEST_P(TransferWriteEarlyEnd, StopsAtTheBlockAndSaysWhy) {
         break;
     case Stop::NoReply:
         f.lostReply = {0, 4, 1};
-        form->engine->waitBound = 200000;
+        form->engine->waitBoundMs = 500;
         break;
     case Stop::BreakBetweenBlocks:
         // The click lands while the loop processes events between blocks: the next block

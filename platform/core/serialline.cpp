@@ -1,5 +1,8 @@
 #include "platform/core/serialline.h"
 
+#include <linux/serial.h>
+#include <sys/ioctl.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -171,6 +174,19 @@ std::optional<Refusal> apply(QSerialPort& port, const ComSettings& s) {
     return std::nullopt;
 }
 
+// A USB serial adapter holds what it received until its latency timer runs out (16 ms by
+// default) unless the driver is asked for low latency, and every stop-and-wait exchange would
+// wait for it. A pty, and some drivers, refuse the request: the line works as it is then.
+void askLowLatency(int fd) {
+    const int saved = errno;
+    serial_struct ss{};
+    if (fd >= 0 && ::ioctl(fd, TIOCGSERIAL, &ss) == 0 && !(ss.flags & ASYNC_LOW_LATENCY)) {
+        ss.flags |= ASYNC_LOW_LATENCY;
+        ::ioctl(fd, TIOCSSERIAL, &ss);
+    }
+    errno = saved;
+}
+
 }  // namespace
 
 SerialLine::SerialLine() {
@@ -218,6 +234,7 @@ void SerialLine::open(const ComSettings& s) {
                        detailFor(s.Port, refused->code, refused->hint));
     }
     name_ = s.Port;
+    askLowLatency(int(port_.handle()));
 }
 
 void SerialLine::configure(const ComSettings& s) {

@@ -1,11 +1,22 @@
 #pragma once
-// A multi-line text box used as a log: lines appended at the end, no limit. Appends are
-// gathered and shown in one go a few times a second, so a flood of lines costs little.
-#include <QPlainTextEdit>
+// A multi-line text box used as a log: lines appended at the end, no limit, and the operator
+// may scroll, select, copy and type into it. A log of a whole chip read byte by byte is half a
+// million lines, so the text is kept compactly: one byte a character (the Windows Cyrillic
+// code page, which every traffic line fits) in blocks of a buffer with a span per line; the rare line
+// with a character outside it (a control picture, a foreign letter in a file name) is kept as
+// it is beside them. Only the lines in view are ever turned into strings, and the view catches
+// up with what was added a few times a second, so a flood of lines costs little.
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <QAbstractScrollArea>
 #include <QStringList>
 #include <QTimer>
 
-class TMemo : public QPlainTextEdit {
+class TMemo : public QAbstractScrollArea {
     Q_OBJECT
 public:
     explicit TMemo(QWidget* parent = nullptr);
@@ -16,11 +27,91 @@ public:
     QStringList lines() const;
     QString lastLine() const;
     int lineCount() const;
+    // Line i as it stands (0 <= i < lineCount()).
+    QString line(int i) const;
 
     // Shows what is gathered now.
     void flush() const;
 
+    // All of it, lines joined by line breaks.
+    QString toPlainText() const;
+    // Tab moves to the next control instead of typing a tab.
+    void setTabChangesFocus(bool on) { tabChangesFocus_ = on; }
+    bool tabChangesFocus() const { return tabChangesFocus_; }
+    void setReadOnly(bool on) { readOnly_ = on; }
+    bool isReadOnly() const { return readOnly_; }
+
+    // Where the caret is, line and column.
+    int caretLine() const { return caret_.line; }
+    int caretColumn() const { return caret_.col; }
+    QString selectedText() const;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+    bool focusNextPrevChild(bool next) override;
+
 private:
-    mutable QStringList pending_;
-    QTimer flushTimer_;
+    struct Pos {
+        int line = 0;
+        int col = 0;
+        auto operator<=>(const Pos&) const = default;
+    };
+    // A line's bytes in the buffer; kAside: the line is kept as text in aside_.
+    struct Span {
+        uint32_t start = 0;
+        uint32_t length = 0;
+    };
+    static constexpr uint32_t kAside = UINT32_MAX;
+    // The buffer grows by blocks, so that it never moves: a line is never split between two.
+    static constexpr int kBlockBits = 16;
+    static constexpr uint32_t kBlock = 1u << kBlockBits;
+
+    int count() const { return int(spans_.size()); }
+    void storeLine(int i, const QString& text);
+    void insertLine(int i, const QString& text);
+    void removeLines(int from, int n);
+    void noteLength(int i, int length);
+
+    // Editing at the caret, as the operator types.
+    void insertText(const QString& text);
+    void removeSelection();
+    bool hasSelection() const { return anchor_ != caret_; }
+    void moveCaret(Pos to, bool select);
+    Pos clamp(Pos p) const;
+    Pos posAt(const QPoint& viewportPoint) const;
+    void ensureCaretVisible();
+    void edited();
+
+    void updateView();
+    int lineHeight() const;
+    int pageLines() const;
+
+    bool putBytes(const QString& text, Span& span);
+    const char* at(uint32_t offset) const { return blocks_[offset >> kBlockBits].get() + (offset & (kBlock - 1)); }
+
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    uint32_t used_ = 0;  // where the next line's bytes go
+    std::deque<Span> spans_;
+    std::map<int, QString> aside_;
+    int longest_ = 0;        // the most characters a line has had
+    int longestLine_ = -1;   // which line that was
+    int widest_ = 0;         // its width on screen
+    bool longestMeasured_ = true;
+
+    Pos caret_, anchor_;
+    int wantedX_ = -1;  // the column a run of up/down keeps to, in pixels
+    bool viewDirty_ = false;
+    bool tabChangesFocus_ = false;
+    bool readOnly_ = false;
+    QTimer viewTimer_;
 };

@@ -64,7 +64,7 @@ class Exchange : public SessionTest, public ::testing::WithParamInterface<Exchan
 
 TEST_P(Exchange, WriteByteOutcome) {
     const ExchangeCase& c = GetParam();
-        session->waitBound = 200000;  // longer than the pause after a reply cut short
+    session->waitBoundMs = 300;  // longer than the pause after a reply cut short
     session->CountByte = 1024;
     session->InTransfer = true;
     session->Tx = {0x3A, 2, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0x0D};
@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Exchange, ::testing::ValuesIn(cases()),
 class Wait : public SessionTest {};
 
 TEST_F(Wait, AReplyThatCameBeforeTheCallDoesNotEndIt) {
-        session->waitBound = 1000;
+    session->waitBoundMs = 100;
     scripted->queue("OO\r");
     settle(10);
     EXPECT_EQ(session->RxCh, 'O');
@@ -112,7 +112,7 @@ TEST_F(Wait, AReplyThatCameBeforeTheCallDoesNotEndIt) {
 }
 
 TEST_F(Wait, StreamBytesNeverEndAWait) {
-        session->waitBound = 1000;
+    session->waitBoundMs = 100;
     session->InReadFile = true;
     session->ChipSize = 524288;
     QTimer::singleShot(0, session.get(), [&] { scripted->queue("OO\r"); });
@@ -139,7 +139,7 @@ TEST_F(Wait, BreakWithNoTransferRunningEndsTheWait) {
 }
 
 TEST_F(Wait, AReplyStartingWithTheSilenceMarkIsNoReply) {
-        session->waitBound = 1000;
+    session->waitBoundMs = 100;
     QTimer::singleShot(0, session.get(), [&] { scripted->queue("_x\r"); });
     EXPECT_FALSE(session->Wait_Reply());
     EXPECT_EQ(log.value(log.size() - 1), QStringLiteral("Нет связи 0 byte"));
@@ -166,7 +166,7 @@ TEST_F(Wait, IdleRepliesAreTakenWholeHoweverSplit) {
 
 // A reply cut short does not hang a wait: after a short pause it is taken as it is.
 TEST_F(Wait, AShortReplyEndsTheWaitAfterAPause) {
-    session->waitBound = 5'000'000;
+    session->waitBoundMs = 2000;
     QTimer::singleShot(0, session.get(), [&] { scripted->queue("E"); });
     EXPECT_TRUE(session->Wait_Reply());
     EXPECT_EQ(session->RxCh, 'E');

@@ -1,0 +1,123 @@
+// The flashing station: eight programmers on eight ports, a chipflash-cli on each, all at once.
+// Eight chipsim processes pace both ways at BAUD; each client reads its 32 Kbit chip byte by
+// byte (4096 frames). Eight together must take no longer than one alone, and no more CPU than
+// eight bare stop-and-wait loops doing the same, by much.
+//
+//   bench_station CHIPSIM CLI [BAUD]
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "bench/common.h"
+
+namespace {
+
+constexpr int kStations = 8;
+constexpr int kFrames = 4096;
+
+struct Child {
+    pid_t pid = -1;
+    rusage usage{};
+    int status = 0;
+};
+
+double cpuOf(const rusage& u) {
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+pid_t spawnCli(const std::string& cli, const std::string& port, uint32_t baud, const std::string& file) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        const std::string b = std::to_string(baud);
+        execl(cli.c_str(), cli.c_str(), "--quiet", "--port", port.c_str(), "--baud", b.c_str(), "--size", "32K",
+              "read-bytes", file.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+pid_t spawnBare(const std::string& port, const std::vector<uint8_t>& image) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const Run r = bareLoop(port, kFrames, image);
+        _exit(r.ok ? 0 : 1);
+    }
+    return pid;
+}
+
+// Waits for them all: the wall time until the last one ended, their CPU, and whether all went well.
+bool reap(std::vector<pid_t> pids, Clock::time_point t0, double& wall, double& cpu) {
+    bool ok = true;
+    cpu = 0;
+    for (pid_t p : pids) {
+        int status = 0;
+        rusage u{};
+        wait4(p, &status, 0, &u);
+        ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        cpu += cpuOf(u);
+    }
+    wall = seconds(Clock::now() - t0);
+    return ok;
+}
+
+bool sameFile(const std::string& path, const std::vector<uint8_t>& image) {
+    std::ifstream f(path, std::ios::binary);
+    std::vector<char> got((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    return got.size() == image.size() && std::equal(got.begin(), got.end(), image.begin(),
+                                                    [](char a, uint8_t b) { return uint8_t(a) == b; });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s CHIPSIM CLI [BAUD]\n", argv[0]);
+        return 2;
+    }
+    signal(SIGPIPE, SIG_IGN);
+    chipsimPath = argv[1];
+    const std::string cli = argv[2];
+    const uint32_t baud = argc > 3 ? uint32_t(std::atol(argv[3])) : 115200;
+    char dirTemplate[] = "/tmp/bench_station.XXXXXX";
+    const std::string dir = mkdtemp(dirTemplate);
+    const auto image = pattern(kFrames, 11);
+    const std::string imagePath = dir + "/image.bin";
+    std::ofstream(imagePath, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), kFrames);
+    std::vector<std::unique_ptr<Sim>> sims;
+    for (int i = 0; i < kStations; ++i)
+        sims.push_back(std::make_unique<Sim>(
+            std::vector<std::string>{"--size", "4096", "--image", imagePath, "--baud", std::to_string(baud)}));
+
+    auto out = [&](int i) { return dir + "/read" + std::to_string(i) + ".bin"; };
+    double aloneWall = 0, aloneCpu = 0, allWall = 0, allCpu = 0, bareWall = 0, bareCpu = 0;
+    auto t0 = Clock::now();
+    bool ok = reap({spawnCli(cli, sims[0]->port(), baud, out(0))}, t0, aloneWall, aloneCpu) && sameFile(out(0), image);
+    std::vector<pid_t> pids;
+    t0 = Clock::now();
+    for (int i = 0; i < kStations; ++i)
+        pids.push_back(spawnCli(cli, sims[size_t(i)]->port(), baud, out(i)));
+    ok = reap(pids, t0, allWall, allCpu) && ok;
+    for (int i = 0; i < kStations; ++i)
+        ok = ok && sameFile(out(i), image);
+    pids.clear();
+    t0 = Clock::now();
+    for (int i = 0; i < kStations; ++i)
+        pids.push_back(spawnBare(sims[size_t(i)]->port(), image));
+    ok = reap(pids, t0, bareWall, bareCpu) && ok;
+    sims.clear();
+    for (int i = 0; i < kStations; ++i)
+        std::remove(out(i).c_str());
+    std::remove(imagePath.c_str());
+    rmdir(dir.c_str());
+
+    const double t = allWall / aloneWall, c = allCpu / bareCpu;
+    const char* bad = ok ? nullptr : "WRONG DATA";
+    std::printf("| station: 8 chipflash-cli on 8 ports at %u baud, time ÷ one alone | %.2f s / %.2f s (4096 frames each) | %.3f | ≤ 1.05 | %s |\n",
+                baud, allWall, aloneWall, t, bad ? bad : t <= 1.05 ? "yes" : "**no**");
+    std::printf("| station: CPU of the 8 clients ÷ 8 bare loops | %.2f s / %.2f s | %.2f | ≤ 1.5 | %s |\n", allCpu,
+                bareCpu, c, bad ? bad : c <= 1.5 ? "yes" : "**no**");
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,71 @@
+// What a transfer shows: the bar and the counter take every value as it comes, and the screen
+// gets them at its own pace, ending on the last one.
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProgressBar>
+#include <QSignalSpy>
+
+#include "engine/session.h"
+#include "support/formfixture.h"
+
+namespace {
+
+// What a widget looked like each time it was painted.
+class PaintLog : public QObject {
+public:
+    PaintLog(QWidget* w, std::function<QString()> state) : state_(std::move(state)) { w->installEventFilter(this); }
+    QStringList painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            painted << state_();
+        return false;
+    }
+
+private:
+    std::function<QString()> state_;
+};
+
+class Display : public FormTest {};
+
+TEST_F(Display, AFastReadIsPaintedAtTheScreensPaceAndEndsOnItsLastCount) {
+    form->ComboBox1->setCurrentIndex(7);  // 32 Kbit: 4096 addresses
+    form->ComboBox1Change();
+    scripted->onWrite = [this](const QByteArray& frame) {
+        if (frame.size() == 12 && uint8_t(frame[1]) == 4)
+            scripted->queue(QByteArray("OR") + char(frame[2] ^ frame[3]));
+    };
+    form->show();
+    pump(20);
+    PaintLog bar(form->ProgressBar1, [this] { return QString::number(form->ProgressBar1->value()); });
+    PaintLog counter(form->LbCountTxByte, [this] { return form->LbCountTxByte->text(); });
+    QSignalSpy values(form->ProgressBar1, &QProgressBar::valueChanged);
+
+    const QString path = files.filePath(QStringLiteral("bytes.bin"));
+    asker.files = {path};
+    QElapsedTimer clock;
+    clock.start();
+    form->BtnReadBytesClick();
+    const qint64 ms = clock.elapsed();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 100)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+
+    ASSERT_EQ(QFile(path).size(), 4096);
+    // The bar took every value, in order.
+    ASSERT_EQ(values.count(), 4096);
+    for (int i = 0; i < values.count(); ++i)
+        ASSERT_EQ(values[i][0].toInt(), i + 1);
+    EXPECT_EQ(form->LbCountTxByte->text(), QStringLiteral("4096"));
+    // The screen: about one paint a tick, however many frames went by, and the last state shown.
+    const qint64 ticks = ms / 16 + 8;
+    EXPECT_LE(bar.painted.size(), ticks) << ms << " ms";
+    EXPECT_LE(counter.painted.size(), ticks) << ms << " ms";
+    EXPECT_EQ(bar.painted.value(bar.painted.size() - 1), QStringLiteral("4096"));
+    EXPECT_EQ(counter.painted.value(counter.painted.size() - 1), QStringLiteral("4096"));
+}
+
+}  // namespace
