@@ -239,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Nobody answers the stream command here: the wait for it is kept short.
         Activation{"BlankCheck",
                    [](TForm1& f) {
-                       f.engine->waitBound = 2000;
+                       f.engine->waitBoundMs = 200;
                        return f.BtnBlankCheck;
                    },
                    QKeySequence(QStringLiteral("Alt+N")), [](Activate& t) { return t.firstCode() == 5; }}),

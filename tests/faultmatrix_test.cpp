@@ -70,7 +70,7 @@ protected:
     void SetUp() override {
         TransferTest::SetUp();
         form->engine->verifyAfterWrite = true;
-        form->engine->waitBound = 200000;  // a lost reply is given up on soon
+        form->engine->waitBoundMs = 300;  // a lost reply is given up on soon
         form->engine->streamQuietMs = 300;
         useSize(kChip);
         image_ = fillChipRandomly(77).left(int(kChip));
