@@ -65,7 +65,7 @@ Parsed parseArguments(const QStringList& argv) {
     const QCommandLineOption quiet(QStringLiteral("quiet"));
     const QCommandLineOption noVerify(QStringLiteral("no-verify"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    const QCommandLineOption version(QStringLiteral("version"));
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
     p.addOptions({port, baud, size, quiet, noVerify, help, version});
     auto error = [&](const QString& text) {
         out.outcome = Parsed::Outcome::Error;
@@ -191,8 +191,8 @@ QString helpText(const QString& iniPath) {
         "  --no-verify            write: do not read the chip back\n"
         "  --quiet                no progress, and only errors (read-byte still prints\n"
         "                         its byte)\n"
-        "  --help                 show this text\n"
-        "  --version              show the version\n"
+        "  -h, --help             show this text\n"
+        "  -v, --version          show the version\n"
         "\n"
         "Addresses and values are decimal, or hex after $, x or 0x. The line settings\n"
         "come from the window's comport.ini (%1).\n"

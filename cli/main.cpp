@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 
+#include "chipflash_version.h"
 #include "cli/arguments.h"
 #include "cli/console.h"
 #include "cli/runner.h"

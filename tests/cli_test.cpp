@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "chipflash_version.h"
 #include "engine/checksum.h"
 #include "sim/ptydevice.h"
 #include "support/rawpty.h"
@@ -457,9 +458,12 @@ TEST_F(Cli, HelpNamesEveryCommandAndOptionAndVersionSaysWhich) {
                              "--port", "--baud", "--size", "--no-verify", "--quiet", "--help", "--version",
                              "comport.ini"})
         EXPECT_TRUE(text.contains(QLatin1String(word))) << word;
-    const Result version = run({QStringLiteral("--version")});
-    EXPECT_EQ(version.exit, 0);
-    EXPECT_EQ(version.out, QStringList{QStringLiteral("chipflash-cli 1.0.0")});
+    // The project's version, the one the window and the package carry.
+    for (const char* option : {"--version", "-v"}) {
+        const Result version = run({QLatin1String(option)});
+        EXPECT_EQ(version.exit, 0);
+        EXPECT_EQ(version.out, QStringList{QStringLiteral("chipflash-cli " CHIPFLASH_VERSION)});
+    }
 }
 
 TEST(CliProgram, LoadsNoWidgetsAndNoGuiLibrary) {
