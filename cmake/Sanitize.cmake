@@ -16,6 +16,22 @@ if(CHIPFLASH_SANITIZE)
       -fno-omit-frame-pointer)
   add_compile_options(${CHIPFLASH_SANITIZE_FLAGS})
   add_link_options(${CHIPFLASH_SANITIZE_FLAGS})
+
+  # This build comes second in every test run. With Qt's and GoogleTest's headers parsed once
+  # per target instead of once per file it takes less than half the time. Deferred to the end
+  # of the top level, where the targets exist.
+  function(chipflash_sanitize_precompile)
+    set(common <QApplication> <QComboBox> <QLabel> <QLineEdit> <QProgressBar> <QPushButton>
+        <QStatusBar> <QTimer> <QToolButton> <QWidget> <functional> <memory> <string> <vector>)
+    if(TARGET chipflash_window)
+      target_precompile_headers(chipflash_window PRIVATE ${common})
+    endif()
+    if(TARGET chipflash_tests)
+      target_precompile_headers(chipflash_tests PRIVATE ${common} <QDir> <QFile>
+                                <QTemporaryDir> <QTest> <gtest/gtest.h> <gmock/gmock.h>)
+    endif()
+  endfunction()
+  cmake_language(DEFER CALL chipflash_sanitize_precompile)
 endif()
 
 if(CHIPFLASH_FUZZ)
