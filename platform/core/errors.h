@@ -8,15 +8,18 @@
 
 class EChipflash : public std::runtime_error {
 public:
-    explicit EChipflash(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit EChipflash(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message) {}
     // The message stays what the program has always said; the detail under it names the
     // device or file, the system's reason and what the operator can do about it.
     EChipflash(const QString& message, const QString& detail)
-        : std::runtime_error(message.toStdString()), detail_(detail) {}
-    QString message() const { return QString::fromStdString(what()); }
+        : std::runtime_error(message.toStdString()), message_(message), detail_(detail) {}
+    // As given: what() would end the text at a NUL and lose what UTF-8 cannot carry.
+    QString message() const { return message_; }
     const QString& detail() const { return detail_; }
 
 private:
+    QString message_;
     QString detail_;
 };
 
