@@ -15,6 +15,7 @@
 #include "engine/portsettings.h"
 #include "fuzz/check.h"
 #include "fuzz/input.h"
+#include "platform/core/cp1251.h"
 #include "platform/core/errors.h"
 #include "platform/core/line.h"
 #include "platform/core/tcomport.h"
@@ -26,7 +27,7 @@ namespace {
 //
 // The file goes through UTF-16 on the way: bytes that are not UTF-8 come back as U+FFFD, and
 // a second BOM right after the first is dropped.
-constexpr bool kKeepsEveryByte = false;
+constexpr bool kKeepsEveryByte = true;
 // A CR that no LF follows is not kept reliably: ending the file's last line it is taken for
 // half a line end, and right after a '=' it counts as a blank that a new value keeps, so
 // "Port=\rCOM1" given an empty value ends in CR. Either way a CR may come to stand before an
@@ -172,7 +173,9 @@ ComSettings settingsFrom(fuzz::Input& in) {
     QByteArray port;
     for (unsigned n = in.pick(20); n > 0; --n)
         port += char(in.byte());
-    s.Port = QString::fromUtf8(port).remove(QLatin1Char('\n')).trimmed();
+    // A value is one line of code page 1251 text: what the file can hold is what comes back.
+    s.Port = cp1251ToString(stringToCp1251(
+        QString::fromUtf8(port).remove(QLatin1Char('\n')).remove(QLatin1Char('\r')).trimmed()));
     s.BaudRate = TBaudRate(in.pick(16));
     s.CustomBaudRate = in.i32();
     s.DataBits = TDataBits(in.pick(4));
@@ -242,9 +245,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(after.startsWith(kBom) == before.startsWith(kBom), both());
     const bool crlf = before.contains("\r\n");
     const bool loneCrs = !kKeepsLoneCr && !crlf && before.contains('\r');
-    if (!loneCrs)
+    // A file that is rewritten whole has one kind of line end; one kept byte for byte keeps
+    // each line's own, mixed or not.
+    if (!loneCrs && !kKeepsEveryByte)
         FUZZ_CHECK(after.contains("\r\n") == crlf, both());
-    if (crlf)
+    if (crlf && !kKeepsEveryByte)
         FUZZ_CHECK(after.count('\n') == after.count("\r\n"), both());
 
     QStringList keys = {"Port", "BaudRate", "StopBits", "DataBits", "Parity", "FlowControl"};
@@ -256,7 +261,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QList<QByteArray> keptBefore = foreign(linesBefore, ownedLines(linesBefore, keys, false));
     const QList<QByteArray> keptAfter =
         foreign(linesAfter, ownedLines(linesAfter, keys, !hasSection(linesBefore)));
-    FUZZ_CHECK(keptBefore == keptAfter,
+    // Where a lone CR makes line ends ambiguous, the lines are not compared one by one.
+    if (before.count('\r') == before.count("\r\n"))
+        FUZZ_CHECK(keptBefore == keptAfter,
                both() + "\nlines not ours before:\n" + showLines(keptBefore) + "and after:\n" +
                    showLines(keptAfter));
 

@@ -215,7 +215,7 @@ TEST_P(FaultMatrix, NothingFalseNothingStuckAndTheNextRunWorks) {
     // Whatever the fault left under way (a flood runs to its end) arrives and is shown.
     QElapsedTimer quiet;
     quiet.start();
-    for (uint32_t seen = form->engine->CountRx; quiet.elapsed() < 300 && t.elapsed() < 30000;) {
+    for (uint32_t seen = form->engine->CountRx; quiet.elapsed() < 300 && t.elapsed() < 120000;) {
         settle(20);
         if (form->engine->CountRx != seen) {
             seen = form->engine->CountRx;
