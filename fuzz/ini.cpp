@@ -1,14 +1,16 @@
 // comport.ini as the operator may have left it (any bytes), then the program's settings stored
-// into it and loaded back: the load gives what was stored, a second store changes nothing, and
-// every line that is not one of the program's keys is still there, byte for byte, in order.
+// into it and loaded back: the load gives what was stored, a second store changes nothing,
+// every line that is not one of the program's keys is still there, byte for byte and in order,
+// and the lines the store adds end the way the file's lines end.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 
+#include <QByteArrayView>
 #include <QDir>
 #include <QFile>
-#include <QStringDecoder>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -21,18 +23,6 @@
 #include "platform/core/tcomport.h"
 
 namespace {
-
-// What the ini module does not keep yet. Each false is a known gap: flip it once the module
-// keeps that too, and the target holds it to it from then on.
-//
-// The file goes through UTF-16 on the way: bytes that are not UTF-8 come back as U+FFFD, and
-// a second BOM right after the first is dropped.
-constexpr bool kKeepsEveryByte = true;
-// A CR that no LF follows is not kept reliably: ending the file's last line it is taken for
-// half a line end, and right after a '=' it counts as a blank that a new value keeps, so
-// "Port=\rCOM1" given an empty value ends in CR. Either way a CR may come to stand before an
-// LF, and from the next write on the LF file is CRLF and that CR part of a line end.
-constexpr bool kKeepsLoneCr = false;
 
 const QByteArray kBom("\xEF\xBB\xBF");
 const QString kSection = QStringLiteral("ComPort1");
@@ -53,20 +43,6 @@ std::unique_ptr<TComPort> newPort() {
     return std::make_unique<TComPort>(std::make_unique<ClosedLine>());
 }
 
-// A line as text, a BOM inside the file included (QString::fromUtf8 would skip it).
-QString text(const QByteArray& line) {
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
-                                                    QStringConverter::Flag::Stateless);
-    return utf8(line);
-}
-
-// The file as it comes back from a trip through UTF-16.
-QByteArray throughUtf16(const QByteArray& bytes) {
-    const bool bom = bytes.startsWith(kBom);
-    const QByteArray rest = bytes.mid(bom ? kBom.size() : 0);
-    return (bom ? kBom : QByteArray()) + QString::fromUtf8(rest).toUtf8();
-}
-
 QByteArray readAll(const QString& path) {
     QFile f(path);
     FUZZ_CHECK(f.open(QIODevice::ReadOnly));
@@ -79,103 +55,96 @@ void writeAll(const QString& path, const QByteArray& bytes) {
     FUZZ_CHECK(f.write(bytes) == bytes.size());
 }
 
-// The file's lines without their ends (a CR before the LF, or before the end of the file, is
-// part of it), and without the BOM; with allCrs, without any CR at their ends.
-QList<QByteArray> linesOf(QByteArray bytes, bool allCrs) {
-    if (bytes.startsWith(kBom))
-        bytes.remove(0, kBom.size());
-    QList<QByteArray> lines;
-    if (bytes.isEmpty())
-        return lines;
-    if (bytes.endsWith('\n'))
-        bytes.chop(1);
-    lines = bytes.split('\n');
-    for (QByteArray& line : lines) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-        while (allCrs && line.endsWith('\r'))
-            line.chop(1);
+// A line of the file: its text, and its end ("\r\n", "\n", or none on a last line).
+struct IniLine {
+    QByteArray text, end;
+    QByteArray bytes() const { return text + end; }
+};
+
+// The lines after the BOM.
+QList<IniLine> linesOf(const QByteArray& file) {
+    QList<IniLine> lines;
+    for (qsizetype pos = file.startsWith(kBom) ? kBom.size() : 0; pos < file.size();) {
+        const qsizetype nl = file.indexOf('\n', pos);
+        if (nl < 0) {
+            lines.append({file.mid(pos), {}});
+            break;
+        }
+        const bool cr = nl > pos && file[nl - 1] == '\r';
+        lines.append({file.mid(pos, nl - pos - cr), cr ? "\r\n" : "\n"});
+        pos = nl + 1;
     }
     return lines;
 }
 
 // The ini grammar as the operator reads the file: "[name]" starts a section, ";" a comment,
-// and "key=value" is a key; names are compared without regard to case.
-std::optional<QString> sectionName(const QString& line) {
-    const QString t = line.trimmed();
-    if (!t.startsWith(QLatin1Char('[')))
+// "key=value" is a key; names are text in code page 1251, compared without regard to case.
+std::optional<QByteArrayView> sectionName(QByteArrayView line) {
+    const QByteArrayView t = line.trimmed();
+    if (!t.startsWith('['))
         return std::nullopt;
-    const qsizetype end = t.indexOf(QLatin1Char(']'));
-    return (end < 0 ? t.mid(1) : t.mid(1, end - 1)).trimmed();
+    const qsizetype close = t.indexOf(']');
+    return (close < 0 ? t.sliced(1) : t.sliced(1, close - 1)).trimmed();
 }
 
-std::optional<QString> keyName(const QString& line) {
-    if (sectionName(line) || line.trimmed().startsWith(QLatin1Char(';')))
+std::optional<QByteArrayView> keyName(QByteArrayView line) {
+    if (sectionName(line) || line.trimmed().startsWith(';'))
         return std::nullopt;
-    const qsizetype eq = line.indexOf(QLatin1Char('='));
-    return eq < 0 ? std::nullopt : std::optional<QString>(line.left(eq).trimmed());
+    const qsizetype eq = line.indexOf('=');
+    return eq < 0 ? std::nullopt : std::optional(line.first(eq).trimmed());
 }
 
-// Which lines are the program's: in the first ComPort1 section, the first line of each key it
-// stores; and the section's header when the store had to add the section.
-std::vector<bool> ownedLines(const QList<QByteArray>& lines, const QStringList& keys,
-                             bool headerIsOwned) {
-    std::vector<bool> owned(lines.size(), false);
+bool named(QByteArrayView name, const QString& wanted) {
+    return cp1251ToString(name).compare(wanted, Qt::CaseInsensitive) == 0;
+}
+
+// Which of the program's keys each line holds: in the first ComPort1 section, the first line of
+// each key it stores ("" for the section's header, when the store had to add the section).
+std::vector<std::optional<QString>> ownedLines(const QList<IniLine>& lines,
+                                               const QStringList& keys, bool headerIsOwned) {
+    std::vector<std::optional<QString>> owned(lines.size());
     std::set<QString> seen;
     bool inSection = false, sectionDone = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString line = text(lines[i]);
-        if (const auto name = sectionName(line)) {
-            if (inSection)
-                sectionDone = true;
-            inSection = !sectionDone && name->compare(kSection, Qt::CaseInsensitive) == 0;
-            if (inSection)
-                owned[i] = headerIsOwned;
+        if (const auto name = sectionName(lines[i].text)) {
+            sectionDone = sectionDone || inSection;
+            inSection = !sectionDone && named(*name, kSection);
+            if (inSection && headerIsOwned)
+                owned[i] = QString();
             continue;
         }
-        const auto key = keyName(line);
+        const auto key = keyName(lines[i].text);
         if (!inSection || !key)
             continue;
         for (const QString& k : keys)
-            if (key->compare(k, Qt::CaseInsensitive) == 0 && seen.insert(k).second)
-                owned[i] = true;
+            if (named(*key, k) && seen.insert(k).second)
+                owned[i] = k;
     }
     return owned;
 }
 
-bool hasSection(const QList<QByteArray>& lines) {
-    for (const QByteArray& l : lines)
-        if (const auto name = sectionName(text(l)))
-            if (name->compare(kSection, Qt::CaseInsensitive) == 0)
-                return true;
+bool hasSection(const QList<IniLine>& lines) {
+    for (const IniLine& l : lines)
+        if (const auto name = sectionName(l.text); name && named(*name, kSection))
+            return true;
     return false;
 }
 
-QList<QByteArray> foreign(const QList<QByteArray>& lines, const std::vector<bool>& owned) {
-    QList<QByteArray> out;
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        if (!owned[i])
-            out << lines[i];
-    return out;
-}
-
-std::string showLines(const QList<QByteArray>& lines) {
+std::string showLines(const QList<IniLine>& lines) {
     std::string s;
-    for (const QByteArray& l : lines)
-        s += "  " + fuzz::show(l) + "\n";
+    for (const IniLine& l : lines)
+        s += "  " + fuzz::show(l.bytes()) + "\n";
     return s;
 }
 
-// Settings the program can hold: the port name as the file or the dialog gives it (one line,
+// Settings the program can hold: a port name as the file gives it (one line of code page 1251,
 // no blanks around it), any listed value, any custom rate, any flow settings.
 ComSettings settingsFrom(fuzz::Input& in) {
     ComSettings s;
     QByteArray port;
     for (unsigned n = in.pick(20); n > 0; --n)
         port += char(in.byte());
-    // A value is one line of code page 1251 text: what the file can hold is what comes back.
-    s.Port = cp1251ToString(stringToCp1251(
-        QString::fromUtf8(port).remove(QLatin1Char('\n')).remove(QLatin1Char('\r')).trimmed()));
+    s.Port = cp1251ToString(port.replace('\n', "").replace('\r', "").trimmed());
     s.BaudRate = TBaudRate(in.pick(16));
     s.CustomBaudRate = in.i32();
     s.DataBits = TDataBits(in.pick(4));
@@ -210,6 +179,54 @@ QString iniPath() {
     return dir.filePath(QStringLiteral("comport.ini"));
 }
 
+// The lines that are not the program's, and the line ends of those that are.
+void checkLines(const QByteArray& before, const QByteArray& after, const QStringList& keys) {
+    const auto shown = [&] {
+        return "before " + fuzz::show(before) + "\nafter  " + fuzz::show(after);
+    };
+    const QList<IniLine> in = linesOf(before), out = linesOf(after);
+    const auto ownedIn = ownedLines(in, keys, false);
+    const auto ownedOut = ownedLines(out, keys, !hasSection(in));
+    // Added lines end like the file's first line; in a file without a line end, with LF, or
+    // with CRLF after a last CR (which an LF alone would turn into a CRLF).
+    const QByteArray eol = !in.isEmpty() && !in[0].end.isEmpty() ? in[0].end
+                           : before.endsWith('\r')               ? QByteArray("\r\n")
+                                                                  : QByteArray("\n");
+
+    QList<IniLine> keptIn, keptOut;
+    std::map<QString, IniLine> ownIn;
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        if (ownedIn[i])
+            ownIn[*ownedIn[i]] = in[i];
+        else
+            keptIn << in[i];
+    }
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        if (!ownedOut[i]) {
+            keptOut << out[i];
+            continue;
+        }
+        // A line that was there keeps its end. One that had none, being the last, may get the
+        // file's; and a CR it ended in then stands before that LF, a CRLF whatever the file's.
+        const auto was = ownIn.find(*ownedOut[i]);
+        const QByteArray& end = out[i].end;
+        const IniLine* const old = was == ownIn.end() ? nullptr : &was->second;
+        const bool ok = !old ? end == eol
+                             : end == old->end ||
+                                   (old->end.isEmpty() &&
+                                    (end == eol || (old->text.endsWith('\r') && end == "\r\n")));
+        FUZZ_CHECK(ok, shown() + "\nline " + fuzz::show(out[i].bytes()));
+    }
+
+    // Byte for byte; only a last line without an end may get one, when lines follow it now.
+    bool same = keptIn.size() == keptOut.size();
+    for (qsizetype i = 0; same && i < keptIn.size(); ++i)
+        same = keptOut[i].bytes() == keptIn[i].bytes() ||
+               (keptIn[i].end.isEmpty() && keptOut[i].bytes() == keptIn[i].bytes() + eol);
+    FUZZ_CHECK(same, shown() + "\nlines not ours before:\n" + showLines(keptIn) +
+                         "and after:\n" + showLines(keptOut));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -233,39 +250,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     apply(*port, stored);
     try {
         storePortSettings(*port, path);
-    } catch (const EIniError&) {
-        FUZZ_CHECK(false, "store into " + fuzz::show(before));
+    } catch (const EIniError& e) {
+        FUZZ_CHECK(false, "store into " + fuzz::show(before) + ": " + fuzz::show(e.detail()));
     }
     const QByteArray after = readAll(path);
     const auto both = [&] {
         return "before " + fuzz::show(before) + "\nafter  " + fuzz::show(after);
     };
 
-    // The file's own form stays: its BOM, and CRLF line ends when it had them, LF otherwise.
     FUZZ_CHECK(after.startsWith(kBom) == before.startsWith(kBom), both());
-    const bool crlf = before.contains("\r\n");
-    const bool loneCrs = !kKeepsLoneCr && !crlf && before.contains('\r');
-    // A file that is rewritten whole has one kind of line end; one kept byte for byte keeps
-    // each line's own, mixed or not.
-    if (!loneCrs && !kKeepsEveryByte)
-        FUZZ_CHECK(after.contains("\r\n") == crlf, both());
-    if (crlf && !kKeepsEveryByte)
-        FUZZ_CHECK(after.count('\n') == after.count("\r\n"), both());
-
     QStringList keys = {"Port", "BaudRate", "StopBits", "DataBits", "Parity", "FlowControl"};
     if (stored.BaudRate == TBaudRate::brCustom)
         keys << QStringLiteral("CustomBaudRate");
-    const QByteArray expected = kKeepsEveryByte ? before : throughUtf16(before);
-    const QList<QByteArray> linesBefore = linesOf(expected, loneCrs);
-    const QList<QByteArray> linesAfter = linesOf(after, loneCrs);
-    const QList<QByteArray> keptBefore = foreign(linesBefore, ownedLines(linesBefore, keys, false));
-    const QList<QByteArray> keptAfter =
-        foreign(linesAfter, ownedLines(linesAfter, keys, !hasSection(linesBefore)));
-    // Where a lone CR makes line ends ambiguous, the lines are not compared one by one.
-    if (before.count('\r') == before.count("\r\n"))
-        FUZZ_CHECK(keptBefore == keptAfter,
-               both() + "\nlines not ours before:\n" + showLines(keptBefore) + "and after:\n" +
-                   showLines(keptAfter));
+    checkLines(before, after, keys);
 
     // Storing the same settings again finds every key in its place.
     storePortSettings(*port, path);

@@ -17,7 +17,8 @@ using chipsim::Stats;
 
 // Reading the stream whole: a ':' with its CR eleven bytes on is a frame (good or bad by its
 // check byte); a ':' without one is a bad frame, and the search goes on from the byte after it.
-Stats reference(std::span<const uint8_t> s) {
+// A device that vanishes at a frame numbered N or later reads nothing after that frame.
+Stats reference(std::span<const uint8_t> s, uint64_t vanishAt) {
     Stats st;
     size_t pos = 0;
     while (pos < s.size()) {
@@ -39,6 +40,8 @@ Stats reference(std::span<const uint8_t> s) {
             x ^= s[pos + i];
         ++(x == s[pos + 10] ? st.framesGood : st.framesBad);
         pos += chipsim::kFrameSize;
+        if (vanishAt != 0 && st.framesReceived >= vanishAt)
+            break;
     }
     return st;
 }
@@ -59,7 +62,7 @@ bool same(const std::vector<Chunk>& a, const std::vector<Chunk>& b) {
         return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (a[i].bytes != b[i].bytes || a[i].delay != b[i].delay || a[i].kind != b[i].kind ||
-            a[i].cancelsStream != b[i].cancelsStream)
+            a[i].cancelsStream != b[i].cancelsStream || a[i].cancelsAll != b[i].cancelsAll)
             return false;
     return true;
 }
@@ -91,6 +94,17 @@ chipsim::Options optionsFrom(fuzz::Input& in) {
             f.garbage.push_back(in.byte());
         f.garbageOn = frameSet(in);
         f.replyDelayMs = in.pick(3);
+        f.restartOn = frameSet(in);
+        f.shortReplyBytes = in.pick(5);
+        f.shortReplyOn = frameSet(in);
+        for (unsigned n = in.pick(4); n > 0; --n)
+            f.wrongReply.push_back(in.byte());
+        f.wrongReplyOn = frameSet(in);
+        f.streamExtraBytes = in.pick(2) ? in.u32() % 70000 : 0;
+        f.floodBytes = in.pick(4096);
+        f.floodOn = in.pick(8);
+        f.vanishAfterFrames = in.pick(2) ? in.pick(24) : 0;
+        f.vanishAfterStreamBytes = in.pick(2) ? in.u32() % 70000 : 0;
     }
     return o;
 }
@@ -116,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         pos += n;
     }
 
-    const Stats expected = reference(stream);
+    const Stats expected = reference(stream, options.faults.vanishAfterFrames);
     FUZZ_CHECK(same(whole.stats(), expected),
                show(whole.stats()) + ", expected " + show(expected));
     FUZZ_CHECK(whole.stats().framesReceived ==
@@ -125,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(same(split.stats(), whole.stats()),
                "split " + show(split.stats()) + ", whole " + show(whole.stats()));
     FUZZ_CHECK(same(splitOut, wholeOut), "replies differ with the split");
-    FUZZ_CHECK(split.chipSize() == whole.chipSize() &&
+    FUZZ_CHECK(split.vanished() == whole.vanished() && split.chipSize() == whole.chipSize() &&
                    split.writePointer() == whole.writePointer() &&
                    split.bytesWrittenSinceReset() == whole.bytesWrittenSinceReset(),
                "device state differs with the split");
