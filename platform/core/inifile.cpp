@@ -146,10 +146,14 @@ Place find(const QByteArray& b, const QString& section, const QString& key) {
     return p;
 }
 
-// Lines this program adds end the way the file's first line ends.
+// Lines this program adds end the way the file's first line ends. A file without one gets LF,
+// or CRLF when its last byte is a CR: an LF right after that CR would make the first line end
+// in CRLF, and the next write would follow that instead.
 QByteArray lineEnd(const QByteArray& b) {
     const Line l = lineAt(b, firstLine(b));
-    return l.hasEnd() ? b.mid(l.end, l.next - l.end) : QByteArray("\n");
+    if (l.hasEnd())
+        return b.mid(l.end, l.next - l.end);
+    return b.endsWith('\r') ? QByteArray("\r\n") : QByteArray("\n");
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
