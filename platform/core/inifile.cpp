@@ -214,7 +214,8 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
             }
             bytes.insert(at, keyLine);
         } else {
-            if (!bytes.isEmpty() && !bytes.endsWith('\n'))
+            // A last line without its end gets one; a BOM alone is no line.
+            if (bytes.size() > firstLine(bytes) && !bytes.endsWith('\n'))
                 bytes += eol;
             bytes += '[' + stringToCp1251(section) + ']' + eol + keyLine;
         }
