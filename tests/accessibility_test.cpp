@@ -104,6 +104,26 @@ TEST_F(Accessibility, NamesAreTheCaptionsAndTheLabelsOverTheBoxes) {
     });
 }
 
+// A screen reader reads both logs as multi-line editable text, what they show included.
+TEST_F(Accessibility, TheLogsAreTextAScreenReaderCanRead) {
+    for (TMemo* memo : {form->Memo1, formLog->Memo1}) {
+        memo->add(QStringLiteral("Read in File"));
+        memo->add(QStringLiteral("Нет связи 4096 byte"));
+        memo->flush();
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(memo);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->role(), QAccessible::EditableText);
+        EXPECT_TRUE(a->state().multiLine);
+        EXPECT_TRUE(a->state().editable);
+        QAccessibleTextInterface* t = a->textInterface();
+        ASSERT_NE(t, nullptr);
+        const QString all = QStringLiteral("Read in File\nНет связи 4096 byte");
+        EXPECT_EQ(t->characterCount(), all.size());
+        EXPECT_EQ(t->text(0, t->characterCount()), all);
+        EXPECT_EQ(a->text(QAccessible::Value), all);
+    }
+}
+
 TEST_F(Accessibility, LedAndBreakAreCheckableButtonsThatSayTheirState) {
     QAccessibleInterface* led = accessible(form->ComLed1);
     EXPECT_TRUE(led->state().checkable);

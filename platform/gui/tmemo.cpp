@@ -71,7 +71,11 @@ bool breaksLine(QChar c) { return c.unicode() == 0 || (c.unicode() >= 10 && c.un
 
 }  // namespace
 
+// A screen reader reads the log through its own interface (tmemoaccessible.cpp).
+void installTMemoAccessible();
+
 TMemo::TMemo(QWidget* parent) : QAbstractScrollArea(parent) {
+    installTMemoAccessible();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);
