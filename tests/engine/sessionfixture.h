@@ -12,16 +12,8 @@
 
 #include "engine/session.h"
 #include "platform/core/tcomport.h"
+#include "support/bytes.h"
 #include "support/scriptedline.h"
-
-inline QByteArray bytes(std::initializer_list<int> list) {
-    QByteArray a;
-    for (int b : list)
-        a.append(char(b));
-    return a;
-}
-
-inline QByteArray frameBytes(const Frame& f) { return QByteArray(reinterpret_cast<const char*>(f.data()), 12); }
 
 class SessionTest : public ::testing::Test {
 protected:

@@ -12,21 +12,13 @@
 #include "log/tformlog.h"
 #include "platform/gui/tmemo.h"
 #include "support/scriptedasker.h"
+#include "support/bytes.h"
 #include "support/scriptedline.h"
 
 inline void pump(int passes = 3) {
     for (int i = 0; i < passes; ++i)
         QCoreApplication::processEvents();
 }
-
-inline QByteArray bytes(std::initializer_list<int> list) {
-    QByteArray a;
-    for (int b : list)
-        a.append(char(b));
-    return a;
-}
-
-inline QByteArray frameBytes(const Frame& f) { return QByteArray(reinterpret_cast<const char*>(f.data()), 12); }
 
 // A window whose line is the test. The config folder is fresh, so no comport.ini.
 class FormTest : public ::testing::Test {
