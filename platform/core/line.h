@@ -29,9 +29,10 @@ public:
     // Takes in what the system holds for the line now, so bytesWaiting() counts it.
     virtual void takeWaiting() {}
 
-    // Called whenever bytes arrive. It may be called from inside write(), so whoever listens
-    // must not run receive handling from here directly.
-    std::function<void()> onReceived;
+    // Called whenever bytes arrive. fromEventLoop says the call comes straight from the event
+    // loop (a notifier), where receive handling may run at once; otherwise it may be inside
+    // write() or another call of the line, and whoever listens must not handle it from here.
+    std::function<void(bool fromEventLoop)> onReceived;
     // Called when the device has gone (unplugged, hung up); the line is useless from then on.
     std::function<void()> onLost;
 };

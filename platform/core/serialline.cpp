@@ -1,7 +1,10 @@
 #include "platform/core/serialline.h"
 
 #include <linux/serial.h>
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -190,9 +193,11 @@ void askLowLatency(int fd) {
 }  // namespace
 
 SerialLine::SerialLine() {
+    // QSerialPort announces bytes from its read notifier, that is from the event loop, except
+    // inside takeWaiting(); write() does not go through it at all.
     QObject::connect(&port_, &QSerialPort::readyRead, [this] {
         if (onReceived)
-            onReceived();
+            onReceived(!takingWaiting_);
     });
     QObject::connect(&port_, &QSerialPort::errorOccurred, [this](QSerialPort::SerialPortError e) {
         // A read that fails on a serial device means the device is gone (a hung-up pty
@@ -257,27 +262,46 @@ bool SerialLine::isOpen() const { return port_.isOpen(); }
 qint64 SerialLine::write(const char* data, qint64 n, int timeoutMs) {
     if (!port_.isOpen())
         throw EComPort(kWriteFailed.arg(EBADF));
-    errno = 0;
-    const qint64 queued = port_.write(data, n);
-    if (queued < 0) {
-        const int code = systemError(port_, errno);
-        port_.clearError();
-        throw EComPort(kWriteFailed.arg(code), detailFor(name_, code));
-    }
+    // Straight to the device: a frame is a dozen bytes, and QSerialPort's buffer would cost a
+    // write notifier switched on and off and a poll for every one of them. Nothing is read
+    // meanwhile, so no bytes-received notification can come from inside a write.
+    const int fd = int(port_.handle());
     QElapsedTimer clock;
     clock.start();
-    while (port_.bytesToWrite() > 0) {
+    qint64 sent = 0;
+    while (sent < n) {
+        const ssize_t w = ::write(fd, data + sent, size_t(n - sent));
+        if (w > 0) {
+            sent += w;
+            continue;
+        }
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w < 0 && errno != EAGAIN) {
+            // The device is gone (a hung-up pty, an unplugged adapter) or refuses: what went
+            // is what counts, and the port learns that the line is lost.
+            const int code = errno;
+            if ((code == EIO || code == ENXIO || code == ENODEV || code == EPIPE) && onLost)
+                onLost();
+            return sent;
+        }
         const qint64 left = timeoutMs - clock.elapsed();
-        if (left <= 0 || !port_.waitForBytesWritten(int(left)))
-            break;
+        pollfd p{fd, POLLOUT, 0};
+        const int ready = left > 0 ? ::poll(&p, 1, int(left)) : 0;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0) {
+            // Timed out: what did not go is dropped, so it cannot trail into the next frame.
+            ::tcflush(fd, TCOFLUSH);
+            return sent;
+        }
+        if (!(p.revents & POLLOUT)) {
+            if (onLost)
+                onLost();
+            return sent;
+        }
     }
-    const qint64 unsent = port_.bytesToWrite();
-    if (unsent > 0) {
-        // Timed out: what did not go is dropped, so it cannot trail into the next frame.
-        port_.clear(QSerialPort::Output);
-        port_.clearError();
-    }
-    return queued - std::min(unsent, queued);
+    return sent;
 }
 
 qint64 SerialLine::read(char* data, qint64 max) { return port_.read(data, max); }
@@ -286,6 +310,9 @@ qint64 SerialLine::bytesWaiting() const { return port_.bytesAvailable(); }
 
 void SerialLine::takeWaiting() {
     // QSerialPort reads the device only from its notifier; a zero wait reads what is there.
-    if (port_.isOpen())
-        port_.waitForReadyRead(0);
+    if (!port_.isOpen())
+        return;
+    takingWaiting_ = true;
+    port_.waitForReadyRead(0);
+    takingWaiting_ = false;
 }

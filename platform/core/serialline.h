@@ -20,5 +20,6 @@ public:
 
 private:
     QSerialPort port_;
-    QString name_;  // the Port text it was opened with; portName() shortens paths
+    QString name_;
+    bool takingWaiting_ = false;  // the Port text it was opened with; portName() shortens paths
 };

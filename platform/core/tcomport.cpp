@@ -4,9 +4,24 @@
 
 #include "platform/core/errors.h"
 
+namespace {
+// Holds a flag up for a scope and puts it back as it was, nested scopes included.
+class Raised {
+public:
+    explicit Raised(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
+    ~Raised() { flag_ = was_; }
+    Raised(const Raised&) = delete;
+    Raised& operator=(const Raised&) = delete;
+
+private:
+    bool& flag_;
+    bool was_;
+};
+}  // namespace
+
 TComPort::TComPort(std::unique_ptr<Line> line, QObject* parent)
     : QObject(parent), line_(std::move(line)) {
-    line_->onReceived = [this] { lineReceived(); };
+    line_->onReceived = [this](bool fromEventLoop) { lineReceived(fromEventLoop); };
     // A device that went away leaves the port closed, so the LED tells the truth. Not from
     // inside the line's own call: that may be in the middle of a write.
     line_->onLost = [this] {
@@ -116,6 +131,7 @@ int TComPort::write(const void* buf, int count) {
     if (!connected())
         throw EComPort(QStringLiteral("Com port is not open"));
     const int timeout = 100 * count + 1000;
+    const Raised inWrite(writing_);
     return int(line_->write(static_cast<const char*>(buf), count, timeout));
 }
 
@@ -133,9 +149,14 @@ int TComPort::inputCount() const {
     return int(std::min<qint64>(line_->bytesWaiting(), INT_MAX));
 }
 
-void TComPort::lineReceived() {
-    // Never run the handler from here: the line may be inside write(). The event loop
-    // delivers it, once however many notifications came meanwhile.
+void TComPort::lineReceived(bool fromEventLoop) {
+    // Straight from the event loop the handler runs at once: a stop-and-wait exchange is a
+    // round trip of the loop shorter then. Never from inside write() or inside the handler
+    // itself: the event loop delivers that later, once however many notifications came.
+    if (fromEventLoop && !writing_ && !delivering_) {
+        deliver();
+        return;
+    }
     if (deliveryPending_)
         return;
     deliveryPending_ = true;
@@ -144,6 +165,7 @@ void TComPort::lineReceived() {
 
 void TComPort::deliver() {
     deliveryPending_ = false;
+    const Raised inHandler(delivering_);
     // A line may hand its bytes over in several lots; each lot is one event.
     for (;;) {
         const int n = inputCount();

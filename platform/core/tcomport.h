@@ -55,7 +55,7 @@ signals:
 
 private:
     void changed();
-    void lineReceived();
+    void lineReceived(bool fromEventLoop);
     void deliver();
 
     std::unique_ptr<Line> line_;
@@ -63,5 +63,7 @@ private:
     int updateDepth_ = 0;
     bool dirty_ = false;
     bool deliveryPending_ = false;
+    bool writing_ = false;
+    bool delivering_ = false;
     quint64 readTotal_ = 0;
 };

@@ -54,5 +54,5 @@ void ScriptedLine::queue(const QByteArray& batch) {
         return;
     batches_.push_back(batch);
     if (onReceived)
-        onReceived();
+        onReceived(false);
 }
