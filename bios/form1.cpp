@@ -70,7 +70,7 @@ TForm1::~TForm1() = default;
 
 void TForm1::buildControls() {
     // Client area 454 x 525 at the design size; the window frame adds the rest.
-    auto* lay = new AnchorLayout(this, QSize(454, 525));
+    auto* lay = anchors_ = new AnchorLayout(this, QSize(454, 525));
     placeWindow(this, QPoint(208, 224), QSize(454, 525));
     const int R = akTop | akRight;
     const int LB = akLeft | akBottom;
@@ -356,10 +356,14 @@ void TForm1::setProgress(uint32_t pos) {
 }
 
 void TForm1::showText(QLabel* label, const QString& text) {
-    if (text == label->text())
+    const QString old = label->text();
+    if (text == old)
         return;
     pacer_->changing(label);
     label->setText(text);
+    // An auto-sized label follows its text; a counter's width changes only with its digits.
+    if (text.size() != old.size())
+        anchors_->fit(label);
 }
 
 // --- the window's own handlers ---

@@ -150,4 +150,5 @@ private:
     QShortcut* breakKey_ = nullptr;  // Esc, live only while something runs
     bool closing_ = false; // the window was asked to close while something ran
     PaintPacer* pacer_;    // paces what the transfers change on every frame
+    AnchorLayout* anchors_ = nullptr;
 };

@@ -32,6 +32,10 @@ void setBaud(TComPort& port, int32_t bps) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Qt's own event loop: GLib's does the same here with more work a pass, and a command line
+    // has nothing that needs GLib's. A QT_NO_GLIB set by the caller is left as it is.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("chipflash"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CHIPFLASH_VERSION));

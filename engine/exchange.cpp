@@ -14,12 +14,12 @@ bool Session::Wait_Reply() {
     replyLen_ = 0;  // a wait takes only what arrives after it began
     replyGap_.stop();
     // The wait sleeps in the event loop until something comes (a batch, a click, a timer);
-    // this timer is what wakes it at the bound when nothing else does.
+    // waitWake_ is what wakes it at the bound when nothing else does. It stays armed from one
+    // wait to the next (a frame's wait is over in a millisecond, and arming a timer anew for
+    // each is work on every frame): one due later than this bound is armed again.
     const QDeadlineTimer bound(waitBoundMs, Qt::PreciseTimer);
-    QTimer wake;
-    wake.setSingleShot(true);
-    wake.setTimerType(Qt::PreciseTimer);
-    wake.start(waitBoundMs);
+    if (!waitWake_.isActive() || waitWake_.remainingTime() > waitBoundMs)
+        waitWake_.start(std::max<qint64>(1, waitBoundMs));
     for (;;) {
         if (RxCh != '_')
             return true;
@@ -34,9 +34,10 @@ bool Session::Wait_Reply() {
             log(QStringLiteral("Нет связи ") + QString::number(CountByte) + QStringLiteral(" byte"));
             return false;
         }
-        // A timer may run out a little before the deadline: never sleep without one.
-        if (!wake.isActive())
-            wake.start(std::max<qint64>(1, bound.remainingTime()));
+        // The timer may run out before this wait's deadline (armed by an earlier wait, or a
+        // little early): never sleep without one.
+        if (!waitWake_.isActive())
+            waitWake_.start(std::max<qint64>(1, bound.remainingTime()));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "engine/reply.h"
 
+#include <algorithm>
+
 #include "platform/core/cp1251.h"
 
 namespace {
@@ -7,19 +9,50 @@ QString hex2(uint8_t b) { return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char(
 }  // namespace
 
 QString trafficLine(const uint8_t* batch, int count) {
-    QString text;
-    QString hex;
-    text.reserve(count * 2);
-    hex.reserve(count * 5);
-    for (int i = 0; i < count; ++i) {
+    // A line for every batch, tens of thousands a second in a byte-by-byte read: written
+    // straight into the string. Per byte at most 4 characters of text ("29" in quotes for
+    // a control byte) and 5 of hex.
+    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    static constexpr char16_t kCount[] = u"   count ";
+    const int n = std::max(count, 0);
+    QString line(qsizetype(n) * 9 + 3 + 9 + 11, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(line.data());
+    char16_t* p = out;
+    for (int i = 0; i < n; ++i) {
         const uint8_t b = batch[i];
-        if (b >= 30)
-            text.append(cp1251ToChar(b));
-        else
-            text.append(QLatin1Char('"') + QString::number(b) + QLatin1Char('"'));
-        hex.append(QStringLiteral(" 0x")).append(hex2(b));
+        if (b >= 30) {
+            *p++ = cp1251ToChar(b).unicode();
+        } else {
+            *p++ = u'"';
+            if (b >= 10)
+                *p++ = char16_t(u'0' + b / 10);
+            *p++ = char16_t(u'0' + b % 10);
+            *p++ = u'"';
+        }
     }
-    return text + QStringLiteral("   ") + hex + QStringLiteral("   count ") + QString::number(count);
+    for (int i = 0; i < 3; ++i)
+        *p++ = u' ';
+    for (int i = 0; i < n; ++i) {
+        const uint8_t b = batch[i];
+        *p++ = u' ';
+        *p++ = u'0';
+        *p++ = u'x';
+        *p++ = kDigits[b >> 4];
+        *p++ = kDigits[b & 15];
+    }
+    for (const char16_t* c = kCount; *c; ++c)
+        *p++ = *c;
+    char16_t digits[12];
+    int k = 0;
+    for (unsigned v = unsigned(n);; v /= 10) {
+        digits[k++] = char16_t(u'0' + v % 10);
+        if (v < 10)
+            break;
+    }
+    while (k > 0)
+        *p++ = digits[--k];
+    line.truncate(p - out);
+    return line;
 }
 
 std::optional<QString> decodeReply(uint8_t first, uint8_t second, uint8_t third) {

@@ -37,6 +37,8 @@ Session::Session(std::unique_ptr<Line> line, QObject* parent)
         }
     };
     connect(ComPort1, &TComPort::lost, this, &Session::portLost);
+    waitWake_.setSingleShot(true);
+    waitWake_.setTimerType(Qt::PreciseTimer);
     replyGap_.setSingleShot(true);
     connect(&replyGap_, &QTimer::timeout, this, &Session::replyGapElapsed);
     streamQuiet_.setSingleShot(true);

@@ -158,6 +158,7 @@ private:
     uint8_t reply_[3] = {};
     int replyLen_ = 0;
     uint8_t RxSub_ = 0;      // second byte of the latest reply
+    QTimer waitWake_;        // wakes a wait for a reply at its bound
     QTimer replyGap_;        // a reply cut short is taken as it is when this runs out
     QTimer streamQuiet_;     // runs out when the stream has stopped coming
     bool shownBusy_ = false;  // what busyChanged said last

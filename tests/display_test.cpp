@@ -68,4 +68,20 @@ TEST_F(Display, AFastReadIsPaintedAtTheScreensPaceAndEndsOnItsLastCount) {
     EXPECT_EQ(counter.painted.value(counter.painted.size() - 1), QStringLiteral("4096"));
 }
 
+// The counter is an auto-sized label: it is as wide as its number, whatever the number was
+// when the window was laid out, and it keeps its place by the bar.
+TEST_F(Display, TheCounterIsAsWideAsItsNumber) {
+    form->show();
+    form->resize(form->width() + 40, form->height() + 30);
+    pump(20);
+    const QPoint place = form->LbCountTxByte->pos();
+    for (uint32_t n : {0u, 7u, 524288u, 42u, 4294967295u}) {
+        emit form->engine->countShown(n);
+        pump(20);
+        EXPECT_EQ(form->LbCountTxByte->text(), QString::number(n));
+        EXPECT_EQ(form->LbCountTxByte->size(), form->LbCountTxByte->sizeHint()) << n;
+        EXPECT_EQ(form->LbCountTxByte->pos(), place) << n;
+    }
+}
+
 }  // namespace

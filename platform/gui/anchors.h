@@ -19,12 +19,15 @@ public:
     // Places w at r (design coordinates) and keeps it anchored.
     void place(QWidget* w, QRect r, int anchors = akLeft | akTop);
     void relayout();
+    // An auto-sized control takes the size of its text now (after its text changed).
+    void fit(QWidget* w);
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     struct Item { QWidget* w; QRect r; int anchors; };
+    void place(const Item& it, int dw, int dh);
     QWidget* parent_;
     QSize design_;
     std::vector<Item> items_;
