@@ -21,15 +21,18 @@ if(CHIPFLASH_SANITIZE)
   # per target instead of once per file it takes less than half the time. Deferred to the end
   # of the top level, where the targets exist.
   function(chipflash_sanitize_precompile)
-    set(common <QApplication> <QComboBox> <QLabel> <QLineEdit> <QProgressBar> <QPushButton>
-        <QStatusBar> <QTimer> <QToolButton> <QWidget> <functional> <memory> <string> <vector>)
-    if(TARGET chipflash_window)
-      target_precompile_headers(chipflash_window PRIVATE ${common})
-    endif()
-    if(TARGET chipflash_tests)
-      target_precompile_headers(chipflash_tests PRIVATE ${common} <QDir> <QFile>
-                                <QTemporaryDir> <QTest> <gtest/gtest.h> <gmock/gmock.h>)
-    endif()
+    set(core <QCoreApplication> <QDir> <QFile> <QFileInfo> <QObject> <QString> <QStringList>
+        <QTimer> <algorithm> <functional> <memory> <string> <vector>)
+    set(widgets <QApplication> <QComboBox> <QLabel> <QLineEdit> <QProgressBar> <QPushButton>
+        <QStatusBar> <QToolButton> <QWidget>)
+    set(gtest <gtest/gtest.h> <gmock/gmock.h>)
+    foreach(target chipflash_engine chipflash-cli)
+      target_precompile_headers(${target} PRIVATE ${core})
+    endforeach()
+    target_precompile_headers(engine_tests PRIVATE ${core} ${gtest})
+    target_precompile_headers(chipflash_window PRIVATE ${core} ${widgets})
+    target_precompile_headers(chipflash_tests PRIVATE ${core} ${widgets} ${gtest} <QTemporaryDir>
+                              <QTest>)
   endfunction()
   cmake_language(DEFER CALL chipflash_sanitize_precompile)
 endif()
