@@ -8,25 +8,9 @@
 
 #include "engine/session.h"
 #include "support/formfixture.h"
+#include "support/paintlog.h"
 
 namespace {
-
-// What a widget looked like each time it was painted.
-class PaintLog : public QObject {
-public:
-    PaintLog(QWidget* w, std::function<QString()> state) : state_(std::move(state)) { w->installEventFilter(this); }
-    QStringList painted;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint)
-            painted << state_();
-        return false;
-    }
-
-private:
-    std::function<QString()> state_;
-};
 
 class Display : public FormTest {};
 

@@ -1,5 +1,10 @@
 // Reading the chip address by address into a file, end to end against the simulated programmer.
+#include <algorithm>
+
+#include <QElapsedTimer>
+
 #include "engine/session.h"
+#include "support/paintlog.h"
 #include "transfer_fixture.h"
 
 namespace {
@@ -180,6 +185,43 @@ TEST_F(TransferBytes, ShrinkingTheSizeEndsTheReadWithWhatWasRead) {
     EXPECT_EQ(readFile(path), image.left(5001));
     EXPECT_EQ(mainLog().mid(1), (QStringList{QStringLiteral("New size 4096 Byte  32768 bit"), saved(path, 5001)}));
     EXPECT_EQ(device->stats().framesReceived, 5001u);
+}
+
+}  // namespace
+
+namespace {
+
+// What the operator sees while a fast read runs over the port: the counter and the bar are
+// painted as it goes, about once a tick, not only when it has ended.
+TEST_F(TransferBytes, TheCounterAndTheBarAreSeenToMoveDuringTheRead) {
+    useSize(4096);
+    fillChipRandomly(24);
+    form->show();
+    pump(20);
+    PaintLog counterLog(form->LbCountTxByte, [this] { return form->LbCountTxByte->text(); });
+    PaintLog barLog(form->ProgressBar1, [this] { return QString::number(form->ProgressBar1->value()); });
+    const QStringList& counter = counterLog.painted;
+    const QStringList& bar = barLog.painted;
+    asker.files = {files.filePath(QStringLiteral("bytes.bin"))};
+    QElapsedTimer clock;
+    clock.start();
+    form->BtnReadBytesClick();
+    const qint64 ms = clock.elapsed();
+    settle(100);
+
+    auto during = [](const QStringList& painted) {
+        return std::count_if(painted.begin(), painted.end(), [](const QString& v) {
+            return v.toInt() > 0 && v.toInt() < 4096;
+        });
+    };
+    // A tick is 16 ms: a read of a few hundred milliseconds shows a count on most of them
+    // (half at least, for a loaded machine), and not only now and then.
+    const qint64 ticks = ms / 16;
+    EXPECT_GE(during(counter), ticks / 2) << ms << " ms: " << counter.join(QLatin1Char(' ')).toStdString();
+    EXPECT_GE(during(bar), ticks / 2) << ms << " ms: " << bar.join(QLatin1Char(' ')).toStdString();
+    EXPECT_LE(counter.size(), ms / 16 + 8);
+    EXPECT_EQ(counter.value(counter.size() - 1), QStringLiteral("4096"));
+    EXPECT_EQ(bar.value(bar.size() - 1), QStringLiteral("4096"));
 }
 
 }  // namespace

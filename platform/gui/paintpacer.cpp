@@ -98,7 +98,12 @@ void PaintPacer::flush() {
         QWidget* w = h.widget;
         if (!w)
             continue;
-        w->setUpdatesEnabled(true);  // and so painted with what it holds now
+        w->setUpdatesEnabled(true);
+        // Painted now, with what it holds: a paint left to a later event pass would find the
+        // widget held back again by the next frame's value and be skipped, and a fast
+        // transfer would show nothing until it ended.
+        if (w->isVisible())
+            w->repaint();
         if (h.valueChanged) {
             QAccessibleValueChangeEvent e(w, h.value);
             QAccessible::updateAccessibility(&e);
