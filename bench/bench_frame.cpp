@@ -19,6 +19,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include "bios/form1.h"
 #include "engine/session.h"
@@ -77,20 +78,21 @@ private:
     QByteArray pending_;
 };
 
-// Times the paint passes: from an update request to the next event of any kind (the request
-// is handled in between).
+// Times the paint passes: from a window's own paint event (the first of a pass) to the first
+// event after it that is no paint, by when the pass has painted its widgets and handed the
+// picture to the window system.
 class PaintClock : public QObject {
 public:
     bool eventFilter(QObject* o, QEvent* e) override {
-        const auto now = Clock::now();
-        if (open_) {
-            seconds += std::chrono::duration<double>(now - t0_).count();
+        const bool paint = e->type() == QEvent::Paint;
+        if (open_ && !paint) {
+            seconds += std::chrono::duration<double>(Clock::now() - t0_).count();
             open_ = false;
         }
-        if (e->type() == QEvent::UpdateRequest && o->isWidgetType()) {
+        if (paint && !open_ && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow()) {
             ++passes;
             open_ = true;
-            t0_ = now;
+            t0_ = Clock::now();
         }
         return false;
     }

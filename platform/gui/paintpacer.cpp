@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include <QAccessible>
+#include <QRegion>
+
+#include "platform/gui/tprogressbar.h"
 
 namespace {
 
@@ -94,16 +97,25 @@ void PaintPacer::flush() {
     tick_.stop();
     std::vector<Held> due;
     due.swap(held_);  // from here on the widgets announce themselves again
+    // What each window has to show anew.
+    std::vector<std::pair<QPointer<QWidget>, QRegion>> windows;
     for (Held& h : due) {
         QWidget* w = h.widget;
         if (!w)
             continue;
         w->setUpdatesEnabled(true);
-        // Painted now, with what it holds: a paint left to a later event pass would find the
-        // widget held back again by the next frame's value and be skipped, and a fast
-        // transfer would show nothing until it ended.
-        if (w->isVisible())
-            w->repaint();
+        // A bar whose filled part and caption are as last painted needs no paint: a transfer
+        // moves it on every frame, a pixel only every so many, and a styled bar is costly.
+        const auto* bar = qobject_cast<const TProgressBar*>(w);
+        if (w->isVisible() && (!bar || bar->looksChanged())) {
+            QWidget* top = w->window();
+            const QRect area(w->mapTo(top, QPoint(0, 0)), w->size());
+            auto it = std::find_if(windows.begin(), windows.end(), [top](const auto& p) { return p.first == top; });
+            if (it == windows.end())
+                windows.emplace_back(top, QRegion(area));
+            else
+                it->second += area;
+        }
         if (h.valueChanged) {
             QAccessibleValueChangeEvent e(w, h.value);
             QAccessible::updateAccessibility(&e);
@@ -113,4 +125,10 @@ void PaintPacer::flush() {
             QAccessible::updateAccessibility(&e);
         }
     }
+    // Painted now, with what they hold, in one pass a window: a paint left to a later event
+    // pass would find the widgets held back again by the next frame's values and be skipped,
+    // and a fast transfer would show nothing until it ended.
+    for (auto& [top, region] : windows)
+        if (top)
+            top->repaint(region);
 }

@@ -27,3 +27,21 @@ void TProgressBar::initStyleOption(QStyleOptionProgressBar* option) const {
         option->progress = option->minimum;
     }
 }
+
+TProgressBar::Look TProgressBar::look() const {
+    Look l;
+    const qint64 range = qint64(maximum()) - minimum();
+    const int width = orientation() == Qt::Horizontal ? contentsRect().width() : contentsRect().height();
+    l.filled = range > 0 ? int((qint64(value()) - minimum()) * width / range) : 0;
+    if (isTextVisible())
+        l.text = text();
+    l.size = size();
+    return l;
+}
+
+bool TProgressBar::looksChanged() const { return !(look() == painted_); }
+
+void TProgressBar::paintEvent(QPaintEvent* event) {
+    painted_ = look();
+    QProgressBar::paintEvent(event);
+}
