@@ -3,7 +3,10 @@
 // byte (4096 frames). Eight together must take no longer than one alone, and no more CPU than
 // eight bare stop-and-wait loops doing the same, by much.
 //
-//   bench_station CHIPSIM CLI [BAUD]
+// The machine may be shared: each figure is the median of ROUNDS rounds (one alone, eight
+// together, eight bare loops, side by side).
+//
+//   bench_station CHIPSIM CLI [BAUD [ROUNDS]]
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -74,13 +77,14 @@ bool sameFile(const std::string& path, const std::vector<uint8_t>& image) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s CHIPSIM CLI [BAUD]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s CHIPSIM CLI [BAUD [ROUNDS]]\n", argv[0]);
         return 2;
     }
     signal(SIGPIPE, SIG_IGN);
     chipsimPath = argv[1];
     const std::string cli = argv[2];
     const uint32_t baud = argc > 3 ? uint32_t(std::atol(argv[3])) : 115200;
+    const int rounds = std::max(1, argc > 4 ? std::atoi(argv[4]) : 3);
     char dirTemplate[] = "/tmp/bench_station.XXXXXX";
     const std::string dir = mkdtemp(dirTemplate);
     const auto image = pattern(kFrames, 11);
@@ -92,21 +96,37 @@ int main(int argc, char** argv) {
             std::vector<std::string>{"--size", "4096", "--image", imagePath, "--baud", std::to_string(baud)}));
 
     auto out = [&](int i) { return dir + "/read" + std::to_string(i) + ".bin"; };
-    double aloneWall = 0, aloneCpu = 0, allWall = 0, allCpu = 0, bareWall = 0, bareCpu = 0;
-    auto t0 = Clock::now();
-    bool ok = reap({spawnCli(cli, sims[0]->port(), baud, out(0))}, t0, aloneWall, aloneCpu) && sameFile(out(0), image);
-    std::vector<pid_t> pids;
-    t0 = Clock::now();
-    for (int i = 0; i < kStations; ++i)
-        pids.push_back(spawnCli(cli, sims[size_t(i)]->port(), baud, out(i)));
-    ok = reap(pids, t0, allWall, allCpu) && ok;
-    for (int i = 0; i < kStations; ++i)
-        ok = ok && sameFile(out(i), image);
-    pids.clear();
-    t0 = Clock::now();
-    for (int i = 0; i < kStations; ++i)
-        pids.push_back(spawnBare(sims[size_t(i)]->port(), image));
-    ok = reap(pids, t0, bareWall, bareCpu) && ok;
+    struct Round {
+        double aloneWall = 0, aloneCpu = 0, allWall = 0, allCpu = 0, bareWall = 0, bareCpu = 0;
+    };
+    std::vector<Round> runs(static_cast<size_t>(rounds));
+    bool ok = true;
+    for (Round& r : runs) {
+        auto t0 = Clock::now();
+        ok = reap({spawnCli(cli, sims[0]->port(), baud, out(0))}, t0, r.aloneWall, r.aloneCpu) &&
+             sameFile(out(0), image) && ok;
+        std::vector<pid_t> pids;
+        t0 = Clock::now();
+        for (int i = 0; i < kStations; ++i)
+            pids.push_back(spawnCli(cli, sims[size_t(i)]->port(), baud, out(i)));
+        ok = reap(pids, t0, r.allWall, r.allCpu) && ok;
+        for (int i = 0; i < kStations; ++i)
+            ok = ok && sameFile(out(i), image);
+        pids.clear();
+        t0 = Clock::now();
+        for (int i = 0; i < kStations; ++i)
+            pids.push_back(spawnBare(sims[size_t(i)]->port(), image));
+        ok = reap(pids, t0, r.bareWall, r.bareCpu) && ok;
+    }
+    // The round of the median ratio, so that its raw numbers are the ones the ratio came from.
+    auto medianBy = [&](auto ratio) {
+        std::vector<Round> v = runs;
+        std::sort(v.begin(), v.end(), [&](const Round& a, const Round& b) { return ratio(a) < ratio(b); });
+        return v[v.size() / 2];
+    };
+    const Round tr = medianBy([](const Round& r) { return r.allWall / r.aloneWall; });
+    const Round cr = medianBy([](const Round& r) { return r.allCpu / r.bareCpu; });
+    const double allWall = tr.allWall, aloneWall = tr.aloneWall, allCpu = cr.allCpu, bareCpu = cr.bareCpu;
     sims.clear();
     for (int i = 0; i < kStations; ++i)
         std::remove(out(i).c_str());

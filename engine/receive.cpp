@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <QMetaMethod>
+
 #include "engine/reply.h"
 #include "engine/session.h"
 #include "platform/core/errors.h"
@@ -27,7 +29,10 @@ void Session::ComPort1RxChar(int count) {
 }
 
 void Session::handleBatch(const uint8_t* batch, int count) {
-    emit trafficLine(::trafficLine(batch, count));
+    // A front end without a traffic log (the command line) is spared the formatting.
+    static const QMetaMethod traffic = QMetaMethod::fromSignal(&Session::trafficLine);
+    if (isSignalConnected(traffic))
+        emit trafficLine(::trafficLine(batch, count));
     if (InReadFile) {
         takeStreamData(batch, count);
         return;
