@@ -47,30 +47,10 @@
 #include "platform/core/tcomport.h"
 #include "platform/gui/asker.h"
 #include "platform/gui/tmemo.h"
+#include "bench/benchasker.h"
 #include "bench/common.h"
 
 namespace {
-
-// The operator: the save dialog answers with the next file, everything else says yes.
-class BenchAsker : public Asker {
-public:
-    QString openFileName(QWidget*, const QString&) override { return next(); }
-    QString saveFileName(QWidget*, const QString&) override { return next(); }
-    bool yesNo(QWidget*, const QString&, const QString&) override { return true; }
-    void error(QWidget*, const QString& text) override { errors << text; }
-    bool exec(QDialog&) override { return false; }
-    std::deque<QString> files;
-    QStringList errors;
-
-private:
-    QString next() {
-        if (files.empty())
-            return QString();
-        QString s = files.front();
-        files.pop_front();
-        return s;
-    }
-};
 
 void events(int ms) {
     QEventLoop loop;

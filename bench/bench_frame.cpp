@@ -9,48 +9,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <vector>
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDialog>
 #include <QEvent>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include "bench/benchasker.h"
 #include "bios/form1.h"
 #include "engine/session.h"
 #include "platform/core/line.h"
 #include "platform/core/tcomport.h"
-#include "platform/gui/asker.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-class BenchAsker : public Asker {
-public:
-    QString openFileName(QWidget*, const QString&) override { return next(); }
-    QString saveFileName(QWidget*, const QString&) override { return next(); }
-    bool yesNo(QWidget*, const QString&, const QString&) override { return true; }
-    void error(QWidget*, const QString& text) override { errors << text; }
-    bool exec(QDialog&) override { return false; }
-
-    std::deque<QString> files;
-    QStringList errors;
-
-private:
-    QString next() {
-        if (files.empty())
-            return QString();
-        QString s = files.front();
-        files.pop_front();
-        return s;
-    }
-};
 
 // Answers every frame with a read acknowledgment and a byte that follows the address.
 class InstantLine : public Line {
