@@ -1,4 +1,6 @@
 // The main window as the operator finds it, its counters, the LED, "Clear", "Log" and closing.
+#include <cstdlib>
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -19,6 +21,23 @@
 namespace {
 
 class MainWindow : public FormTest {};
+
+// Whether two widgets look the same, within a step of rounding in each channel (the bar blends
+// its groove from a picture painted once, one blend more than a bar painted at once).
+bool looksTheSame(QWidget* a, QWidget* b) {
+    const QImage x = a->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage y = b->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (x.size() != y.size())
+        return false;
+    for (int r = 0; r < x.height(); ++r)
+        for (int c = 0; c < x.width(); ++c) {
+            const QRgb p = x.pixel(c, r), q = y.pixel(c, r);
+            if (std::abs(qRed(p) - qRed(q)) > 1 || std::abs(qGreen(p) - qGreen(q)) > 1 ||
+                std::abs(qBlue(p) - qBlue(q)) > 1)
+                return false;
+        }
+    return true;
+}
 
 TEST_F(MainWindow, StartsWithTheDesignCaptionsAndPlaces) {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("chipflash"));
@@ -107,8 +126,32 @@ TEST_F(MainWindow, EmptyRangeShowsAnEmptyBarNotABusyOne) {
     idle.resize(form->ProgressBar1->size());
     idle.setRange(0, 1);
     idle.setValue(0);
-    auto picture = [](QWidget* w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); };
-    EXPECT_EQ(picture(form->ProgressBar1), picture(&idle));
+    EXPECT_TRUE(looksTheSame(form->ProgressBar1, &idle));
+}
+
+TEST_F(MainWindow, TheBarLooksAsTheStylePaintsIt) {
+    // The bar keeps its groove painted; what it shows must be what the style paints, at every
+    // fill, after a resize and once disabled (the groove painted for the old look is stale).
+    QProgressBar* bar = form->ProgressBar1;
+    QProgressBar plain;
+    plain.setTextVisible(false);
+    struct Case {
+        QSize size;
+        bool enabled;
+        int value;
+    } cases[] = {{{427, 17}, true, 0},    {{427, 17}, true, 1},    {{427, 17}, true, 333},
+                 {{427, 17}, true, 999},  {{427, 17}, true, 1000}, {{200, 23}, true, 500},
+                 {{200, 23}, false, 500}, {{427, 17}, true, 700}};
+    for (const Case& c : cases) {
+        for (QProgressBar* b : {bar, &plain}) {
+            b->resize(c.size);
+            b->setEnabled(c.enabled);
+            b->setRange(0, 1000);
+            b->setValue(c.value);
+        }
+        EXPECT_TRUE(looksTheSame(bar, &plain)) << c.size.width() << "x" << c.size.height() << " enabled " << c.enabled
+                                       << " at " << c.value;
+    }
 }
 
 TEST_F(MainWindow, LedOpensAndClosesThePortWithALine) {

@@ -1,5 +1,6 @@
 #include "platform/gui/tprogressbar.h"
 
+#include <QPainter>
 #include <QStyle>
 #include <QStyleOptionProgressBar>
 
@@ -43,5 +44,34 @@ bool TProgressBar::looksChanged() const { return !(look() == painted_); }
 
 void TProgressBar::paintEvent(QPaintEvent* event) {
     painted_ = look();
-    QProgressBar::paintEvent(event);
+    // Fusion, the style here, paints the bar as its groove, the filled part and the caption,
+    // and its groove's long antialiased lines are what a paint costs: the raster engine hands
+    // a line that long to a pool of threads, so every paint wakes some (a quarter of a
+    // millisecond, and as much again on other cores). Other styles paint as they like.
+    if (style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0) {
+        QProgressBar::paintEvent(event);
+        return;
+    }
+    QStyleOptionProgressBar option;
+    initStyleOption(&option);
+    QStyleOptionProgressBar part = option;
+    part.rect = style()->subElementRect(QStyle::SE_ProgressBarGroove, &option, this);
+    const GrooveKey key{part.rect, devicePixelRatioF(), palette().cacheKey(), int(option.state),
+                        int(option.direction), style()};
+    if (!(key == grooveKey_) || groove_.isNull()) {
+        grooveKey_ = key;
+        groove_ = QPixmap(size() * key.ratio);
+        groove_.setDevicePixelRatio(key.ratio);
+        groove_.fill(Qt::transparent);
+        QPainter p(&groove_);
+        style()->drawControl(QStyle::CE_ProgressBarGroove, &part, &p, this);
+    }
+    QPainter p(this);
+    p.drawPixmap(0, 0, groove_);
+    part.rect = style()->subElementRect(QStyle::SE_ProgressBarContents, &option, this);
+    style()->drawControl(QStyle::CE_ProgressBarContents, &part, &p, this);
+    if (option.textVisible) {
+        part.rect = style()->subElementRect(QStyle::SE_ProgressBarLabel, &option, this);
+        style()->drawControl(QStyle::CE_ProgressBarLabel, &part, &p, this);
+    }
 }
