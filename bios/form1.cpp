@@ -291,6 +291,7 @@ void TForm1::connectSession() {
     connect(engine, &Session::progressMaxChanged, this, &TForm1::setProgressMax);
     connect(engine, &Session::progressChanged, this, &TForm1::setProgress);
     connect(engine, &Session::countShown, this, [this](uint32_t n) { showText(LbCountTxByte, QString::number(n)); });
+    connect(engine, &Session::frameSent, pacer_, &PaintPacer::frameSent);
     connect(engine, &Session::statusText, this, [this](const QString& text) { showText(StatusPanel0, text); });
     connect(engine, &Session::fileChosen, this, [this](const QString& name, const QString& path) {
         LabelFileName->setText(name);

@@ -65,7 +65,11 @@ void Session::ensureOpen() {
         ComPort1->open();
 }
 
-int Session::sendTx() { return ComPort1->write(Tx.data(), int(Tx.size())); }
+int Session::sendTx() {
+    const int written = ComPort1->write(Tx.data(), int(Tx.size()));
+    emit frameSent();
+    return written;
+}
 
 void Session::processMessages() { QCoreApplication::processEvents(); }
 

@@ -116,6 +116,8 @@ signals:
     void progressChanged(uint32_t pos);
     // The byte counter's caption, set by the transfers between the display's ticks.
     void countShown(uint32_t count);
+    // A frame went out: its reply is at least the frame's own time on the wire away.
+    void frameSent();
     void statusText(const QString& text);
     // The file being written: its name and its full path.
     void fileChosen(const QString& name, const QString& path);

@@ -62,7 +62,7 @@ PaintPacer::PaintPacer(QObject* parent) : QObject(parent) {
     tick_.setSingleShot(true);
     tick_.setTimerType(Qt::PreciseTimer);
     tick_.setInterval(kTickMs);
-    connect(&tick_, &QTimer::timeout, this, &PaintPacer::flush);
+    connect(&tick_, &QTimer::timeout, this, &PaintPacer::tick);
     pacers().push_back(this);
     if (!handlerInstalled) {
         previousHandler = QAccessible::installUpdateHandler(accessibilityFilter);
@@ -93,8 +93,27 @@ void PaintPacer::changing(QWidget* w) {
         tick_.start();
 }
 
+void PaintPacer::tick() {
+    // Frames flowing: the next one is due within a reply's time, and painting once it went out
+    // keeps the paint off the time between a reply and the next frame. A wait longer than a
+    // tick more (a slow reply, the end of the transfer) paints all the same.
+    if (!due_ && sinceFrame_.isValid() && sinceFrame_.elapsed() < kTickMs) {
+        due_ = true;
+        tick_.start();
+        return;
+    }
+    flush();
+}
+
+void PaintPacer::frameSent() {
+    sinceFrame_.start();
+    if (due_)
+        flush();
+}
+
 void PaintPacer::flush() {
     tick_.stop();
+    due_ = false;
     std::vector<Held> due;
     due.swap(held_);  // from here on the widgets announce themselves again
     // What each window has to show anew.

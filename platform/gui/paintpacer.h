@@ -5,6 +5,7 @@
 // the last state.
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QVariant>
 #include <QPointer>
@@ -25,6 +26,9 @@ public:
     void changing(QWidget* w);
     // Shows what is held now.
     void flush();
+    // A frame has just gone out: a tick that came while frames flow paints now, while the
+    // reply is still on the wire, rather than in the middle of taking it in.
+    void frameSent();
 
     // The accessibility events of held widgets are kept back here (true: kept).
     static bool holdBack(QAccessibleEvent* event);
@@ -38,6 +42,10 @@ private:
     };
     Held* held(QObject* o);
 
+    void tick();
+
     std::vector<Held> held_;
     QTimer tick_;
+    QElapsedTimer sinceFrame_;  // since the last frame went out
+    bool due_ = false;          // the tick came, and waits for the next frame to go out
 };
