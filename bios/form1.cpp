@@ -132,6 +132,7 @@ void TForm1::buildControls() {
 
     LbCountTxByte = new TClickLabel(QStringLiteral("LbCountTxByte"), this);
     named(LbCountTxByte, "LbCountTxByte");
+    LbCountTxByte->setTextFormat(Qt::PlainText);  // a number, set on every frame: no markup to look for
     lay->place(LbCountTxByte, {340, 184, 73, 13}, R | akAutoSize);
 
     ComboBox1 = new QComboBox(this);
