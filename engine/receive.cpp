@@ -58,8 +58,7 @@ void Session::assembleReply(const uint8_t* batch, int count) {
         reply_[replyLen_++] = batch[i];
         if (replyLen_ < 3)
             continue;
-        replyLen_ = 0;
-        replyGap_.stop();
+        replyLen_ = 0;  // the gap timer, if it runs, finds nothing to cut short
         replyComplete(reply_[0], reply_[1], reply_[2]);
         // The answer that starts the chip stream may share its batch with the first chip bytes.
         if (streamAnswered_)
@@ -68,14 +67,24 @@ void Session::assembleReply(const uint8_t* batch, int count) {
         return;
     }
     // A short reply is not left hanging: if the rest does not follow soon, it is taken as it
-    // is, its missing bytes read as 0.
-    if (replyLen_ > 0)
-        replyGap_.start(replyGapMs());
+    // is, its missing bytes read as 0. The timer is armed once and, when it runs out, looks
+    // at the time since the last batch: a paced reply comes in two or three batches a frame,
+    // and a timer started and stopped for each is work on every frame.
+    if (replyLen_ > 0) {
+        replyGapSince_.start();
+        if (!replyGap_.isActive())
+            replyGap_.start(replyGapMs());
+    }
 }
 
 void Session::replyGapElapsed() {
     if (replyLen_ == 0)
         return;
+    const qint64 left = replyGapMs() - replyGapSince_.elapsed();
+    if (left > 0) {
+        replyGap_.start(int(left));
+        return;
+    }
     for (int i = replyLen_; i < 3; ++i)
         reply_[i] = 0;
     replyLen_ = 0;

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include "engine/frame.h"
@@ -162,6 +163,7 @@ private:
     uint8_t RxSub_ = 0;      // second byte of the latest reply
     QTimer waitWake_;        // wakes a wait for a reply at its bound
     QTimer replyGap_;        // a reply cut short is taken as it is when this runs out
+    QElapsedTimer replyGapSince_;  // since the last batch of a reply not yet whole
     QTimer streamQuiet_;     // runs out when the stream has stopped coming
     bool shownBusy_ = false;  // what busyChanged said last
 

@@ -173,4 +173,16 @@ TEST_F(Wait, AShortReplyEndsTheWaitAfterAPause) {
     EXPECT_EQ(log, QStringList{QStringLiteral("Error crc")});
 }
 
+// The pause is counted from the reply's last byte: bytes that trickle in, each well within
+// the pause after the one before, make one reply however long they take in all.
+TEST_F(Wait, AReplyThatTricklesInIsTakenWhole) {
+    session->ComPort1->setBaudRate(TBaudRate::br300);  // a pause of 50 ms and four byte times: 184 ms
+    session->waitBoundMs = 5000;
+    QTimer::singleShot(0, session.get(), [&] { scripted->queue("O"); });
+    QTimer::singleShot(110, session.get(), [&] { scripted->queue("R"); });
+    QTimer::singleShot(220, session.get(), [&] { scripted->queue("A"); });
+    EXPECT_TRUE(session->Wait_Reply());
+    EXPECT_EQ(log, QStringList{QStringLiteral("Read byte 65   [0x41]   [A]")});
+}
+
 }  // namespace
