@@ -51,18 +51,24 @@ TEST_F(Faults, StrayBytesDuringAByteByByteReadStillGiveTheChip) {
     EXPECT_TRUE(logHas(QStringLiteral("ErrCrc NewSend Attempt 1")));
 }
 
-// The device's answer to "Read" comes one byte at a time: it is still one report.
+// The device's answer to "Read" comes one byte at a time, quickly or slowly: it is still one
+// report, however long the whole answer takes, while no byte lags the one before by the pause
+// that cuts a reply short.
 TEST_F(Faults, ASplitAnswerToReadIsReported) {
     fillChipRandomly(2);
     device->setMemory(16, std::vector<uint8_t>{0x41});
-    chipsim::Faults f;
-    f.splitReplyGapMs = 8;
-    device->setFaults(f);
+    form->ComPort1->setBaudRate(TBaudRate::br1200);  // that pause: 50 ms and four byte times, 84 ms
     form->Edit10->setText(QStringLiteral("16"));
-    form->Button3->click();
-    ASSERT_TRUE(runUntil([&] { return logHasPrefix(QStringLiteral("Read byte ")); }));
-    settle(100);
-    EXPECT_EQ(mainLog(), QStringList{QStringLiteral("Read byte 65   [0x41]   [A]")});
+    for (int gapMs : {8, 45}) {  // 45: 90 ms in all
+        chipsim::Faults f;
+        f.splitReplyGapMs = gapMs;
+        device->setFaults(f);
+        form->Memo1->clear();
+        form->Button3->click();
+        ASSERT_TRUE(runUntil([&] { return logHasPrefix(QStringLiteral("Read byte ")); })) << gapMs;
+        settle(150);
+        EXPECT_EQ(mainLog(), QStringList{QStringLiteral("Read byte 65   [0x41]   [A]")}) << gapMs;
+    }
 }
 
 // An answer that is in the port when the operator closes it is handed over first.
