@@ -412,6 +412,32 @@ TEST_F(Cli, APortInUseUnderAnotherNameIsRefusedNamingItsHolder) {
     EXPECT_TRUE(after.connected());
 }
 
+// A line break in a file name is shown as its picture, as in a reply's bytes: every log line
+// and every error stays one line, and the file is the one named.
+TEST_F(Cli, AFileNameWithALineBreakStaysOnItsLine) {
+    setChip(threeBytes());
+    const QString name = path(QStringLiteral("chip\nimage.bin"));
+    const QString shown = path(QString::fromUtf8("chip␊image.bin"));
+    Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QStringLiteral("read"), name}));
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Save to File %1 Size 8192").arg(shown))) << r.out.join('|').toStdString();
+    EXPECT_EQ(readFile(name), threeBytes());
+
+    const struct {
+        QStringList args;
+        QString file;
+    } missing[] = {
+        {{QStringLiteral("write"), path(QStringLiteral("no\nsuch.bin"))}, path(QString::fromUtf8("no␊such.bin"))},
+        {{QStringLiteral("verify"), path(QStringLiteral("no\rsuch.bin"))}, path(QString::fromUtf8("no␍such.bin"))},
+    };
+    for (const auto& c : missing) {
+        r = run(onPort(c.args));
+        EXPECT_EQ(r.exit, 1);
+        const QString first = r.err.section(QLatin1Char('\n'), 0, 0);
+        EXPECT_TRUE(first.contains(QStringLiteral("Cannot open %1: ").arg(c.file))) << r.err.toStdString();
+    }
+}
+
 TEST_F(Cli, ThePortComesFromTheWindowsSettingsUnlessGiven) {
     setChip(threeBytes());
     QDir(config.path()).mkpath(QStringLiteral("chipflash"));
