@@ -14,8 +14,9 @@ using namespace hexrows;
 namespace {
 constexpr int kMargin = 4;
 
-// What makes a differing byte stand out besides the "*" after it.
-QColor differsColour() { return QColor(0xFF, 0xC8, 0xC8); }
+// What makes a differing byte stand out besides the "*" after it; darker in the current row,
+// under its highlighted text.
+QColor differsColour(bool current) { return current ? QColor(0xC0, 0x20, 0x20) : QColor(0xFF, 0xC8, 0xC8); }
 }  // namespace
 
 HexView::HexView(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -113,8 +114,8 @@ void HexView::paintEvent(QPaintEvent*) {
             for (int i = 0; i < kBytesPerRow && start + i < image_.size(); ++i) {
                 if (!diff_->differs(uint32_t(start + i)))
                     continue;
-                p.fillRect(QRect(x0 + hexColumn(i) * cw, y, 2 * cw, h), differsColour());
-                p.fillRect(QRect(x0 + textColumn(i) * cw, y, cw, h), differsColour());
+                p.fillRect(QRect(x0 + hexColumn(i) * cw, y, 2 * cw, h), differsColour(current));
+                p.fillRect(QRect(x0 + textColumn(i) * cw, y, cw, h), differsColour(current));
             }
         }
         p.setPen(current ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text));
