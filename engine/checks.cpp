@@ -48,6 +48,7 @@ bool Session::verifyFile(const QString& path) {
     const QByteArray file = readImage(path);
     // One operation from the file's reading to the verdict, as far as closing is concerned.
     BusyScope scope(*this);
+    noteSizeUnsent();
     if (!readChip())
         return false;
     const qint64 common = std::min<qint64>(file.size(), ChipSize);
@@ -80,6 +81,7 @@ bool Session::verifyFile(const QString& path) {
 
 bool Session::blankCheck() {
     BusyScope scope(*this);
+    noteSizeUnsent();
     if (!readChip())
         return false;
     qint64 first = -1, used = 0;

@@ -4,6 +4,7 @@
 
 void Session::selectChipSize(int index) {
     ChipSize = kReadBufSize >> index;
+    sizeChosen_ = true;
     log(QStringLiteral("New size ") + QString::number(ChipSize) + QStringLiteral(" Byte  ") +
         QString::number(uint64_t(ChipSize) * 8) + QStringLiteral(" bit"));
 }
@@ -16,6 +17,7 @@ void Session::sendChipSize() {
     setInReadFile(false);
     AdrInTx(int32_t(ChipSize), 7, 0);
     sendTx();
+    sizeSent_ = ChipSize;
 }
 
 void Session::breakClick() {
@@ -25,6 +27,7 @@ void Session::breakClick() {
         setBreakRequest(false);
     setInTransfer(false);
     setInReadFile(false);
+    endDrain(true);
     ensureOpen();
     if (!ComPort1->connected())
         return;

@@ -17,9 +17,11 @@ bool Session::Wait_Reply() {
     // waitWake_ is what wakes it at the bound when nothing else does. It stays armed from one
     // wait to the next (a frame's wait is over in a millisecond, and arming a timer anew for
     // each is work on every frame): one due later than this bound is armed again.
-    const QDeadlineTimer bound(waitBoundMs, Qt::PreciseTimer);
-    if (!waitWake_.isActive() || waitWake_.remainingTime() > waitBoundMs)
-        waitWake_.start(std::max<qint64>(1, waitBoundMs));
+    const int boundMs = replyBoundMs();
+    const bool first = boundMs < waitBoundMs;
+    const QDeadlineTimer bound(boundMs, Qt::PreciseTimer);
+    if (!waitWake_.isActive() || waitWake_.remainingTime() > boundMs)
+        waitWake_.start(std::max<qint64>(1, boundMs));
     for (;;) {
         if (RxCh != '_')
             return true;
@@ -32,6 +34,8 @@ bool Session::Wait_Reply() {
         // A port that closed under the wait (the device went away) will bring no reply.
         if (bound.hasExpired() || !ComPort1->connected()) {
             log(QStringLiteral("Нет связи ") + QString::number(CountByte) + QStringLiteral(" byte"));
+            if (first && ComPort1->connected())
+                log(noAnswerText());
             return false;
         }
         // The timer may run out before this wait's deadline (armed by an earlier wait, or a

@@ -9,6 +9,7 @@ bool Session::readBytes(const QString& name) {
     if (!ComPort1->connected())
         return false;
     BusyScope scope(*this);
+    noteSizeUnsent();
     beginChipRead(QStringLiteral("Читать по байтно"));
     CountByte = 0;
     TransferScope transfer(*this);

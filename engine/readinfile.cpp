@@ -13,6 +13,7 @@ bool Session::readInFile(const QString& name) {
     if (!ComPort1->connected())
         return false;
     BusyScope scope(*this);
+    noteSizeUnsent();
     beginChipRead(QStringLiteral("Read in File"));
     AdrInTx(0, 5, 0);
     // From the moment the answer is complete, what arrives is chip data: the receive handler
@@ -48,7 +49,7 @@ bool Session::readInFile(const QString& name) {
 }
 
 bool Session::awaitStream() {
-    while (InReadFile)
+    while (InReadFile || draining_)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return streamSaved_;
 }

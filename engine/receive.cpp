@@ -2,6 +2,7 @@
 // taken whole (three bytes) however the line splits it.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include <QMetaMethod>
 
@@ -34,6 +35,12 @@ void Session::handleBatch(const uint8_t* batch, int count) {
     static const QMetaMethod traffic = QMetaMethod::fromSignal(&Session::trafficLine);
     if (isSignalConnected(traffic))
         emit trafficLine(::trafficLine(batch, count));
+    if (draining_) {
+        surplus_ += uint64_t(count);
+        drainQuiet_.start(drainQuietMs);
+        updateBusy();
+        return;
+    }
     if (InReadFile) {
         takeStreamData(batch, count);
         return;
@@ -93,6 +100,7 @@ void Session::replyGapElapsed() {
 }
 
 void Session::replyComplete(uint8_t first, uint8_t second, uint8_t third) {
+    answered_ = true;
     RxCh = first;
     RxSub_ = second;
     if (InTransfer) {
@@ -112,9 +120,10 @@ void Session::replyComplete(uint8_t first, uint8_t second, uint8_t third) {
 void Session::takeStreamData(const uint8_t* data, int count) {
     if (count <= 0)
         return;
+    answered_ = true;
     streamQuiet_.start(streamQuietMs);
     // The image is the chip and nothing more: bytes past the chip's size (a device that runs on,
-    // a size chosen smaller meanwhile) are shown in the traffic log only, not stored or counted.
+    // a size chosen smaller meanwhile) are shown in the traffic log only, not stored.
     const uint32_t end = std::min<uint32_t>(ChipSize, uint32_t(ReadBuf.size()));
     const uint32_t room = CountByte < end ? end - CountByte : 0;
     const uint32_t take = std::min<uint32_t>(uint32_t(count), room);
@@ -123,9 +132,59 @@ void Session::takeStreamData(const uint8_t* data, int count) {
     if (CountByte < ChipSize)
         return;
     setInReadFile(false);
+    // A programmer whose size is larger runs on. What it still sends is counted, not taken
+    // for replies, until the line is quiet; a stream that ends where it should is followed
+    // by silence, so the watch costs a reply's gap.
+    surplus_ = uint64_t(count) - take;
+    draining_ = true;
+    updateBusy();
+    drainQuiet_.start(surplus_ > 0 ? drainQuietMs : replyGapMs());
     if (!streamUnsaved_)
         saveReadBuf(SaveDialog1FileName, CountByte);
     streamSaved_ = true;
+}
+
+void Session::drainQuiet() { endDrain(false); }
+
+// stopped: Break, or the window going away, ended it before the line was quiet.
+void Session::endDrain(bool stopped) {
+    if (!draining_)
+        return;
+    drainQuiet_.stop();
+    draining_ = false;
+    updateBusy();
+    if (surplus_ == 0)
+        return;
+    const uint64_t more = std::exchange(surplus_, 0);
+    if (stopped)
+        log(tr("the programmer sent at least %1 bytes more than %2: its size is not %2").arg(more).arg(ChipSize));
+    else
+        log(tr("the programmer sent %1 bytes more than %2: %3").arg(more).arg(ChipSize).arg(sizeGuess(ChipSize, ChipSize + more)));
+}
+
+// What a stream of the wrong length says about the programmer's size.
+QString Session::sizeGuess(uint32_t chosen, uint64_t sent) const {
+    for (int i = 0; i < 8; ++i)
+        if (sent == (kReadBufSize >> i))
+            return tr("is its size %1?").arg(sent);
+    return tr("its size is not %1").arg(chosen);
+}
+
+// The stream stopped coming: a programmer whose size is smaller stops short of the chip.
+void Session::streamStopped() {
+    if (!InReadFile)
+        return;
+    const uint32_t got = CountByte;
+    streamLost();
+    if (got == 0 || got >= ChipSize)
+        return;
+    // A length that is a chip size points to the programmer's size; any other to a stream
+    // that broke off.
+    const QString guess = sizeGuess(ChipSize, got);
+    QString line = tr("the programmer sent %1 bytes less than %2").arg(ChipSize - got).arg(ChipSize);
+    if (guess.endsWith(QLatin1Char('?')))
+        line += QStringLiteral(": ") + guess;
+    log(line);
 }
 
 // The stream stopped coming, or the device went away under it: nothing is saved.

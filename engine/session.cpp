@@ -9,6 +9,9 @@
 #include "platform/core/tcomport.h"
 
 BusyScope::BusyScope(Session& s, bool wait) : s_(s), wait_(wait) {
+    // Every operation finds out afresh whether the programmer is there.
+    if (s_.busyDepth_ == 0)
+        s_.answered_ = false;
     ++s_.busyDepth_;
     if (wait_)
         ++s_.waitDepth_;
@@ -37,12 +40,19 @@ Session::Session(std::unique_ptr<Line> line, QObject* parent)
         }
     };
     connect(ComPort1, &TComPort::lost, this, &Session::portLost);
+    // Another programmer may be on the port when it opens again.
+    connect(ComPort1, &TComPort::connectedChanged, this, [this](bool on) {
+        if (!on)
+            sizeSent_ = 0;
+    });
     waitWake_.setSingleShot(true);
     waitWake_.setTimerType(Qt::PreciseTimer);
     replyGap_.setSingleShot(true);
     connect(&replyGap_, &QTimer::timeout, this, &Session::replyGapElapsed);
     streamQuiet_.setSingleShot(true);
-    connect(&streamQuiet_, &QTimer::timeout, this, &Session::streamLost);
+    connect(&streamQuiet_, &QTimer::timeout, this, &Session::streamStopped);
+    drainQuiet_.setSingleShot(true);
+    connect(&drainQuiet_, &QTimer::timeout, this, &Session::drainQuiet);
 }
 
 // The device went away (unplugged, hung up) and the port has closed. A wait ends on its own
@@ -66,6 +76,8 @@ void Session::ensureOpen() {
 }
 
 int Session::sendTx() {
+    if (draining_ && surplus_ == 0)
+        endDrain(false);
     const int written = ComPort1->write(Tx.data(), int(Tx.size()));
     emit frameSent();
     return written;
@@ -73,7 +85,26 @@ int Session::sendTx() {
 
 void Session::processMessages() { QCoreApplication::processEvents(); }
 
-bool Session::busy() const { return busyDepth_ > 0 || InTransfer || InReadFile; }
+// A stream that has ended where it should is watched a moment for more, without holding up
+// what the operator starts next: that ends the watch.
+bool Session::busy() const { return busyDepth_ > 0 || InTransfer || InReadFile || (draining_ && surplus_ > 0); }
+
+int Session::replyBoundMs() const { return answered_ ? waitBoundMs : std::min(waitBoundMs, firstAnswerMs); }
+
+QString Session::noAnswerText() const {
+    const ComSettings& s = ComPort1->settings();
+    return tr("No answer from the programmer on %1 at %2 baud: check the port, the baud rate, "
+              "and that the programmer is connected and powered")
+        .arg(s.Port)
+        .arg(s.bitsPerSecond());
+}
+
+void Session::noteSizeUnsent() {
+    // Untouched, the list stands on the size the programmer starts with.
+    if (busyDepth_ > 1 || !sizeChosen_ || sizeSent_ == ChipSize)
+        return;
+    log(tr("The size %1 Byte has not been sent to the programmer since the port opened").arg(ChipSize));
+}
 
 void Session::setInTransfer(bool on) {
     if (InTransfer != on)
@@ -110,6 +141,7 @@ void Session::abortAll() {
     setBreakRequest(true);
     setInTransfer(false);
     setInReadFile(false);
+    endDrain(true);
     if (ComPort1->connected()) {
         try {
             AdrInTx(0, 255, 0);

@@ -46,6 +46,14 @@ public:
     int waitBoundMs = 80'000;
     // A stream from which nothing has come for this long has stopped: it ends unsaved.
     int streamQuietMs = 3000;
+    // Until the programmer has answered once in an operation (and owes no answer that may take
+    // long), a wait gives it this long: a wrong port, baud rate or a programmer without power
+    // is named in seconds, not after the wait bound.
+    int firstAnswerMs = 5000;
+    // A chip erase takes as long as a slow 4 Mbit chip needs.
+    int eraseBoundMs = 180'000;
+    // A stream that runs on past the chip's size is drained until nothing has come for this long.
+    int drainQuietMs = 500;
 
     // --- frame ---
     void clsTx();
@@ -68,6 +76,14 @@ public:
     // True when the file was saved.
     bool readBytes(const QString& path);
 
+    // --- program: erase, blank check, write, verify ---
+    // The checks before any frame: the image is read and held against the chip size. An image
+    // that cannot be programmed (none, empty, larger than the chip) throws; a shorter one is
+    // said so in a line. The front end asks the operator between this and program().
+    QByteArray programImage(const QString& path);
+    // The chip erased, checked blank, written with the image and verified; one verdict line.
+    bool program(const QString& path);
+
     // --- the checks ---
     // After a write that ended with its "Ok" line, the chip is read back and compared (the
     // front end says whether).
@@ -84,6 +100,12 @@ public:
     // The size list's entry i (524288 >> i bytes), and the frame that tells the device.
     void selectChipSize(int index);
     void sendChipSize();
+    // The size the programmer was last told since the port opened (0: none).
+    uint32_t sizeSent() const { return sizeSent_; }
+    // The programmer was put on this size some other way (on the device itself).
+    void sizeSetOnProgrammer(uint32_t size) { sizeSent_ = size; }
+    // The line that names a programmer that has not answered, with the port and the baud rate.
+    QString noAnswerText() const;
     // The break request: the Break button's down state, both ways.
     bool breakRequest() const { return breakDown_; }
     void setBreakRequest(bool down);
@@ -103,6 +125,8 @@ public:
     QString frameLine(int written) const;
     // A transfer, a stream or a wait runs: a front end refuses what would start another.
     bool busy() const;
+    // A stream that ran on past the chip's size is being drained.
+    bool draining() const { return draining_; }
     // An operation or a wait is on the stack (the front end must let it unwind).
     bool running() const { return busyDepth_ > 0; }
     // Ends what runs as Break would, for a front end that is going away.
@@ -148,6 +172,15 @@ private:
     void replyGapElapsed();
     void replyComplete(uint8_t first, uint8_t second, uint8_t third);
     void streamLost();
+    void streamStopped();
+    void drainQuiet();
+    void endDrain(bool stopped);
+    QString sizeGuess(uint32_t chosen, uint64_t sent) const;
+    // Before a transfer that depends on the chip size: one line when the programmer has not been
+    // told it since the port opened.
+    void noteSizeUnsent();
+    // How long the wait for the next reply may last.
+    int replyBoundMs() const;
     void portLost();
     void saveReadBuf(const QString& name, uint32_t count);
 
@@ -166,6 +199,12 @@ private:
     QElapsedTimer replyGapSince_;  // since the last batch of a reply not yet whole
     QTimer streamQuiet_;     // runs out when the stream has stopped coming
     bool shownBusy_ = false;  // what busyChanged said last
+    bool answered_ = false;   // the programmer has answered in the running operation
+    uint32_t sizeSent_ = 0;   // the size frame's size since the port opened
+    bool sizeChosen_ = false;  // a size was chosen in the list (else both are on the first entry)
+    bool draining_ = false;   // a stream runs on past the chip's size
+    uint64_t surplus_ = 0;    // the bytes it has sent past it
+    QTimer drainQuiet_;
 
     // the checks
     bool readChip();

@@ -12,6 +12,7 @@ bool Session::writeFromFile(const QString& name) {
     if (!ComPort1->connected())
         return false;
     BusyScope scope(*this);
+    noteSizeUnsent();
 
     AdrInTx(0, 255, 0);
     sendTx();

@@ -94,7 +94,9 @@ protected:
         case Op::Stream:
             asker.files = {out_};
             form->BtnReadInFile->click();
-            EXPECT_TRUE(runUntil([&] { return !form->engine->InReadFile; }, 10000)) << "the stream never ended";
+            // A stream that runs on is drained first.
+            EXPECT_TRUE(runUntil([&] { return !form->engine->InReadFile && !form->engine->draining(); }, 10000))
+                << "the stream never ended";
             break;
         case Op::ReadBytes:
             asker.files = {out_};

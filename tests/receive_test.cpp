@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTest>
 
 #include "engine/session.h"
 #include "platform/core/tcomport.h"
@@ -126,7 +127,13 @@ TEST_F(Receive, StreamStoresWholeBatchesAndSavesOnceTheChipIsIn) {
     EXPECT_EQ(saved.right(6), tail.left(6));
     EXPECT_EQ(saved.left(4090), QByteArray(4090, '\0'));
 
-    // After the stream, bytes are replies again.
+    // A stream that ran on is drained until the line is quiet; then bytes are replies again.
+    deliver({"more"});
+    EXPECT_EQ(form->engine->RxCh, 'q');
+    EXPECT_TRUE(form->engine->busy());
+    QTest::qWait(form->engine->drainQuietMs + 100);
+    EXPECT_EQ(lastLine(), QStringLiteral("the programmer sent 14 bytes more than 4096: its size is not 4096"));
+    EXPECT_FALSE(form->engine->busy());
     deliver({"OO\r"});
     EXPECT_EQ(lastLine(), QStringLiteral("OK"));
     EXPECT_EQ(form->engine->RxCh, 'O');

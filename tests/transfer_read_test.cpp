@@ -117,7 +117,9 @@ TEST_F(TransferRead, StreamThatStopsComingEndsUnsavedAndTheNextWriteWorks) {
     EXPECT_TRUE(form->SpBtnBreak->isEnabled());
 
     ASSERT_TRUE(runUntil([&] { return !form->engine->InReadFile; }, 3000));
-    EXPECT_EQ(lastLine(), QStringLiteral("Нет связи 4086 byte"));
+    const QStringList log = mainLog();
+    EXPECT_EQ(log.mid(log.size() - 2), (QStringList{QStringLiteral("Нет связи 4086 byte"),
+                                                     QStringLiteral("the programmer sent 10 bytes less than 4096")}));
     EXPECT_FALSE(form->SpBtnBreak->isChecked());
     EXPECT_TRUE(noneRefused());
     EXPECT_TRUE(filesLeft().isEmpty());

@@ -95,7 +95,7 @@ TEST_P(Check, ReadsTheChipByTheStreamAndSaysHowItWent) {
     const bool result = image.isNull() ? session->blankCheck() : session->verifyFile(file(image));
 
     EXPECT_EQ(result, c.result);
-    EXPECT_EQ(log, (QStringList{QStringLiteral("Read in File"), QStringLiteral("OK"), c.verdict}));
+    EXPECT_EQ(log, (QStringList{QStringLiteral("Read in File"), QStringLiteral("OK")} + c.verdict.split(QLatin1Char('\n'))));
     // A check reads into memory only: the one file in the folder is the image compared with.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               image.isNull() ? QStringList{} : QStringList{QStringLiteral("image.bin")});
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "the file has 4100 byte, the chip 4096")},
         CheckCase{"a chip that stops streaming fails the verify",
                   [](QByteArray& chip, QByteArray& file) { file = chip; }, false,
-                  QStringLiteral("Нет связи 4086 byte"), [] {
+                  QStringLiteral("Нет связи 4086 byte\nthe programmer sent 10 bytes less than 4096"), [] {
                       chipsim::Faults f;
                       f.streamShortBy = 10;
                       return f;
