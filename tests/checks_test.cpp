@@ -74,9 +74,23 @@ TEST_P(VerifyAfterWrite, TheChipIsReadBackAndComparedWithTheFile) {
                       .arg(hex(uint32_t(first), 6), hex(uint8_t(expectChip[first]), 2), hex(uint8_t(image[first]), 2))
                       .arg(differ);
     EXPECT_EQ(c.overOldData, first >= 0);
-    EXPECT_EQ(fullLog(), (QStringList{QStringLiteral("Receive Break B"), QStringLiteral("Size %1").arg(c.size),
-                                      QStringLiteral("Ok %1 Byte  %2 bit").arg(c.size).arg(uint64_t(c.size) * 8),
-                                      checksumOf(image), QStringLiteral("Read in File"), QStringLiteral("OK"), verdict}));
+    const QStringList log = fullLog();
+    EXPECT_EQ(log.mid(0, 7), (QStringList{QStringLiteral("Receive Break B"), QStringLiteral("Size %1").arg(c.size),
+                                          QStringLiteral("Ok %1 Byte  %2 bit").arg(c.size).arg(uint64_t(c.size) * 8),
+                                          checksumOf(image), QStringLiteral("Read in File"), QStringLiteral("OK"), verdict}));
+    // Over old data the ranges follow, and what they point to.
+    if (c.overOldData) {
+        ASSERT_EQ(log.size(), 9);
+        EXPECT_TRUE(log[7].startsWith(QStringLiteral("Differing ranges: 0x"))) << log[7].toStdString();
+        EXPECT_TRUE(log[8].contains(QStringLiteral("the chip was not erased before the write?"))) << log[8].toStdString();
+    } else {
+        EXPECT_EQ(log.size(), 7);
+    }
+    // What the chip gave is kept for the operator to look at, where it came from with it.
+    const ChipImage& kept = form->engine->lastChipImage();
+    EXPECT_EQ(kept.from, ChipImage::From::Verify);
+    EXPECT_EQ(kept.bytes, expectChip);
+    EXPECT_EQ(kept.against, image);
     // The reset, the blocks, then one stream command; nothing is saved.
     const std::vector<uint8_t> got = codes();
     ASSERT_EQ(got.size(), 1 + c.size / 8 + 1);
@@ -110,6 +124,10 @@ TEST_F(WindowChecks, VerifyFileAndBlankCheckReadTheChipAndSay) {
     const QString read = QStringLiteral("Read in File"), ok = QStringLiteral("OK");
     EXPECT_EQ(fullLog(), (QStringList{read, ok, QStringLiteral("Blank 4096 byte"), read, ok,
                                       QStringLiteral("Verify FAILED at 0x000000: chip 0xFF, file 0x00; 4096 bytes differ"),
+                                      QStringLiteral("Differing ranges: 0x000000-0x000FFF (4096 bytes)"),
+                                      QStringLiteral("From 0x000000 on the chip is blank (0xFF) where the file has "
+                                                     "data: the write stopped early, or the chip is smaller than the "
+                                                     "chosen size (4096 bytes)."),
                                       read, ok, QStringLiteral("Not blank at 0x000800: 0x12; 2 bytes not blank")}));
     EXPECT_EQ(codes(), (std::vector<uint8_t>{5, 5, 5}));
     EXPECT_EQ(filesLeft(), QStringList{QStringLiteral("zeros.bin")});
