@@ -212,6 +212,59 @@ TEST_F(WindowChecks, RatePanelShowsTheRateAndTimeLeftWhileAStreamRuns) {
     EXPECT_GT(good, 0);
 }
 
+// "Read twice": both read buttons read until two reads agree, and save only then.
+struct ReadTwiceCase {
+    const char* name;
+    bool byBytes;
+    bool unstable;  // bit 3 at 0x321 flips on every read
+};
+
+class ReadTwice : public WindowChecks, public ::testing::WithParamInterface<ReadTwiceCase> {};
+
+TEST_P(ReadTwice, SavesOnlyWhatTwoReadsAgreeOn) {
+    const ReadTwiceCase& c = GetParam();
+    useSize(4096);
+    if (c.unstable) {
+        chipsim::Faults f;
+        f.unstable = {{0x321, 0x08, 0}};
+        device->setFaults(f);
+    }
+    const QByteArray held = fillChipRandomly(45).left(4096);
+    form->CheckBoxReadTwice->click();
+    const QString path = files.filePath(QStringLiteral("chip.bin"));
+    asker.files = {path};
+    form->Memo1->clear();
+
+    (c.byBytes ? form->BtnReadBytes : form->BtnReadInFile)->click();
+    ASSERT_TRUE(runUntil([&] { return !form->busy(); }));
+
+    const QStringList read = c.byBytes ? QStringList{QStringLiteral("Читать по байтно")}
+                                       : QStringList{QStringLiteral("Read in File"), QStringLiteral("OK")};
+    const QStringList ending =
+        c.unstable ? QStringList{QStringLiteral("Not saved: no two reads in a row agree in 2 reads; 1 address changed "
+                                                "between reads (bits 0x08, first at 0x000321): a loose contact or a "
+                                                "failing chip?")}
+                   : QStringList{QStringLiteral("Reads 1 and 2 agree"), TransferTest::saved(path, 4096), checksumOf(held)};
+    EXPECT_EQ(fullLog(), read + read + ending);
+    EXPECT_EQ(codes(), std::vector<uint8_t>(c.byBytes ? 2 * 4096 : 2, c.byBytes ? 4 : 5));
+    if (c.unstable) {
+        EXPECT_TRUE(filesLeft().isEmpty());
+    } else {
+        EXPECT_EQ(readFile(path), held);
+    }
+    // Either way the last read is there to be looked at.
+    EXPECT_EQ(form->engine->lastChipImage().from, ChipImage::From::Read);
+    EXPECT_EQ(form->engine->lastChipImage().file, c.unstable ? QString() : path);
+    EXPECT_TRUE(asker.errors.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, ReadTwice,
+                         ::testing::Values(ReadTwiceCase{"StreamAgrees", false, false},
+                                           ReadTwiceCase{"StreamUnstable", false, true},
+                                           ReadTwiceCase{"ByBytesAgrees", true, false},
+                                           ReadTwiceCase{"ByBytesUnstable", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The Verify box: on at first, and the operator's choice comes back in the next session,
 // kept in our own section of comport.ini.
 class VerifyBox : public FormTest {};
@@ -234,6 +287,24 @@ TEST_F(VerifyBox, OnAtFirstAndRememberedInItsOwnSection) {
     EXPECT_TRUE(form->engine->verifyAfterWrite);
     make();
     EXPECT_TRUE(form->CheckBoxVerify->isChecked());
+    EXPECT_TRUE(asker.errors.isEmpty());
+}
+
+TEST_F(VerifyBox, ReadTwiceIsOffAtFirstAndRememberedBesideVerify) {
+    const QString ini = form->settingsPath();
+    EXPECT_FALSE(form->CheckBoxReadTwice->isChecked());
+    EXPECT_EQ(form->engine->readPasses, 1);
+
+    form->CheckBoxReadTwice->click();
+    EXPECT_EQ(form->engine->readPasses, 2);
+    EXPECT_EQ(IniFile(ini).readString(QStringLiteral("chipflash"), QStringLiteral("ReadTwice"), {}), QStringLiteral("1"));
+    make();
+    EXPECT_TRUE(form->CheckBoxReadTwice->isChecked());
+    EXPECT_EQ(form->engine->readPasses, 2);
+    EXPECT_TRUE(form->CheckBoxVerify->isChecked()) << "each box has its own key";
+    form->CheckBoxReadTwice->click();
+    make();
+    EXPECT_FALSE(form->CheckBoxReadTwice->isChecked());
     EXPECT_TRUE(asker.errors.isEmpty());
 }
 
