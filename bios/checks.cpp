@@ -73,7 +73,8 @@ void TForm1::buildChecks(AnchorLayout& lay) {
     setTabOrder(Button1, CheckBoxVerify);
     setTabOrder(CheckBoxVerify, BtnVerifyFile);
     setTabOrder(BtnVerifyFile, BtnBlankCheck);
-    setTabOrder(BtnBlankCheck, CheckBoxReadTwice);
+    buildHexView(lay);
+    setTabOrder(BtnHexView, CheckBoxReadTwice);
 
     StatusPanel1 = new QLabel(StatusBar1);
     StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));

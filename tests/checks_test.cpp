@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 
 #include "engine/checksum.h"
+#include "hexview/hexview.h"
+#include "hexview/tformhex.h"
 #include "engine/session.h"
 #include "platform/core/inifile.h"
 #include "transfer_fixture.h"
@@ -132,6 +134,25 @@ TEST_F(WindowChecks, VerifyFileAndBlankCheckReadTheChipAndSay) {
     EXPECT_EQ(codes(), (std::vector<uint8_t>{5, 5, 5}));
     EXPECT_EQ(filesLeft(), QStringList{QStringLiteral("zeros.bin")});
     EXPECT_TRUE(noneRefused());
+}
+
+TEST_F(WindowChecks, AFailedVerifyLeavesItsReadBackInTheHexView) {
+    useSize(4096);
+    const QByteArray held = fillChipRandomly(46).left(4096);
+    form->BtnHexView->click();
+    ASSERT_TRUE(form->FormHex);
+    EXPECT_TRUE(form->FormHex->View1->image().isEmpty()) << "nothing read yet";
+
+    asker.files = {writeFile(QStringLiteral("zeros.bin"), QByteArray(4096, '\0'))};
+    form->BtnVerifyFile->click();
+    EXPECT_EQ(form->FormHex->View1->image(), held);
+    EXPECT_EQ(form->FormHex->LabelStatus->text().left(44), QStringLiteral("Chip image (read back to verify zeros.bin), "));
+
+    // The next whole read takes its place.
+    device->fill(0xFF);
+    form->BtnBlankCheck->click();
+    EXPECT_EQ(form->FormHex->View1->image(), QByteArray(4096, char(0xFF)));
+    EXPECT_TRUE(asker.errors.isEmpty());
 }
 
 TEST_F(WindowChecks, WhileAVerifyRunsTheOperationsAreRefusedAndTheVerdictComes) {
