@@ -235,7 +235,10 @@ TEST_P(CliCommand, OutputFilesAndExitStatus) {
     // A failed check says so on stdout, as the session's own line; no progress line goes where
     // stderr is no terminal.
     EXPECT_EQ(r.err, QString());
-    EXPECT_EQ(codes(), c.codes);
+    // Every run opens with the reset frame: an earlier run may have left an answer on its way.
+    std::vector<uint8_t> sent{255};
+    sent.insert(sent.end(), c.codes.begin(), c.codes.end());
+    EXPECT_EQ(codes(), sent);
     QByteArray expected = before;
     if (c.after)
         c.after(expected);
@@ -283,8 +286,9 @@ TEST_P(CliWrite, FourMbitImageIsVerifiedAfterTheWrite) {
     EXPECT_EQ(r.exit, overOldData ? 1 : 0);
     EXPECT_EQ(r.err, QString());
     const std::vector<uint8_t> got = codes();
-    ASSERT_EQ(got.size(), 1 + 524288 / 8 + 1);
-    EXPECT_EQ(got.front(), 255);
+    ASSERT_EQ(got.size(), 2 + 524288 / 8 + 1);
+    EXPECT_EQ(got[0], 255) << "the run's opening reset";
+    EXPECT_EQ(got[1], 255) << "the write's own";
     EXPECT_EQ(got.back(), 5);
 }
 
@@ -371,7 +375,7 @@ TEST_F(Cli, ThePortComesFromTheWindowsSettingsUnlessGiven) {
     r = run(QStringList{QStringLiteral("--port"), missing} + readByte);
     EXPECT_EQ(r.exit, 1);
     EXPECT_TRUE(r.err.startsWith(QStringLiteral("chipflash-cli: ") + missing + QStringLiteral(": "))) << r.err.toStdString();
-    EXPECT_EQ(codes(), std::vector<uint8_t>{4});
+    EXPECT_EQ(codes(), (std::vector<uint8_t>{255, 4}));
 }
 
 TEST_F(Cli, ASilentDeviceFailsASingleAddressCommandWithinSeconds) {
@@ -384,8 +388,9 @@ TEST_F(Cli, ASilentDeviceFailsASingleAddressCommandWithinSeconds) {
     EXPECT_LT(t.elapsed(), 10000);
     EXPECT_EQ(r.exit, 1);
     EXPECT_EQ(r.err, QStringLiteral("chipflash-cli: no reply from the programmer within 3 s\n"));
-    EXPECT_TRUE(r.out.isEmpty());
-    EXPECT_EQ(codes(), std::vector<uint8_t>{4});
+    // The run's opening reset goes unanswered: the command itself is never sent.
+    EXPECT_EQ(r.out, (QStringList{QStringLiteral("Waiting for the programmer"), QStringLiteral("Нет связи 0 byte")}));
+    EXPECT_EQ(codes(), std::vector<uint8_t>{255});
 }
 
 TEST_F(Cli, QuietShowsOnlyErrorsAndTheByteRead) {
