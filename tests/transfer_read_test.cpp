@@ -211,6 +211,23 @@ TEST_F(TransferRead, TheSizeCannotChangeUnderTheStream) {
     EXPECT_TRUE(logHas(QStringLiteral("New size 4096 Byte  32768 bit")));
 }
 
+// The stream's quiet time is kept to the millisecond: a device that pauses 2.85 s before the
+// chip's first byte has not stopped, and the file is the whole chip.
+TEST_F(TransferRead, APauseShorterThanTheQuietTimeDoesNotEndTheStream) {
+    chipsim::Options o;
+    o.chipSize = 4096;
+    o.streamPauseMs = 2850;
+    start(o);
+    useSize(4096);
+    ASSERT_EQ(form->engine->streamQuietMs, 3000);
+    const QByteArray image = fillChipRandomly(8).left(4096);
+    asker.files = {path()};
+    form->BtnReadInFileClick();
+    ASSERT_TRUE(runUntil([&] { return !form->engine->InReadFile; }, 10000));
+    EXPECT_EQ(readFile(path()), image);
+    EXPECT_EQ(mainLog().value(mainLog().size() - 1), saved(path(), 4096));
+}
+
 // Both reads save through the same path: a file that cannot be written is an error box, and
 // no "Save to File " line.
 TEST_F(TransferRead, SaveThatFailsShowsTheErrorBox) {
