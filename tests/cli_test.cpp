@@ -415,7 +415,9 @@ TEST_P(CliPasses, TheFileIsSavedOnlyWhenTwoReadsInARowAgree) {
     EXPECT_EQ(r.out, expected);
     EXPECT_EQ(r.exit, c.exit);
     EXPECT_EQ(r.err, QString());
-    EXPECT_EQ(codes(), c.codes);
+    std::vector<uint8_t> sent{255};  // every run opens in step with the programmer
+    sent.insert(sent.end(), c.codes.begin(), c.codes.end());
+    EXPECT_EQ(codes(), sent);
     EXPECT_EQ(chip(), threeBytes()) << "reading changes nothing";
     if (c.exit == 0)
         EXPECT_EQ(readFile(out), threeBytes());
