@@ -4,8 +4,9 @@
 // closes and gives up its lock, and the program ends with status 1.
 #include <QObject>
 
+#include "platform/core/stopsignals.h"
+
 class QWidget;
-class StopSignals;
 
 class WindowSignals : public QObject {
     Q_OBJECT
@@ -17,6 +18,6 @@ public:
     int exitStatus(int loopStatus) const { return caught_ ? 1 : loopStatus; }
 
 private:
-    StopSignals* signals_;
+    StopSignals stop_;
     bool caught_ = false;
 };

@@ -5,8 +5,8 @@
 #include <cstring>
 
 void Console::put(bool toErr, const QByteArray& bytes) {
-    bool& closed = toErr ? errClosed_ : outClosed_;
-    if (closed)
+    bool& gone = toErr ? errClosed_ : outClosed_;
+    if (gone)
         return;
     FILE* f = toErr ? stderr : stdout;
     errno = 0;
@@ -14,7 +14,7 @@ void Console::put(bool toErr, const QByteArray& bytes) {
     if (std::fflush(f) == 0 && !std::ferror(f))
         return;
     // Nobody reads it any more (or a full disk): the rest would fail the same way.
-    closed = true;
+    gone = true;
     if (!toErr)
         outError_ = QString::fromLocal8Bit(std::strerror(errno ? errno : EIO));
     if (onClosed_)

@@ -1,9 +1,9 @@
 #include "cli/interrupt.h"
 
-#include "platform/core/stopsignals.h"
+#include <QTimer>
 
-Interrupt::Interrupt(QObject* parent) : QObject(parent), signals_(new StopSignals(this)) {
-    connect(signals_, &StopSignals::caught, this, &Interrupt::fire);
+Interrupt::Interrupt(QObject* parent) : QObject(parent) {
+    connect(&stop_, &StopSignals::caught, this, &Interrupt::fire);
 }
 
 Interrupt::~Interrupt() = default;
@@ -18,7 +18,7 @@ void Interrupt::outputClosed() {
     if (pending_)
         return;
     pending_ = true;
-    QMetaObject::invokeMethod(this, &Interrupt::fire, Qt::QueuedConnection);
+    QTimer::singleShot(0, this, &Interrupt::fire);
 }
 
 void Interrupt::fire() {

@@ -6,7 +6,7 @@
 
 #include <QObject>
 
-class StopSignals;
+#include "platform/core/stopsignals.h"
 
 class Interrupt : public QObject {
     Q_OBJECT
@@ -29,7 +29,7 @@ public:
 private:
     void fire();
 
-    StopSignals* signals_;
+    StopSignals stop_;
     std::function<void()> onInterrupt_;
     bool pending_ = false;
     bool happened_ = false;
