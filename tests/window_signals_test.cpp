@@ -181,9 +181,11 @@ TEST_P(WindowSignalTable, EndsWhatRunsAsClosingDoesThenQuits) {
         return l.startsWith(QLatin1String("Save to File ")) || l.startsWith(QLatin1String("Ok "));
     })) << o.log.join(QLatin1Char('\n')).toStdString();
     if (c.code != 5) {
-        // The wait that saw the request says where it ended.
-        ASSERT_FALSE(o.log.isEmpty());
-        EXPECT_TRUE(o.log.back().startsWith(QLatin1String("Break "))) << o.log.back().toStdString();
+        // The wait that saw the request says where it ended (the device's late answers may follow).
+        EXPECT_EQ(std::count_if(o.log.begin(), o.log.end(),
+                                [](const QString& l) { return l.startsWith(QLatin1String("Break ")); }),
+                  1)
+            << o.log.join(QLatin1Char('\n')).toStdString();
     }
     if (c.code == 2) {
         // Every block the device got is in its place, and nothing lies beyond them.
