@@ -66,6 +66,8 @@ bool Session::program(const QString& path) {
 
     // The first exchange: a programmer that is not there is named in seconds, before the
     // erase's long wait.
+    if (!inStep())
+        return failed(tr("start"));
     AdrInTx(0, 255, 0);
     sendTx();
     if (!Wait_Reply())

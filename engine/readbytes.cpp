@@ -1,8 +1,12 @@
 // Reading the chip one address at a time, up to ten sends an address, then saving the file.
 #include "engine/session.h"
+#include "platform/core/savefile.h"
 #include "platform/core/tcomport.h"
 
 bool Session::readBytes(const QString& name) {
+    // Refused before the first frame: a read of the whole chip is not wasted on a file that
+    // cannot be saved.
+    checkSaveTarget(name);
     SaveDialog1FileName = name;
     setBreakRequest(false);
     ensureOpen();
@@ -10,6 +14,8 @@ bool Session::readBytes(const QString& name) {
         return false;
     BusyScope scope(*this);
     noteSizeUnsent();
+    if (!inStep())
+        return false;
     beginChipRead(QStringLiteral("Читать по байтно"));
     CountByte = 0;
     TransferScope transfer(*this);
@@ -38,6 +44,7 @@ bool Session::readBytes(const QString& name) {
     } while (CountByte < ChipSize);
     setInTransfer(false);
     setBreakRequest(false);
-    saveReadBuf(SaveDialog1FileName, CountByte);
+    if (!streamUnsaved_)
+        saveReadBuf(SaveDialog1FileName, CountByte);
     return true;
 }

@@ -10,8 +10,10 @@
 
 BusyScope::BusyScope(Session& s, bool wait) : s_(s), wait_(wait) {
     // Every operation finds out afresh whether the programmer is there.
-    if (s_.busyDepth_ == 0)
+    if (s_.busyDepth_ == 0) {
         s_.answered_ = false;
+        s_.owedAtStart_ = s_.answerOwed();
+    }
     ++s_.busyDepth_;
     if (wait_)
         ++s_.waitDepth_;
@@ -22,6 +24,8 @@ BusyScope::~BusyScope() {
     if (wait_)
         --s_.waitDepth_;
     --s_.busyDepth_;
+    if (s_.busyDepth_ == 0 && s_.resetOwed_)
+        s_.sendResetQuietly();
     s_.updateBusy();
 }
 
@@ -50,6 +54,8 @@ Session::Session(std::unique_ptr<Line> line, QObject* parent)
     replyGap_.setSingleShot(true);
     connect(&replyGap_, &QTimer::timeout, this, &Session::replyGapElapsed);
     streamQuiet_.setSingleShot(true);
+    // A coarse timer may run out 5% early: a 2.85 s gap would end a 3 s stream.
+    streamQuiet_.setTimerType(Qt::PreciseTimer);
     connect(&streamQuiet_, &QTimer::timeout, this, &Session::streamStopped);
     drainQuiet_.setSingleShot(true);
     connect(&drainQuiet_, &QTimer::timeout, this, &Session::drainQuiet);
@@ -71,14 +77,31 @@ Session::~Session() = default;
 void Session::log(const QString& line) { emit logLine(line); }
 
 void Session::ensureOpen() {
-    if (!ComPort1->connected())
-        ComPort1->open();
+    if (ComPort1->connected())
+        return;
+    ComPort1->open();
+    // What the device said before the port was ours answers nothing we will send.
+    discardInput();
 }
+
+namespace {
+bool isResetFrame(const Frame& f) {
+    uint8_t x = 0;
+    for (int i = 0; i < 10; ++i)
+        x ^= f[i];
+    return f[0] == kFrameStart && f[1] == 255 && f[10] == x && f[11] == kFrameEnd;
+}
+}  // namespace
 
 int Session::sendTx() {
     if (draining_ && surplus_ == 0)
         endDrain(false);
     const int written = ComPort1->write(Tx.data(), int(Tx.size()));
+    // Every frame is owed an answer until one comes; a reset's answer is the point from which
+    // replies are in step again.
+    ++repliesOwed_;
+    if (isResetFrame(Tx))
+        ++resetsOwed_;
     emit frameSent();
     return written;
 }
@@ -89,7 +112,10 @@ void Session::processMessages() { QCoreApplication::processEvents(); }
 // what the operator starts next: that ends the watch.
 bool Session::busy() const { return busyDepth_ > 0 || InTransfer || InReadFile || (draining_ && surplus_ > 0); }
 
-int Session::replyBoundMs() const { return answered_ ? waitBoundMs : std::min(waitBoundMs, firstAnswerMs); }
+// An answer still owed (an erase running) may hold up the next one as long as it takes.
+int Session::replyBoundMs() const {
+    return answered_ || owedAtStart_ ? waitBoundMs : std::min(waitBoundMs, firstAnswerMs);
+}
 
 QString Session::noAnswerText() const {
     const ComSettings& s = ComPort1->settings();
@@ -142,12 +168,23 @@ void Session::abortAll() {
     setInTransfer(false);
     setInReadFile(false);
     endDrain(true);
-    if (ComPort1->connected()) {
-        try {
-            AdrInTx(0, 255, 0);
-            sendTx();
-        } catch (...) {
-        }
+    // A block loop that is between two blocks still sends the next one before a wait sees the
+    // request; after a reset the programmer would place that block at address 0. So while an
+    // operation runs, the reset goes out as soon as it has unwound.
+    if (busyDepth_ > 0)
+        resetOwed_ = true;
+    else
+        sendResetQuietly();
+}
+
+void Session::sendResetQuietly() {
+    resetOwed_ = false;
+    if (!ComPort1->connected())
+        return;
+    try {
+        AdrInTx(0, 255, 0);
+        sendTx();
+    } catch (...) {
     }
 }
 

@@ -13,6 +13,8 @@ bool Session::writeFromFile(const QString& name) {
         return false;
     BusyScope scope(*this);
     noteSizeUnsent();
+    if (!inStep())
+        return false;
 
     AdrInTx(0, 255, 0);
     sendTx();
