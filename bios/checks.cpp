@@ -74,6 +74,7 @@ void TForm1::buildChecks(AnchorLayout& lay) {
     setTabOrder(CheckBoxVerify, BtnVerifyFile);
     setTabOrder(BtnVerifyFile, BtnBlankCheck);
     buildHexView(lay);
+    buildProgram(lay);
     setTabOrder(BtnHexView, CheckBoxReadTwice);
 
     StatusPanel1 = new QLabel(StatusBar1);

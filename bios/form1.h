@@ -92,6 +92,8 @@ public:
     QLabel* StatusPanel1;
     // The hex view of the last image read from the chip, or of a file; made when first opened.
     QPushButton* BtnHexView;
+    // Program: erase, blank check, write and verify in one step.
+    QPushButton* BtnProgram;
     TFormHex* FormHex = nullptr;
     QTimer* Timer1;
     // The port, as the window's component; the session owns it.
@@ -128,6 +130,7 @@ public:
     void BtnVerifyFileClick();
     void BtnBlankCheckClick();
     void BtnHexViewClick();
+    void BtnProgramClick();
 
     // A transfer, a stream or a wait runs: the controls that would start another are refused.
     bool busy() const;
@@ -143,6 +146,7 @@ private:
     void buildControls();
     void buildChecks(AnchorLayout& lay);
     void buildHexView(AnchorLayout& lay);
+    void buildProgram(AnchorLayout& lay);
     void wireHandlers();
     void connectSession();
 

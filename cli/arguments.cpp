@@ -27,6 +27,7 @@ constexpr CommandForm kCommands[] = {
     {"write-byte", Command::WriteByte, 2, 2},
     {"set-size", Command::SetSize, 0, 0},
     {"send", Command::Send, 1, 9},
+    {"program", Command::Program, 1, 1},
     {"compare", Command::Compare, 2, 2},
 };
 
@@ -60,6 +61,21 @@ std::optional<int> chipSizeIndex(const QString& text) {
     return std::nullopt;
 }
 
+bool dependsOnSize(Command c) {
+    switch (c) {
+    case Command::Read:
+    case Command::ReadBytes:
+    case Command::Write:
+    case Command::Verify:
+    case Command::BlankCheck:
+    case Command::Compare:
+    case Command::Program:
+        return true;
+    default:
+        return false;
+    }
+}
+
 Parsed parseArguments(const QStringList& argv) {
     Parsed out;
     QCommandLineParser p;
@@ -68,11 +84,13 @@ Parsed parseArguments(const QStringList& argv) {
     const QCommandLineOption size(QStringLiteral("size"), QString(), QStringLiteral("SIZE"));
     const QCommandLineOption quiet(QStringLiteral("quiet"));
     const QCommandLineOption noVerify(QStringLiteral("no-verify"));
+    const QCommandLineOption yes(QStringLiteral("yes"));
+    const QCommandLineOption noSetSize(QStringLiteral("no-set-size"));
     const QCommandLineOption passes(QStringLiteral("passes"), QString(), QStringLiteral("N"));
     const QCommandLineOption hex(QStringLiteral("hex"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    p.addOptions({port, baud, size, quiet, noVerify, passes, hex, help, version});
+    p.addOptions({port, baud, size, quiet, noVerify, yes, noSetSize, passes, hex, help, version});
     auto error = [&](const QString& text) {
         out.outcome = Parsed::Outcome::Error;
         out.error = text;
@@ -124,10 +142,16 @@ Parsed parseArguments(const QStringList& argv) {
         return error(name + QStringLiteral(": too many arguments"));
     a.command = form->command;
     if (p.isSet(noVerify)) {
-        if (a.command != Command::Write)
-            return error(QStringLiteral("--no-verify goes with write only"));
+        if (a.command != Command::Write && a.command != Command::WriteByte)
+            return error(QCoreApplication::translate("Arguments", "--no-verify goes with write and write-byte only"));
         a.verify = false;
     }
+    if (p.isSet(yes)) {
+        if (a.command != Command::Program)
+            return error(QCoreApplication::translate("Arguments", "--yes goes with program only"));
+        a.yes = true;
+    }
+    a.setSize = !p.isSet(noSetSize);
     if (p.isSet(passes)) {
         if (a.command != Command::Read && a.command != Command::ReadBytes)
             return error(QCoreApplication::translate("Arguments", "--passes goes with read and read-bytes only"));
@@ -147,6 +171,7 @@ Parsed parseArguments(const QStringList& argv) {
     case Command::ReadBytes:
     case Command::Write:
     case Command::Verify:
+    case Command::Program:
         a.file = rest[0];
         if (a.file.isEmpty())
             return error(name + QStringLiteral(": empty file name"));
@@ -198,6 +223,8 @@ QString helpText(const QString& iniPath) {
         "Reads, writes and erases a flash chip through the programmer on a serial port.\n"
         "\n"
         "Commands:\n"
+        "  program FILE           erase the chip, check it is blank, write FILE and\n"
+        "                         verify it, after a question (--yes: none)\n"
         "  read FILE              read the chip into FILE as one stream\n"
         "  read-bytes FILE        read the chip into FILE address by address\n"
         "  write FILE             write FILE to the chip, then read it back and compare\n"
@@ -206,10 +233,11 @@ QString helpText(const QString& iniPath) {
         "  erase                  erase the whole chip and wait for the programmer\n"
         "  erase-sector ADDR      erase the sector that holds ADDR\n"
         "  read-byte ADDR         read one byte\n"
-        "  write-byte ADDR VALUE  write one byte\n"
+        "  write-byte ADDR VALUE  write one byte, then read it back and compare\n"
         "  set-size               tell the programmer the chip size (--size)\n"
-        "  send B1 [... B9]       send a frame of bytes 1..9 (missing ones are 0); the\n"
-        "                         marks and the check byte are added\n"
+        "  send B1 [... B9]       send a frame of 1 to 9 bytes (bytes 1..9; missing ones\n"
+        "                         are 0) with its marks and check byte, and print the\n"
+        "                         programmer's reply\n"
         "  compare A B            compare two images, either of them \"chip\" for a read\n"
         "                         of the chip: where they differ and what that points to\n"
         "\n"
@@ -217,8 +245,13 @@ QString helpText(const QString& iniPath) {
         "  --port PORT            the port (ttyUSB0, /dev/pts/3); default: comport.ini\n"
         "  --baud N               the line speed; default: comport.ini, else 57600\n"
         "  --size SIZE            chip size: 32K 64K 128K 256K 512K 1M 2M 4M (bits), or\n"
-        "                         4096 .. 524288 bytes; default 4M\n"
-        "  --no-verify            write: do not read the chip back\n"
+        "                         4096 .. 524288 bytes; default 4M. Sent to the\n"
+        "                         programmer before a command that reads or writes the\n"
+        "                         chip\n"
+        "  --no-set-size          do not send --size to the programmer\n"
+        "  --no-verify            write: do not read the chip back; write-byte: do not\n"
+        "                         read the byte back\n"
+        "  --yes                  program: erase and write without asking\n"
         "  --passes N             read, read-bytes: read until two reads in a row agree,\n"
         "                         at most N reads (default 1); nothing is saved otherwise\n"
         "  --hex                  compare: the differing rows side by side, 16 bytes a\n"

@@ -8,8 +8,12 @@
 #include <QStringList>
 
 enum class Command {
-    Read, ReadBytes, Write, Verify, BlankCheck, Erase, EraseSector, ReadByte, WriteByte, SetSize, Send, Compare
+    Read, ReadBytes, Write, Verify, BlankCheck, Erase, EraseSector, ReadByte, WriteByte, SetSize, Send, Compare,
+    Program
 };
+
+// The commands whose transfer counts on the programmer being on the chip size chosen.
+bool dependsOnSize(Command c);
 
 // compare: this side is a read of the chip, not a file.
 inline const QString kChipSide = QStringLiteral("chip");
@@ -25,7 +29,9 @@ struct Arguments {
     std::optional<int32_t> baud;
     std::optional<int> sizeIndex;  // the window's size list: 524288 >> index bytes
     bool quiet = false;
-    bool verify = true;
+    bool verify = true;  // write: read the chip back; write-byte: read the byte back
+    bool yes = false;    // program: confirmed on the command line
+    bool setSize = true;  // --size is sent to the programmer before a transfer
     int passes = 1;    // read, read-bytes: reads until two in a row agree
     bool hex = false;  // compare: the differing rows side by side
 };

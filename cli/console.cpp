@@ -31,6 +31,11 @@ void Console::err(const QString& line) {
     put(true, line.toUtf8() + '\n');
 }
 
+void Console::prompt(const QString& question) {
+    clearProgress();
+    put(true, question.toUtf8());
+}
+
 void Console::progress(const QString& text) {
     if (!progress_)
         return;

@@ -13,6 +13,8 @@ public:
 
     void out(const QString& line);
     void err(const QString& line);
+    // A question on stderr; the answer is typed after it, on the same line.
+    void prompt(const QString& question);
     // Replaces the progress line; nothing when progress is off.
     void progress(const QString& text);
     void clearProgress();

@@ -59,6 +59,14 @@ int main(int argc, char** argv) {
         break;
     }
     const Arguments& args = parsed.args;
+    // Erasing a chip is asked of a person; a script says so itself.
+    if (args.command == Command::Program && !args.yes && !isatty(STDIN_FILENO)) {
+        std::fprintf(stderr, "chipflash-cli: %s\n(try chipflash-cli --help)\n",
+                     QCoreApplication::translate("chipflash-cli", "program erases the chip: give --yes, or run it on a terminal to be asked")
+                         .toUtf8()
+                         .constData());
+        return 2;
+    }
     Console console(isatty(STDERR_FILENO) && !args.quiet);
 
     Session session(std::make_unique<SerialLine>());

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSocketNotifier>
 
 #include "cli/console.h"
 #include "cli/interrupt.h"
@@ -144,6 +147,44 @@ private:
         return s_.inStep(kReplyMs) || noReply(kReplyMs);
     }
 
+    // The programmer on the size chosen before a transfer that counts on it.
+    bool tellSize() {
+        if (!a_.sizeIndex || !a_.setSize || !dependsOnSize(a_.command))
+            return true;
+        s_.sendChipSize();
+        if (!reply(kReplyMs, 'O', 'O'))
+            return false;
+        s_.log(tr("Size %1 Byte sent to the programmer").arg(s_.ChipSize));
+        return true;
+    }
+
+    // program's question on a terminal: only "y" or "yes" goes on.
+    bool confirm() {
+        c_.prompt(tr("Erase the chip and program it with %1? [y/N] ").arg(a_.file));
+        QByteArray answer;
+        bool done = false;
+        QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+        QObject::connect(&input, &QSocketNotifier::activated, &input, [&] {
+            char buf[256];
+            const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+            if (n > 0)
+                answer.append(buf, int(n));
+            if (n <= 0 || answer.contains('\n'))
+                done = true;
+        });
+        while (!done && !interrupt_->pending() && !interrupt_->happened())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (!done) {
+            c_.err(QString());
+            return false;
+        }
+        const QString a = QString::fromLocal8Bit(answer).trimmed().toLower();
+        if (a == QLatin1String("y") || a == QLatin1String("yes"))
+            return true;
+        error(tr("program: not confirmed; nothing was sent"));
+        return false;
+    }
+
     bool operate() {
         if (a_.sizeIndex)
             s_.selectChipSize(*a_.sizeIndex);
@@ -152,11 +193,19 @@ private:
         // A file that cannot be saved costs no frame and no time on the chip.
         if (a_.command == Command::Read || a_.command == Command::ReadBytes)
             checkSaveTarget(a_.file);
+        // An image that cannot go on the chip is refused before the question and any frame.
+        if (a_.command == Command::Program) {
+            s_.programImage(a_.file);
+            if (!a_.yes && !confirm())
+                return false;
+        }
         s_.ensureOpen();
         s_.readPasses = a_.passes;
-        if (!inStep())
+        if (!inStep() || !tellSize())
             return false;
         switch (a_.command) {
+        case Command::Program:
+            return s_.program(a_.file);
         case Command::Read:
             return s_.readAgreed(a_.file, Session::ChipRead::Stream);
         case Command::ReadBytes:
@@ -179,7 +228,9 @@ private:
             return reply(kReplyMs, 'O', 'R');
         case Command::WriteByte:
             s_.writeByteCommand(a_.address, a_.value);
-            return reply(kReplyMs, 'O', 'O');
+            if (!reply(kReplyMs, 'O', 'O'))
+                return false;
+            return !a_.verify || readBack();
         case Command::SetSize:
             s_.sendChipSize();
             return reply(kReplyMs, 'O', 'O');
@@ -187,7 +238,17 @@ private:
             std::copy(a_.frame.begin(), a_.frame.end(), s_.Tx.begin() + 1);
             s_.new_crc_tx();
             s_.sendTxLogged();
-            return reply(kReplyMs, 0, 0);
+            if (!s_.awaitReply(kReplyMs))
+                return noReply(kReplyMs);
+            // The reply is the command's output, whatever it is.
+            c_.out(tr("Reply %1 %2 %3: \"%4\"")
+                       .arg(hexByte(s_.RxCh), hexByte(s_.replySecond()), hexByte(s_.replyThird()),
+                            replyText(s_.RxCh, s_.replySecond())));
+            if (s_.RxCh == 'E') {
+                error(QStringLiteral("the programmer answered \"%1\"").arg(replyText(s_.RxCh, s_.replySecond())));
+                return false;
+            }
+            return true;
         case Command::Compare:
             break;
         }
@@ -204,7 +265,7 @@ private:
         QByteArray a;
         if (withChip) {
             s_.ensureOpen();
-            if (!inStep() || !s_.readChipImage(ChipImage::From::Compare, nameB, b))
+            if (!inStep() || !tellSize() || !s_.readChipImage(ChipImage::From::Compare, nameB, b))
                 return false;
             a = s_.lastChipImage().bytes;
         } else {
@@ -251,13 +312,32 @@ private:
         return good;
     }
 
+    // write-byte: a flash byte can only lose bits, so what the chip holds is read, not assumed.
+    bool readBack() {
+        s_.readByteCommand(a_.address, 0);
+        if (!reply(kReplyMs, 'O', 'R'))
+            return false;
+        const uint8_t held = s_.replyThird();
+        const QString where = hexAddress(uint32_t(a_.address));
+        if (held == a_.value) {
+            s_.log(tr("Verify OK %1 holds %2").arg(where, hexByte(held)));
+            return true;
+        }
+        QString line = tr("Verify FAILED at %1: chip %2, written %3").arg(where, hexByte(held), hexByte(a_.value));
+        // Bits the byte had cleared stay cleared: the write landed on a byte that was not erased.
+        if ((held & a_.value) == held && held != a_.value)
+            line += tr("; the byte was not erased: erase its sector first");
+        s_.log(line);
+        return false;
+    }
+
     bool noReply(int ms) {
         if (interrupt_->happened())
             return false;
         if (!s_.ComPort1->connected())
             error(s_.ComPort1->settings().Port + QStringLiteral(": the programmer went away"));
         else
-            error(QStringLiteral("no reply from the programmer within %1 s").arg(ms / 1000));
+            error(s_.noAnswerText() + tr(" (no reply within %1 s)").arg(ms / 1000));
         return false;
     }
 

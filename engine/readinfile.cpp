@@ -19,6 +19,7 @@ bool Session::readInFile(const QString& name) {
         return false;
     BusyScope scope(*this);
     noteSizeUnsent();
+    streamRanOn_ = false;
     if (!inStep())
         return false;
     beginChipRead(QStringLiteral("Read in File"));
@@ -58,5 +59,6 @@ bool Session::readInFile(const QString& name) {
 bool Session::awaitStream() {
     while (InReadFile || draining_)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return streamSaved_;
+    // A programmer on another size has not given the chip, whatever was saved of it.
+    return streamSaved_ && !streamRanOn_;
 }

@@ -113,6 +113,7 @@ void Session::replyComplete(uint8_t first, uint8_t second, uint8_t third, bool w
         --repliesOwed_;
     RxCh = first;
     RxSub_ = second;
+    RxThird_ = third;
     if (InTransfer) {
         RxData = third;
         return;

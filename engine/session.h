@@ -98,7 +98,8 @@ public:
     bool writeFromFile(const QString& path);
     // True when the stream has started; the receive handler collects and saves it.
     bool readInFile(const QString& path);
-    // Processes events until the running stream has ended; true when it was saved.
+    // Processes events until the running stream has ended; true when it was saved and the
+    // programmer sent no more than the chip size.
     bool awaitStream();
     // True when the file was saved.
     bool readBytes(const QString& path);
@@ -138,6 +139,7 @@ public:
     // ends it.
     bool awaitReply(int ms);
     uint8_t replySecond() const { return RxSub_; }
+    uint8_t replyThird() const { return RxThird_; }
     // The size list's entry i (524288 >> i bytes), and the frame that tells the device. A size
     // never changes under a running transfer, stream or wait: false, and nothing changes.
     bool selectChipSize(int index);
@@ -244,6 +246,7 @@ private:
     QByteArray streamStash_;       // that chip data, kept until the wait has ended well
     uint8_t reply_[3] = {};
     int replyLen_ = 0;
+    uint8_t RxThird_ = 0;    // third byte of the latest reply, in every mode
     uint8_t RxSub_ = 0;      // second byte of the latest reply
     QTimer waitWake_;        // wakes a wait for a reply at its bound
     QTimer replyGap_;        // a reply cut short is taken as it is when this runs out
@@ -255,6 +258,7 @@ private:
     uint32_t sizeSent_ = 0;   // the size frame's size since the port opened
     bool sizeChosen_ = false;  // a size was chosen in the list (else both are on the first entry)
     bool draining_ = false;   // a stream runs on past the chip's size
+    bool streamRanOn_ = false;  // the last stream did
     uint64_t surplus_ = 0;    // the bytes it has sent past it
     QTimer drainQuiet_;
     // Answers the device may still owe: one for every frame sent, less every whole reply

@@ -103,7 +103,7 @@ protected:
     std::vector<QWidget*> refusedControls() const {
         return {form->BtnSend, form->Button3, form->Button4, form->BtnEraseSector, form->BtnEraseChip,
                 form->BtnWrFromFile, form->BtnReadInFile, form->BtnReadBytes, form->BitBtn1, form->Button2,
-                form->ComLed1, form->BtnVerifyFile, form->BtnBlankCheck};
+                form->ComLed1, form->BtnVerifyFile, form->BtnBlankCheck, form->BtnProgram};
     }
     bool allRefused() const {
         for (QWidget* w : refusedControls())
