@@ -167,6 +167,7 @@ void Session::endDrain(bool stopped) {
     if (surplus_ == 0)
         return;
     const uint64_t more = std::exchange(surplus_, 0);
+    streamRanOn_ = true;
     if (stopped)
         log(tr("the programmer sent at least %1 bytes more than %2: its size is not %2").arg(more).arg(ChipSize));
     else

@@ -180,6 +180,8 @@ QByteArray threeBytes() {
 }
 
 const QString kSize8K = QStringLiteral("New size 8192 Byte  65536 bit");
+// --size is told to the programmer before a transfer, and its answer shown.
+const QStringList kSizeTold{kSize8K, QStringLiteral("OK"), QStringLiteral("Size 8192 Byte sent to the programmer")};
 
 QString frameLine(uint8_t code, uint32_t address, uint8_t data) {
     const auto f = chipsim::makeFrame(code, address, data);
@@ -196,36 +198,51 @@ std::vector<Case> cases() {
     off[0x1234] = char(0xA5);
     return {
         {"read", {size, s64, QStringLiteral("read"), FILE}, {}, false, 0,
-         {kSize8K, readIn, ok, QStringLiteral("Save to File FILE Size 8192"), QStringLiteral("{SUM}")}, {5}, {}, true},
+         kSizeTold + QStringList{readIn, ok, QStringLiteral("Save to File FILE Size 8192"), QStringLiteral("{SUM}")}, {7, 5}, {}, true},
         {"read_bytes", {size, s64, QStringLiteral("read-bytes"), FILE}, {}, false, 0,
-         {kSize8K, QStringLiteral("Читать по байтно"), QStringLiteral("Save to File FILE Size 8192"), QStringLiteral("{SUM}")},
-         std::vector<uint8_t>(8192, 4), {}, true},
+         kSizeTold + QStringList{QStringLiteral("Читать по байтно"), QStringLiteral("Save to File FILE Size 8192"), QStringLiteral("{SUM}")},
+         [] {
+             std::vector<uint8_t> c(8193, 4);
+             c[0] = 7;
+             return c;
+         }(), {}, true},
         {"verify_matches", {size, s64, QStringLiteral("verify"), FILE}, threeBytes(), false, 0,
-         {kSize8K, readIn, ok, QStringLiteral("Verify OK 8192 byte")}, {5}},
+         kSizeTold + QStringList{readIn, ok, QStringLiteral("Verify OK 8192 byte")}, {7, 5}},
         {"verify_differs", {size, s64, QStringLiteral("verify"), FILE}, off, false, 1,
-         {kSize8K, readIn, ok, QStringLiteral("Verify FAILED at 0x001234: chip 0x5A, file 0xA5; 1 byte differs"),
+         kSizeTold + QStringList{readIn, ok, QStringLiteral("Verify FAILED at 0x001234: chip 0x5A, file 0xA5; 1 byte differs"),
           QStringLiteral("Differing ranges: 0x001234 (1 byte)"),
           QStringLiteral("1 byte with bits set that the file has clear (first at 0x001234: chip 0x5A, file 0xA5): a bad "
                          "cell, a bad contact or a wrong chip size.")},
-         {5}},
+         {7, 5}},
         {"blank_check_erased", {size, s64, QStringLiteral("blank-check")}, {}, true, 0,
-         {kSize8K, readIn, ok, QStringLiteral("Blank 8192 byte")}, {5}},
+         kSizeTold + QStringList{readIn, ok, QStringLiteral("Blank 8192 byte")}, {7, 5}},
         {"blank_check_used", {size, QStringLiteral("64kbit"), QStringLiteral("blank-check")}, {}, false, 1,
-         {kSize8K, readIn, ok, QStringLiteral("Not blank at 0x000010: 0x41; 3 bytes not blank")}, {5}},
+         kSizeTold + QStringList{readIn, ok, QStringLiteral("Not blank at 0x000010: 0x41; 3 bytes not blank")}, {7, 5}},
         {"erase", {QStringLiteral("erase")}, {}, false, 0, {ok}, {8}, [](QByteArray& c) { c.fill(char(0xFF)); }},
         {"erase_sector", {QStringLiteral("erase-sector"), QStringLiteral("$1000")}, {}, false, 0, {ok}, {9},
          [](QByteArray& c) { c[0x1234] = c[0x1FFF] = char(0xFF); }},
         // A speed the settings do not list is a custom one; a pty takes any.
         {"read_byte", {QStringLiteral("--baud"), QStringLiteral("250000"), QStringLiteral("read-byte"), QStringLiteral("0x10")}, {}, false, 0,
          {QStringLiteral("Read byte 65   [0x41]   [A]")}, {4}},
-        {"write_byte", {QStringLiteral("write-byte"), QStringLiteral("4660"), QStringLiteral("x0F")}, {}, false, 0,
+        // A flash byte only loses bits: 0x4F over 0x5A leaves 0x4A, and the read-back says so.
+        {"write_byte_over_data", {QStringLiteral("write-byte"), QStringLiteral("4660"), QStringLiteral("x4F")}, {}, false, 1,
+         {frameLine(3, 0x1234, 0x4F), ok, QStringLiteral("Read byte 74   [0x4A]   [J]"),
+          QStringLiteral("Verify FAILED at 0x001234: chip 0x4A, written 0x4F; the byte was not erased: erase its sector first")},
+         {3, 4}, [](QByteArray& c) { c[0x1234] = 0x4A; }},
+        {"write_byte_erased", {QStringLiteral("write-byte"), QStringLiteral("0x100"), QStringLiteral("0x5A")}, {}, false, 0,
+         {frameLine(3, 0x100, 0x5A), ok, QStringLiteral("Read byte 90   [0x5A]   [Z]"), QStringLiteral("Verify OK 0x000100 holds 0x5A")},
+         {3, 4}, [](QByteArray& c) { c[0x100] = 0x5A; }},
+        {"write_byte_no_verify", {QStringLiteral("write-byte"), QStringLiteral("--no-verify"), QStringLiteral("4660"), QStringLiteral("x0F")}, {}, false, 0,
          {frameLine(3, 0x1234, 0x0F), ok}, {3}, [](QByteArray& c) { c[0x1234] = 0x0A; }},
         {"set_size", {size, QStringLiteral("32K"), QStringLiteral("set-size")}, {}, false, 0,
          {QStringLiteral("New size 4096 Byte  32768 bit"), ok}, {7}, [](QByteArray& c) { c = c.left(4096); }},
         {"send_self_test", {QStringLiteral("send"), QStringLiteral("0")}, {}, false, 0,
-         {frameLine(0, 0, 0), QStringLiteral("Test OK")}, {0}},
+         {frameLine(0, 0, 0), QStringLiteral("Test OK"), QStringLiteral("Reply 0x4F 0x54 0x0D: \"OT\"")}, {0}},
+        // An answer the program has no word for is still the command's output.
+        {"send_unknown_code", {QStringLiteral("send"), QStringLiteral("99")}, {}, false, 0,
+         {frameLine(99, 0, 0), QStringLiteral("Reply 0x4F 0x3F 0x0D: \"O?\"")}, {99}},
         {"send_read_frame", {QStringLiteral("send"), QStringLiteral("4"), QStringLiteral("16")}, {}, false, 0,
-         {frameLine(4, 0x10, 0), QStringLiteral("Read byte 65   [0x41]   [A]")}, {4}},
+         {frameLine(4, 0x10, 0), QStringLiteral("Read byte 65   [0x41]   [A]"), QStringLiteral("Reply 0x4F 0x52 0x41: \"OR\"")}, {4}},
         {"write_no_verify", {QStringLiteral("write"), QStringLiteral("--no-verify"), FILE}, QByteArray(8, '\0'), false, 0,
          {QStringLiteral("Receive Break B"), QStringLiteral("Size 8"), QStringLiteral("Ok 8 Byte  64 bit"),
           checksumOf(QByteArray(8, '\0'))},
@@ -1132,6 +1149,169 @@ TEST(CliProgram, LoadsNoWidgetsAndNoGuiLibrary) {
     EXPECT_TRUE(libs.contains(QLatin1String("libQt6SerialPort"))) << libs.toStdString();
     EXPECT_FALSE(libs.contains(QLatin1String("libQt6Widgets"))) << libs.toStdString();
     EXPECT_FALSE(libs.contains(QLatin1String("libQt6Gui"))) << libs.toStdString();
+}
+
+// --- program: checks first, then erase, blank check, write, verify ---
+
+class CliProgramming : public Cli {
+protected:
+    size_t count(uint8_t code) const {
+        const auto c = codes();
+        return size_t(std::count(c.begin(), c.end(), code));
+    }
+    void awaitFrames(uint8_t code, size_t n) {
+        QElapsedTimer t;
+        t.start();
+        while (count(code) < n && t.elapsed() < 20000)
+            QThread::msleep(5);
+    }
+    QStringList programArgs() const {
+        return onPort({QStringLiteral("--size"), QStringLiteral("64K"), QStringLiteral("--yes"), QStringLiteral("program"),
+                       QStringLiteral("image.bin")});
+    }
+};
+
+TEST_F(CliProgramming, AnUnerasedChipHoldsTheFileAfterOneStep) {
+    setChip(randomBytes(8192, 81));  // an old image
+    const QByteArray image = randomBytes(8192, 82);
+    writeFile(QStringLiteral("image.bin"), image);
+
+    const Result r = run(programArgs());
+
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_EQ(chip(), image);
+    ASSERT_FALSE(r.out.isEmpty());
+    EXPECT_EQ(r.out.last(), QStringLiteral("Program OK 8192 byte: erased, blank, written and verified"));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Blank 8192 byte")));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Size 8192 Byte sent to the programmer")));
+    // In step, the size, the reset that finds the programmer, the erase, the blank check, the
+    // write, the verify.
+    std::vector<uint8_t> expect{255, 7, 255, 8, 5, 255};
+    expect.insert(expect.end(), 1024, 2);
+    expect.push_back(5);
+    EXPECT_EQ(codes(), expect);
+}
+
+struct ProgramRefusal {
+    const char* name;
+    int length;
+    bool yes;
+    int exit;
+    const char* says;
+};
+
+class CliProgramRefuses : public CliProgramming, public ::testing::WithParamInterface<ProgramRefusal> {};
+
+TEST_P(CliProgramRefuses, WithNoFrameOnTheWire) {
+    const ProgramRefusal& c = GetParam();
+    const QByteArray before = randomBytes(8192, 83);
+    setChip(before);
+    writeFile(QStringLiteral("image.bin"), randomBytes(c.length, 84));
+    QStringList args = programArgs();
+    if (!c.yes)
+        args.removeAll(QStringLiteral("--yes"));
+
+    const Result r = run(args);  // stdin is a pipe, no terminal
+
+    EXPECT_EQ(r.exit, c.exit);
+    EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << r.err.toStdString();
+    EXPECT_TRUE(codes().empty());
+    EXPECT_EQ(chip(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CliProgramRefuses,
+    ::testing::Values(ProgramRefusal{"Larger", 8193, true, 1, "has 8193 bytes, the chip 8192: it does not fit"},
+                      ProgramRefusal{"Empty", 0, true, 1, "is empty"},
+                      ProgramRefusal{"NotConfirmedOffATerminal", 8192, false, 2, "give --yes"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Ctrl+C ends Program where it is: in the erase's wait, or in the write; the reset goes out.
+TEST_F(CliProgramming, CtrlCEndsItInTheEraseAndInTheWrite) {
+    writeFile(QStringLiteral("image.bin"), randomBytes(8192, 85));
+    device->withEngine([](chipsim::Engine& e) { e.setEraseTimes(5000, 0); });
+    Result r = run(programArgs(), {}, [&](QProcess& p) {
+        awaitFrames(8, 1);
+        QThread::msleep(300);
+        ::kill(pid_t(p.processId()), SIGINT);
+    });
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Program FAILED at the erase: Break 0 byte"))) << r.out.join('\n').toStdString();
+    EXPECT_EQ(codes().back(), 255);
+    EXPECT_EQ(count(2), 0u);
+
+    device->withEngine([](chipsim::Engine& e) { e.setEraseTimes(0, 0); });
+    device->setBaud(57600);  // some 3 s of blocks
+    QThread::msleep(6000);  // the erase that was broken off ends
+    r = run(programArgs(), {}, [&](QProcess& p) {
+        awaitFrames(2, 100);
+        ::kill(pid_t(p.processId()), SIGINT);
+    });
+    EXPECT_EQ(r.exit, 1);
+    ASSERT_FALSE(r.out.isEmpty());
+    EXPECT_TRUE(r.out.last().startsWith(QStringLiteral("Program FAILED at the write: Break "))) << r.out.last().toStdString();
+    // The paced line brings the reset to the device a moment after the program has ended.
+    QElapsedTimer t;
+    t.start();
+    while (codes().back() != 255 && t.elapsed() < 3000)
+        QThread::msleep(5);
+    EXPECT_EQ(codes().back(), 255);
+    EXPECT_LT(count(2), 1024u);
+}
+
+// --- the programmer's size and the tool's ---
+
+TEST_F(CliProgramming, TheSizeIsToldUnlessNotAndAStreamOfAnotherSizeIsNamed) {
+    start(524288);
+    const QByteArray image = randomBytes(524288, 86);
+    setChip(image);
+    const QStringList read{QStringLiteral("--size"), QStringLiteral("32K"), QStringLiteral("read"), QStringLiteral("out.bin")};
+
+    Result r = run(onPort(read));
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_EQ(codes(), (std::vector<uint8_t>{255, 7, 5}));
+    EXPECT_EQ(device->chipSize(), 4096u);
+    EXPECT_EQ(readFile(path(QStringLiteral("out.bin"))), image.left(4096));
+
+    // Not told: the programmer streams its own size. The file is the size chosen; the run fails
+    // and says what the programmer's size may be; the next command works at once.
+    device->withEngine([](chipsim::Engine& e) { e.setChipSize(524288); });
+    r = run(onPort(QStringList{QStringLiteral("--no-set-size")} + read));
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("The size 4096 Byte has not been sent to the programmer since the port opened")));
+    ASSERT_FALSE(r.out.isEmpty());
+    EXPECT_EQ(r.out.last(), QStringLiteral("the programmer sent 520192 bytes more than 4096: is its size 524288?"));
+    EXPECT_EQ(readFile(path(QStringLiteral("out.bin"))), image.left(4096));
+    r = run(onPort({QStringLiteral("read-byte"), QStringLiteral("5000")}));
+    EXPECT_EQ(r.exit, 0);
+    EXPECT_TRUE(r.out.last().startsWith(QStringLiteral("Read byte %1 ").arg(uint8_t(image[5000]))));
+
+    // A programmer on a smaller size stops short.
+    device->withEngine([](chipsim::Engine& e) { e.setChipSize(4096); });
+    QFile::remove(path(QStringLiteral("out.bin")));
+    r = run(onPort({QStringLiteral("--no-set-size"), QStringLiteral("--size"), QStringLiteral("64K"), QStringLiteral("read"),
+                    QStringLiteral("out.bin")}));
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.out.mid(r.out.size() - 2), (QStringList{QStringLiteral("Нет связи 4096 byte"),
+                                                        QStringLiteral("the programmer sent 4096 bytes less than 8192: is its size 4096?")}));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("out.bin"))));
+}
+
+// A programmer that does not answer at all is named at the first exchange, with the port, the
+// baud rate and what to check, in seconds.
+TEST_F(CliProgramming, ASilentProgrammerIsNamedInSeconds) {
+    chipsim::Faults silent;
+    silent.lostReply.every = 1;
+    start(8192, silent);
+    QElapsedTimer t;
+    t.start();
+    const Result r = run(onPort({QStringLiteral("read"), QStringLiteral("out.bin")}));
+    EXPECT_LT(t.elapsed(), 10000);
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("No answer from the programmer on %1 at 57600 baud: check the port, the baud "
+                                              "rate, and that the programmer is connected and powered")
+                                   .arg(port)))
+        << r.err.toStdString();
 }
 
 }  // namespace
