@@ -331,13 +331,20 @@ private:
         return false;
     }
 
+    // As the command line's other errors, in lower case.
+    QString noAnswer(int ms) const {
+        QString text = s_.noAnswerText();
+        text[0] = text[0].toLower();
+        return text + tr(" (no reply within %1 s)").arg(ms / 1000);
+    }
+
     bool noReply(int ms) {
         if (interrupt_->happened())
             return false;
         if (!s_.ComPort1->connected())
             error(s_.ComPort1->settings().Port + QStringLiteral(": the programmer went away"));
         else
-            error(s_.noAnswerText() + tr(" (no reply within %1 s)").arg(ms / 1000));
+            error(noAnswer(ms));
         return false;
     }
 

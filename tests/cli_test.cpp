@@ -157,6 +157,10 @@ private:
     std::shared_ptr<Codes> codes_;
 };
 
+// A programmer that does not answer, as chipflash-cli names it.
+const QString kNoAnswer = QStringLiteral("chipflash-cli: no answer from the programmer on %1 at 57600 baud: check the port, "
+                                         "the baud rate, and that the programmer is connected and powered (no reply within 3 s)\n");
+
 // --- every subcommand on an 8 KB chip that is erased but for three bytes ---
 
 struct Case {
@@ -367,7 +371,8 @@ TEST_P(CliVerdict, AFailedVerifyNamesTheRangesAndWhatTheyPointTo) {
     EXPECT_EQ(r.err, QString());
     // The write's lines, the read-back's, then the report: the first line as ever, the ranges,
     // the verdict.
-    ASSERT_EQ(r.out.size(), 10) << r.out.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(r.out.size(), 12) << r.out.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(r.out.mid(0, 3), kSizeTold);
     // What the chip holds now, as the programmer wrote it: over old data, or twice over the
     // same cells of a chip half the size.
     QByteArray now(8192, char(0xFF));
@@ -381,21 +386,21 @@ TEST_P(CliVerdict, AFailedVerifyNamesTheRangesAndWhatTheyPointTo) {
         ++first;
     for (int i = 0; i < 8192; ++i)
         differ += now[i] != image[i];
-    EXPECT_EQ(r.out[7], QStringLiteral("Verify FAILED at %1: chip %2, file %3; %4 bytes differ")
+    EXPECT_EQ(r.out[9], QStringLiteral("Verify FAILED at %1: chip %2, file %3; %4 bytes differ")
                             .arg(hex(uint32_t(first), 6), hex(uint8_t(now[first]), 2), hex(uint8_t(image[first]), 2))
                             .arg(differ));
-    EXPECT_TRUE(r.out[8].startsWith(QStringLiteral("Differing ranges: 0x"))) << r.out[8].toStdString();
-    EXPECT_EQ(r.out[9], c.verdict);
+    EXPECT_TRUE(r.out[10].startsWith(QStringLiteral("Differing ranges: 0x"))) << r.out[10].toStdString();
+    EXPECT_EQ(r.out[11], c.verdict);
 
     // compare says the same of the chip and the file, the chip named as such.
     const Result again = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QStringLiteral("compare"),
                                      QStringLiteral("image.bin"), QStringLiteral("chip")}));
     EXPECT_EQ(again.exit, 1);
-    ASSERT_EQ(again.out.size(), 6) << again.out.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(again.out[3], QString(r.out[7])
+    ASSERT_EQ(again.out.size(), 8) << again.out.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(again.out[5], QString(r.out[9])
                                 .replace(QStringLiteral("Verify FAILED at"), QStringLiteral("Compare FAILED at"))
                                 .replace(QStringLiteral(", file "), QStringLiteral(", image.bin ")));
-    EXPECT_EQ(again.out.mid(4), r.out.mid(8));
+    EXPECT_EQ(again.out.mid(6), r.out.mid(10));
     EXPECT_EQ(codes().back(), 5) << "the chip read by the stream";
 }
 
@@ -435,12 +440,14 @@ TEST_P(CliPasses, TheFileIsSavedOnlyWhenTwoReadsInARowAgree) {
     const Result r = run(onPort(args));
 
     QStringList expected = c.out;
+    if (!expected.isEmpty() && expected.first() == kSize8K)
+        expected = kSizeTold + expected.mid(1);
     expected.replaceInStrings(QStringLiteral("FILE"), out);
     expected.replaceInStrings(QStringLiteral("{SUM}"), checksumOf(threeBytes()));
     EXPECT_EQ(r.out, expected);
     EXPECT_EQ(r.exit, c.exit);
     EXPECT_EQ(r.err, QString());
-    std::vector<uint8_t> sent{255};  // every run opens in step with the programmer
+    std::vector<uint8_t> sent{255, 7};  // every run opens in step with the programmer, then --size
     sent.insert(sent.end(), c.codes.begin(), c.codes.end());
     EXPECT_EQ(codes(), sent);
     EXPECT_EQ(chip(), threeBytes()) << "reading changes nothing";
@@ -596,7 +603,7 @@ TEST_F(Cli, AReadAfterAnEraseThatWasNotWaitedOutSavesTheChip) {
     device->withEngine([](chipsim::Engine& e) { e.setEraseTimes(5000, 0); });
     Result r = run(onPort({QStringLiteral("send"), QStringLiteral("8")}));
     EXPECT_EQ(r.exit, 1);
-    EXPECT_EQ(r.err, QStringLiteral("chipflash-cli: no reply from the programmer within 3 s\n"));
+    EXPECT_EQ(r.err, kNoAnswer.arg(port));
 
     r = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QStringLiteral("read"), QStringLiteral("out.bin")}));
     EXPECT_EQ(r.exit, 0) << r.err.toStdString();
@@ -614,7 +621,7 @@ TEST_F(Cli, ALateAnswerIsNotTheNextRunsAnswer) {
     setChip(threeBytes());
     Result r = run(onPort({QStringLiteral("read-byte"), QStringLiteral("0x10")}));
     EXPECT_EQ(r.exit, 1);
-    EXPECT_EQ(r.err, QStringLiteral("chipflash-cli: no reply from the programmer within 3 s\n"));
+    EXPECT_EQ(r.err, kNoAnswer.arg(port));
 
     r = run(onPort({QStringLiteral("read-byte"), QStringLiteral("0x1234")}));
     EXPECT_EQ(r.exit, 0) << r.err.toStdString();
@@ -1044,7 +1051,7 @@ TEST_F(Cli, ASilentDeviceFailsASingleAddressCommandWithinSeconds) {
     const Result r = run(onPort({QStringLiteral("read-byte"), QStringLiteral("0")}));
     EXPECT_LT(t.elapsed(), 10000);
     EXPECT_EQ(r.exit, 1);
-    EXPECT_EQ(r.err, QStringLiteral("chipflash-cli: no reply from the programmer within 3 s\n"));
+    EXPECT_EQ(r.err, kNoAnswer.arg(port));
     // The run's opening reset goes unanswered: the command itself is never sent.
     EXPECT_EQ(r.out, (QStringList{QStringLiteral("Waiting for the programmer"), QStringLiteral("Нет связи 0 byte")}));
     EXPECT_EQ(codes(), std::vector<uint8_t>{255});
@@ -1308,10 +1315,7 @@ TEST_F(CliProgramming, ASilentProgrammerIsNamedInSeconds) {
     const Result r = run(onPort({QStringLiteral("read"), QStringLiteral("out.bin")}));
     EXPECT_LT(t.elapsed(), 10000);
     EXPECT_EQ(r.exit, 1);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("No answer from the programmer on %1 at 57600 baud: check the port, the baud "
-                                              "rate, and that the programmer is connected and powered")
-                                   .arg(port)))
-        << r.err.toStdString();
+    EXPECT_EQ(r.err, kNoAnswer.arg(port));
 }
 
 }  // namespace
