@@ -7,6 +7,7 @@
 #include <QStatusBar>
 
 #include "bios/form1.h"
+#include "engine/images.h"
 #include "engine/ratemeter.h"
 #include "engine/session.h"
 #include "platform/core/errors.h"
@@ -103,7 +104,7 @@ void TForm1::CheckBoxVerifyClick() {
 void TForm1::BtnVerifyFileClick() {
     if (busy())
         return;
-    const QString name = asker_.openFileName(this, OpenDialog1InitialDir);
+    const QString name = asker_.openFileName(this, OpenDialog1InitialDir, imageFileFilters());
     if (name.isEmpty())
         return;
     engine->verifyFile(name);

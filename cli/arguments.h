@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "engine/images.h"
+
 enum class Command {
     Read, ReadBytes, Write, Verify, BlankCheck, Erase, EraseSector, ReadByte, WriteByte, SetSize, Send
 };
@@ -22,6 +24,7 @@ struct Arguments {
     std::optional<int> sizeIndex;  // the window's size list: 524288 >> index bytes
     bool quiet = false;
     bool verify = true;
+    ImageFormat format = ImageFormat::Auto;  // the image file's: by its name, or as --format says
 };
 
 // What parsing came to: a run, the help or the version (exit 0), or a usage error (exit 2).

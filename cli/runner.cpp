@@ -74,6 +74,7 @@ private:
     bool operate() {
         if (a_.sizeIndex)
             s_.selectChipSize(*a_.sizeIndex);
+        s_.imageFormat = a_.format;
         s_.ensureOpen();
         switch (a_.command) {
         case Command::Read:

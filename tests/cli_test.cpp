@@ -207,8 +207,9 @@ std::vector<Case> cases() {
         {"send_read_frame", {QStringLiteral("send"), QStringLiteral("4"), QStringLiteral("16")}, {}, false, 0,
          {frameLine(4, 0x10, 0), QStringLiteral("Read byte 65   [0x41]   [A]")}, {4}},
         {"write_no_verify", {QStringLiteral("write"), QStringLiteral("--no-verify"), FILE}, QByteArray(8, '\0'), false, 0,
-         {QStringLiteral("Receive Break B"), QStringLiteral("Size 8"), QStringLiteral("Ok 8 Byte  64 bit"),
-          checksumOf(QByteArray(8, '\0'))},
+         {QStringLiteral("Receive Break B"), QStringLiteral("Size 8"),
+          QStringLiteral("The image is 8 bytes, the chip 524288: the rest of the chip is left as it is"),
+          QStringLiteral("Ok 8 Byte  64 bit"), checksumOf(QByteArray(8, '\0'))},
          {255, 2}, [](QByteArray& c) { c.replace(0, 8, QByteArray(8, '\0')); }},
     };
 }
