@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/core/printable.h"
 #include "platform/core/savefile.h"
 
 namespace {
@@ -428,18 +429,20 @@ QByteArray sRecordText(const char* data, qint64 n, const QByteArray& header, int
 }
 
 Image loadImage(const QString& path, uint32_t chipSize, ImageFormat format) {
+    // A name from outside stays on one line of the log or the error box.
+    const QString name = printableName(path);
     const QFileInfo info(path);
     if (!info.isFile())
         throw EInOutError(QStringLiteral("Cannot open %1: %2")
-                              .arg(path, !info.exists() ? QStringLiteral("No such file or directory")
+                              .arg(name, !info.exists() ? QStringLiteral("No such file or directory")
                                          : info.isDir() ? QStringLiteral("Is a directory")
                                                         : QStringLiteral("Not a regular file")));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
+        throw EInOutError(QStringLiteral("Cannot open %1: %2").arg(name, file.errorString()));
     const QString nothingSent = Images::tr("Nothing was sent to the programmer.");
     auto readError = [&] {
-        return EInOutError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+        return EInOutError(QStringLiteral("Cannot read %1: %2").arg(name, file.errorString()));
     };
 
     Image image;
@@ -455,30 +458,30 @@ Image loadImage(const QString& path, uint32_t chipSize, ImageFormat format) {
         // By its size first: a file far larger than any chip is never read.
         const qint64 size = file.size();
         if (size > qint64(chipSize))
-            throw EImageError(Images::tr("%1 is larger than the chip: %2 bytes, the chip %3").arg(path, QString::number(size), QString::number(chipSize)),
+            throw EImageError(Images::tr("%1 is larger than the chip: %2 bytes, the chip %3").arg(name, QString::number(size), QString::number(chipSize)),
                               nothingSent);
         image.bytes = file.read(qint64(chipSize) + 1);
         if (file.error() != QFileDevice::NoError)
             throw readError();
         if (image.bytes.size() > qsizetype(chipSize))  // it grew since
             throw EImageError(Images::tr("%1 is larger than the chip: %2 bytes, the chip %3")
-                                  .arg(path, QString::number(qMax(file.size(), qint64(image.bytes.size()))),
+                                  .arg(name, QString::number(qMax(file.size(), qint64(image.bytes.size()))),
                                        QString::number(chipSize)),
                               nothingSent);
         if (image.bytes.isEmpty())
-            throw EImageError(Images::tr("%1 is empty").arg(path), nothingSent);
+            throw EImageError(Images::tr("%1 is empty").arg(name), nothingSent);
         return image;
     }
 
     try {
         image.bytes = image.format == ImageFormat::IntelHex ? parseIntelHex(file, chipSize) : parseSRecord(file, chipSize);
     } catch (const EImageError& e) {
-        throw EImageError(QStringLiteral("Cannot read %1: %2").arg(path, e.message()), nothingSent, e.line(), e.address());
+        throw EImageError(QStringLiteral("Cannot read %1: %2").arg(name, e.message()), nothingSent, e.line(), e.address());
     }
     if (file.error() != QFileDevice::NoError)
         throw readError();
     if (image.bytes.isEmpty())
-        throw EImageError(Images::tr("%1 holds no data record").arg(path), nothingSent);
+        throw EImageError(Images::tr("%1 holds no data record").arg(name), nothingSent);
     return image;
 }
 

@@ -9,7 +9,16 @@
 bool Session::writeFromFile(const QString& name) {
     // The image is read whole and checked against the chip before the first frame goes out:
     // a file that does not fit, or holds nothing, costs the chip nothing.
-    const Image image = loadImage(name, ChipSize, imageFormat);
+    const QFileInfo info(name);
+    Image image;
+    try {
+        image = loadImage(name, ChipSize, imageFormat);
+    } catch (...) {
+        // As when a file failed to open after the reset: the label and the dialog's folder
+        // name the file that was refused.
+        emit fileChosen(info.fileName(), info.absoluteFilePath());
+        throw;
+    }
     const QByteArray& bytes = image.bytes;
     ensureOpen();
     if (!ComPort1->connected())
@@ -21,7 +30,6 @@ bool Session::writeFromFile(const QString& name) {
     if (!Wait_Reply() || RxCh != 'O')
         return false;
 
-    const QFileInfo info(name);
     emit fileChosen(info.fileName(), info.absoluteFilePath());
 
     const qint64 n = bytes.size();

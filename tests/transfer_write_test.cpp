@@ -223,7 +223,7 @@ TEST_F(TransferWriteFrom, ResetAnswerOtherThanOWritesNothing) {
 }
 
 // The image is read before the reset exchange: a file that is not there is an error box, no
-// frame goes out, the label keeps what it named, and nothing stays refused.
+// frame goes out, the label already names it, and nothing stays refused.
 TEST_F(TransferWriteFrom, FileThatCannotBeOpenedIsAnErrorBoxBeforeTheReset) {
     const QString gone = files.filePath(QStringLiteral("gone.bin"));
     asker.files = {gone};
@@ -232,9 +232,23 @@ TEST_F(TransferWriteFrom, FileThatCannotBeOpenedIsAnErrorBoxBeforeTheReset) {
     ASSERT_EQ(asker.errors.size(), 1);
     EXPECT_TRUE(asker.errors[0].startsWith(QStringLiteral("Cannot open ") + gone));
     EXPECT_EQ(codes(), std::vector<uint8_t>{});
-    EXPECT_EQ(form->LabelFileName->text(), QStringLiteral("LabelFileName"));
+    EXPECT_EQ(form->LabelFileName->text(), QStringLiteral("gone.bin"));
     EXPECT_FALSE(form->engine->InTransfer);
     EXPECT_TRUE(noneRefused());
+}
+
+// A name with a line break or markup in it: the label and the error show it on one line, as
+// it is.
+TEST_F(TransferWriteFrom, ANameWithALineBreakShowsOnOneLine) {
+    const QString gone = files.filePath(QStringLiteral("<b>gone\n.bin"));
+    asker.files = {gone};
+    form->BtnWrFromFile->click();
+    settle(100);
+    ASSERT_EQ(asker.errors.size(), 1);
+    EXPECT_TRUE(asker.errors[0].startsWith(QStringLiteral("Cannot open ") + files.filePath(QString::fromUtf8("<b>gone␊.bin: "))))
+        << asker.errors[0].toStdString();
+    EXPECT_EQ(form->LabelFileName->text(), QString::fromUtf8("<b>gone␊.bin"));
+    EXPECT_EQ(form->LabelFileName->textFormat(), Qt::PlainText);
 }
 
 }  // namespace

@@ -302,6 +302,10 @@ TEST_F(ImageFiles, WhatCannotGoOnTheChipIsRefused) {
     const QString past = file(QStringLiteral("past.s28"), "S0050000686929\nS104100001EA\nS9030000FC\n");
     EXPECT_EQ(refusal(past, 4096),
               QStringLiteral("Cannot read %1: line 2: the record at 0x001000 lies beyond the chip (4096 bytes)").arg(past));
+    // A name from outside stays on its line.
+    const QString broken = file(QStringLiteral("two\nlines.bin"), ff(4097));
+    EXPECT_EQ(refusal(broken, 4096),
+              dir.filePath(QString::fromUtf8("two␊lines.bin")) + QStringLiteral(" is larger than the chip: 4097 bytes, the chip 4096"));
     const QString missing = dir.filePath(QStringLiteral("missing.hex"));
     EXPECT_EQ(refusal(missing, 4096), QStringLiteral("Cannot open %1: No such file or directory").arg(missing));
     try {
