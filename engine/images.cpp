@@ -24,6 +24,7 @@ QString hexAddress(qint64 a) {
 
 // The longest record either format has is 521 characters; anything longer is no record.
 constexpr qint64 kMaxLine = 1024;
+const QByteArray kBom = "\xEF\xBB\xBF";
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9')
@@ -70,9 +71,12 @@ public:
         if (in_.atEnd())
             return false;
         ++number_;
-        const QByteArray raw = in_.readLine(kMaxLine);
+        QByteArray raw = in_.readLine(kMaxLine);
         if (!raw.endsWith('\n') && !in_.atEnd())
             fail(notARecord);
+        // An editor may put a byte order mark in front of the first record.
+        if (number_ == 1 && raw.startsWith(kBom))
+            raw.remove(0, 3);
         line = trimmed(raw);
         return true;
     }
@@ -167,9 +171,10 @@ ImageFormat imageFormatByExtension(const QString& path) {
     return ImageFormat::Auto;
 }
 
-ImageFormat imageFormatByContent(const QByteArray& head) {
+ImageFormat imageFormatByContent(const QByteArray& text) {
     // Text lines, every one a record of the same format (the last may be cut off by the head's
     // end), the first of them whole with a sound checksum: no binary image looks like that.
+    const QByteArray head = text.startsWith(kBom) ? text.mid(3) : text;
     for (const char c : head)
         if (!(isBlank(c) || (c >= 0x20 && c < 0x7F) || c == 0x1A))
             return ImageFormat::Raw;
