@@ -34,7 +34,10 @@ void TForm1::BtnReadInFileClick() {
     const QString name = askSaveFileName();
     if (name.isEmpty())
         return;
-    engine->readInFile(name);
+    if (engine->readPasses > 1)
+        engine->readAgreed(name, Session::ChipRead::Stream);
+    else
+        engine->readInFile(name);
 }
 
 void TForm1::BtnReadBytesClick() {
@@ -43,7 +46,7 @@ void TForm1::BtnReadBytesClick() {
     const QString name = askSaveFileName();
     if (name.isEmpty())
         return;
-    engine->readBytes(name);
+    engine->readAgreed(name, Session::ChipRead::ByBytes);
 }
 
 void TForm1::ComboBox1Change() {

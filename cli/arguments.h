@@ -10,12 +10,16 @@
 #include "engine/images.h"
 
 enum class Command {
-    Read, ReadBytes, Write, Verify, BlankCheck, Erase, EraseSector, ReadByte, WriteByte, SetSize, Send
+    Read, ReadBytes, Write, Verify, BlankCheck, Erase, EraseSector, ReadByte, WriteByte, SetSize, Send, Compare
 };
+
+// compare: this side is a read of the chip, not a file.
+inline const QString kChipSide = QStringLiteral("chip");
 
 struct Arguments {
     Command command = Command::Read;
     QString file;
+    QString file2;  // compare: the second side
     int32_t address = 0;
     uint8_t value = 0;
     std::vector<uint8_t> frame;  // send: bytes 1..9
@@ -25,6 +29,8 @@ struct Arguments {
     bool quiet = false;
     bool verify = true;
     ImageFormat format = ImageFormat::Auto;  // the image file's: by its name, or as --format says
+    int passes = 1;    // read, read-bytes: reads until two in a row agree
+    bool hex = false;  // compare: the differing rows side by side
 };
 
 // What parsing came to: a run, the help or the version (exit 0), or a usage error (exit 2).
