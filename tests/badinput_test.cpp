@@ -71,7 +71,7 @@ TEST_F(ImageKinds, WhatIsNoImageIsRefusedWithItsReason) {
         asker.files = {c.path};
         const size_t before = received().size();
         form->BtnWrFromFile->click();
-        settle(50);
+        settle();
         ASSERT_EQ(asker.errors.size(), 1) << c.path.toStdString();
         EXPECT_EQ(asker.errors[0], QStringLiteral("Cannot open %1: %2.").arg(c.path, c.reason));
         EXPECT_EQ(received().size(), before + 1) << "only the reset went out";
