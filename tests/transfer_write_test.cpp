@@ -240,7 +240,7 @@ TEST_F(TransferWriteFrom, ANameWithALineBreakShowsOnOneLine) {
     const QString gone = files.filePath(QStringLiteral("<b>gone\n.bin"));
     asker.files = {gone};
     form->BtnWrFromFile->click();
-    settle(100);
+    settle();
     ASSERT_EQ(asker.errors.size(), 1);
     EXPECT_TRUE(asker.errors[0].startsWith(QStringLiteral("Cannot open ") + files.filePath(QString::fromUtf8("<b>gone␊.bin: "))))
         << asker.errors[0].toStdString();
