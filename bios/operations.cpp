@@ -25,7 +25,10 @@ void TForm1::BtnReadInFileClick() {
     const QString name = asker_.saveFileName(this, QString());
     if (name.isEmpty())
         return;
-    engine->readInFile(name);
+    if (engine->readPasses > 1)
+        engine->readAgreed(name, Session::ChipRead::Stream);
+    else
+        engine->readInFile(name);
 }
 
 void TForm1::BtnReadBytesClick() {
@@ -34,7 +37,7 @@ void TForm1::BtnReadBytesClick() {
     const QString name = asker_.saveFileName(this, QString());
     if (name.isEmpty())
         return;
-    engine->readBytes(name);
+    engine->readAgreed(name, Session::ChipRead::ByBytes);
 }
 
 void TForm1::ComboBox1Change() {

@@ -37,6 +37,7 @@ bool Session::readBytes(const QString& name) {
     } while (CountByte < ChipSize);
     setInTransfer(false);
     setBreakRequest(false);
-    saveReadBuf(SaveDialog1FileName, CountByte);
+    if (!streamUnsaved_)
+        saveReadBuf(SaveDialog1FileName, CountByte);
     return true;
 }

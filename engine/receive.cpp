@@ -138,7 +138,10 @@ void Session::streamLost() {
 
 // Complete or not at all: an earlier file of that name survives a failed save.
 void Session::saveReadBuf(const QString& name, uint32_t count) {
+    // Kept first: a save that fails leaves the operator the image to save elsewhere.
+    keepChipImage(ChipImage::From::Read, QString(), count);
     saveFileAtomically(name, reinterpret_cast<const char*>(ReadBuf.data()), count);
+    lastImage_.file = name;
     log(QStringLiteral("Save to File ") + printableName(name) + QStringLiteral(" Size ") + QString::number(count));
     logChecksum(ReadBuf.data(), count);
 }

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -18,6 +19,15 @@
 
 class Line;
 class TComPort;
+
+// An image the chip gave, kept after the read for a front end to show and save.
+struct ChipImage {
+    enum class From { Nothing, Read, Verify, BlankCheck, Compare };
+    From from = From::Nothing;
+    QString file;        // Read: where it was saved (empty: nowhere); Verify, Compare: the file
+    QByteArray bytes;    // what the chip gave, all of it
+    QByteArray against;  // Verify, Compare: what it was compared with
+};
 
 class Session : public QObject {
     Q_OBJECT
@@ -76,6 +86,20 @@ public:
     bool verifyFile(const QString& path);
     // Reads the chip by the stream: every byte 0xFF, or the first one that is not and the count.
     bool blankCheck();
+    // Reads the chip by the stream for a comparison made elsewhere; lastChipImage() holds it.
+    bool readChipImage(ChipImage::From from, const QString& file = {}, const QByteArray& against = {});
+    // The last whole image any read took from the chip (a check's read-back included).
+    const ChipImage& lastChipImage() const { return lastImage_; }
+    // The lines the last verify ended with, its first line and what follows it.
+    const QStringList& lastReport() const { return lastReport_; }
+
+    // --- a read you can trust ---
+    // How many reads a read may take to find two in a row that agree (1: one read, as ever).
+    int readPasses = 1;
+    enum class ChipRead { Stream, ByBytes };
+    // Reads the chip until two reads in a row agree, at most readPasses times, and saves the
+    // file only then; when none agree, nothing is saved and a line says what changed.
+    bool readAgreed(const QString& path, ChipRead how);
     // Waits at most ms for the device's next whole reply, for a front end that must know how a
     // one-frame command went; true when one came (RxCh and replySecond() say which). Break
     // ends it.
@@ -122,6 +146,8 @@ signals:
     void statusText(const QString& text);
     // The file being written: its name and its full path.
     void fileChosen(const QString& name, const QString& path);
+    // lastChipImage() holds a new image.
+    void chipImageChanged();
     void breakChanged(bool down);
     void busyChanged(bool busy);
     // An error inside the receive handler; receiving goes on.
@@ -171,7 +197,10 @@ private:
     bool readChip();
     void logChecksum(const uint8_t* data, qint64 n);
     void logFileChecksum(const QString& path, qint64 n);
-    bool streamUnsaved_ = false;  // the stream ends in ReadBuf for a check, not in a file
+    bool streamUnsaved_ = false;  // a read ends in ReadBuf for a check, not in a file
+    void keepChipImage(ChipImage::From from, const QString& file, uint32_t count, const QByteArray& against = {});
+    ChipImage lastImage_;
+    QStringList lastReport_;
     RateMeter rate_{*this, [this](double rate, int left) { emit rateChanged(rate, left); }};
 };
 

@@ -50,6 +50,12 @@ SIGUSR1 saves the memory (with --save), SIGUSR2 restarts the device, SIGINT/SIGT
                           port hangs up and disappears; chipsim runs on until a signal
   --vanish-after-stream-bytes K
                           the same once K bytes of a stream have gone out
+  --unstable ADDR[:MASK[:N]]
+                          the bits MASK (default 0x01) of ADDR read inverted on every
+                          other read of it, the first included, by code 4 and in the
+                          stream; with N only among its first N reads; may be repeated
+  --real-size BYTES       the chip in the socket holds only BYTES (a power of two below
+                          --size): its addresses wrap there, so a larger read repeats it
   --verbose               log every frame and its reply to stderr
   --help                  show this text
 Frames are numbered from 1 in arrival order, bad ones included; every and run combine.
@@ -209,6 +215,28 @@ Args parseArgs(const std::vector<std::string>& argv) {
             f.vanishAfterFrames = number(opt, value());
         } else if (opt == "--vanish-after-stream-bytes") {
             f.vanishAfterStreamBytes = number(opt, value());
+        } else if (opt == "--unstable") {
+            const std::string v = value();
+            const auto c1 = v.find(':');
+            const auto c2 = c1 == std::string::npos ? c1 : v.find(':', c1 + 1);
+            Faults::Unstable u;
+            const std::uint32_t address = number32(opt, v.substr(0, c1));
+            if (address >= kMaxChipSize)
+                usageError("--unstable: the address must be below 524288");
+            u.address = address;
+            if (c1 != std::string::npos) {
+                const std::uint32_t mask = number32(opt, v.substr(c1 + 1, c2 == std::string::npos ? c2 : c2 - c1 - 1));
+                if (mask == 0 || mask > 0xFF)
+                    usageError("--unstable: the mask must be 1..0xFF");
+                u.mask = static_cast<std::uint8_t>(mask);
+            }
+            if (c2 != std::string::npos)
+                u.reads = number32(opt, v.substr(c2 + 1));
+            f.unstable.push_back(u);
+        } else if (opt == "--real-size") {
+            f.realSize = number32(opt, value());
+            if (f.realSize < kMinChipSize || f.realSize > kMaxChipSize || (f.realSize & (f.realSize - 1)) != 0)
+                usageError("--real-size must be a power of two, 4096..524288");
         } else if (opt == "--verbose" || opt == "-v") {
             a.verbose = true;
         } else {
