@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QToolButton>
 
 #include "bios/form1.h"
@@ -45,7 +46,14 @@ void TForm1::ComboBox1Change() {
     const int i = ComboBox1->currentIndex();
     if (i < 0 || ComboBox1->currentText() != ComboBox1->itemText(i))
         return;
-    engine->selectChipSize(i);
+    if (engine->selectChipSize(i))
+        return;
+    // Refused while a transfer runs: the list goes back to the size in force.
+    const QSignalBlocker quiet(ComboBox1);
+    int inForce = 0;
+    while (inForce < ComboBox1->count() - 1 && (Session::kReadBufSize >> inForce) > engine->ChipSize)
+        ++inForce;
+    ComboBox1->setCurrentIndex(inForce);
 }
 
 void TForm1::BitBtn1Click() {

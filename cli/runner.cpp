@@ -117,6 +117,14 @@ public:
     }
 
 private:
+    // A run before this one may have left an answer on its way (an erase it did not wait
+    // out, a wait it gave up, Ctrl+C): every operation opens with the reset frame and its
+    // answer, after which every reply is this run's.
+    bool inStep() {
+        s_.answerMayBeOwed();
+        return s_.inStep(kReplyMs) || noReply(kReplyMs);
+    }
+
     bool operate() {
         if (a_.sizeIndex)
             s_.selectChipSize(*a_.sizeIndex);
@@ -124,6 +132,8 @@ private:
             return compare();
         s_.ensureOpen();
         s_.readPasses = a_.passes;
+        if (!inStep())
+            return false;
         switch (a_.command) {
         case Command::Read:
             return s_.readAgreed(a_.file, Session::ChipRead::Stream);
@@ -172,7 +182,7 @@ private:
         QByteArray a;
         if (withChip) {
             s_.ensureOpen();
-            if (!s_.readChipImage(ChipImage::From::Compare, nameB, b))
+            if (!inStep() || !s_.readChipImage(ChipImage::From::Compare, nameB, b))
                 return false;
             a = s_.lastChipImage().bytes;
         } else {
@@ -211,19 +221,22 @@ private:
     // The device's answer to the frame just sent: first and second byte as given (0: any
     // answer but a rejected check byte).
     bool reply(int ms, uint8_t first, uint8_t second) {
-        if (!s_.awaitReply(ms)) {
-            if (interrupt_->happened())
-                return false;
-            if (!s_.ComPort1->connected())
-                error(s_.ComPort1->settings().Port + QStringLiteral(": the programmer went away"));
-            else
-                error(QStringLiteral("no reply from the programmer within %1 s").arg(ms / 1000));
-            return false;
-        }
+        if (!s_.awaitReply(ms))
+            return noReply(ms);
         const bool good = first ? s_.RxCh == first && s_.replySecond() == second : s_.RxCh != 'E';
         if (!good)
             error(QStringLiteral("the programmer answered \"%1\"").arg(replyText(s_.RxCh, s_.replySecond())));
         return good;
+    }
+
+    bool noReply(int ms) {
+        if (interrupt_->happened())
+            return false;
+        if (!s_.ComPort1->connected())
+            error(s_.ComPort1->settings().Port + QStringLiteral(": the programmer went away"));
+        else
+            error(QStringLiteral("no reply from the programmer within %1 s").arg(ms / 1000));
+        return false;
     }
 
     void showProgress(double rate, int left) {

@@ -56,6 +56,11 @@ public:
     int waitBoundMs = 80'000;
     // A stream from which nothing has come for this long has stopped: it ends unsaved.
     int streamQuietMs = 3000;
+    // Getting in step: after the answer to the reset, the line must stay this quiet before
+    // what comes next counts as the next frame's; a wait that lasts longer than the notice
+    // says in the log that it waits for the programmer.
+    int syncQuietMs = 150;
+    int syncNoticeMs = 500;
 
     // --- frame ---
     void clsTx();
@@ -66,6 +71,18 @@ public:
     void ComPort1RxChar(int count);
     bool Wait_Reply();
     bool WriteByte();
+
+    // --- in step with the programmer ---
+    // Every operation that waits for a reply begins here: what waits in the input is thrown
+    // away (the traffic log still shows it) and, when an answer to an earlier frame may still
+    // be on its way, the reset frame goes out and its "O","B" is awaited, discarding all before
+    // it, bounded by boundMs (the wait bound when negative). False when the programmer did not
+    // answer in time or Break ended it; the log says which.
+    bool inStep(int boundMs = -1);
+    // Something may still answer a frame sent before: a front end that starts fresh (the
+    // command line) cannot know, and says so before its first operation.
+    void answerMayBeOwed();
+    bool answerOwed() const { return repliesOwed_ > 0 || resetsOwed_ > 0; }
 
     // --- operations; each throws the component's or the file system's error ---
     // The three transfers; the file has been chosen by the front end.
@@ -105,8 +122,9 @@ public:
     // ends it.
     bool awaitReply(int ms);
     uint8_t replySecond() const { return RxSub_; }
-    // The size list's entry i (524288 >> i bytes), and the frame that tells the device.
-    void selectChipSize(int index);
+    // The size list's entry i (524288 >> i bytes), and the frame that tells the device. A size
+    // never changes under a running transfer, stream or wait: false, and nothing changes.
+    bool selectChipSize(int index);
     void sendChipSize();
     // The break request: the Break button's down state, both ways.
     bool breakRequest() const { return breakDown_; }
@@ -172,7 +190,10 @@ private:
     void assembleReply(const uint8_t* batch, int count);
     int replyGapMs() const;
     void replyGapElapsed();
-    void replyComplete(uint8_t first, uint8_t second, uint8_t third);
+    void replyComplete(uint8_t first, uint8_t second, uint8_t third, bool whole = true);
+    // in step (instep.cpp)
+    void discardInput();
+    void scanForResetAnswer(const uint8_t* bytes, int count);
     void streamLost();
     void portLost();
     void saveReadBuf(const QString& name, uint32_t count);
@@ -192,6 +213,16 @@ private:
     QElapsedTimer replyGapSince_;  // since the last batch of a reply not yet whole
     QTimer streamQuiet_;     // runs out when the stream has stopped coming
     bool shownBusy_ = false;  // what busyChanged said last
+    // Answers the device may still owe: one for every frame sent, less every whole reply
+    // taken; and the resets among them, whose "O","B" marks the point after which every reply
+    // is the next frame's.
+    int repliesOwed_ = 0;
+    int resetsOwed_ = 0;
+    bool syncing_ = false;      // getting in step: every byte is scanned, none is a reply
+    uint8_t syncPrev_ = 0;      // the byte before, as "O","B" may be split between batches
+    int sinceResetAnswer_ = 0;  // bytes after the latest "O","B" (its CR is one)
+    bool resetAnswered_ = false;
+    QElapsedTimer syncLastByte_;
 
     // the checks
     bool readChip();

@@ -31,6 +31,8 @@ SIGUSR1 saves the memory (with --save), SIGUSR2 restarts the device, SIGINT/SIGT
   --garbage HEX           send these bytes (e.g. 55AA00) in front of replies
   --garbage-every N       only in front of every Nth frame's reply (default: every reply)
   --reply-delay MS        wait MS more before every reply
+  --reply-delay-every N   only before every Nth frame's reply (default: every reply)
+  --reply-delay-run M:N   only before the replies of N frames in a row starting at frame M
   --restart-every N       restart ('D','e',CR, write pointer to 0) as every Nth frame
                           arrives, instead of answering it
   --restart-run M:N       the same for N frames in a row starting at frame M
@@ -124,7 +126,7 @@ Args parseArgs(const std::vector<std::string>& argv) {
     Args a;
     auto& o = a.options;
     auto& f = o.faults;
-    bool shortNarrowed = false, wrongNarrowed = false;
+    bool shortNarrowed = false, wrongNarrowed = false, delayNarrowed = false;
     for (std::size_t i = 0; i < argv.size(); ++i) {
         const std::string& opt = argv[i];
         auto value = [&]() -> std::string {
@@ -182,6 +184,11 @@ Args parseArgs(const std::vector<std::string>& argv) {
             f.garbageOn.every = number32(opt, value());
         } else if (opt == "--reply-delay") {
             f.replyDelayMs = number32(opt, value());
+        } else if (opt == "--reply-delay-every") {
+            narrowed(f.replyDelayOn, delayNarrowed).every = number32(opt, value());
+        } else if (opt == "--reply-delay-run") {
+            auto& set = narrowed(f.replyDelayOn, delayNarrowed);
+            set = run(opt, value(), set);
         } else if (opt == "--restart-every") {
             f.restartOn.every = number32(opt, value());
         } else if (opt == "--restart-run") {

@@ -326,7 +326,8 @@ bool Engine::emitReply(std::uint64_t frameNo, std::vector<std::uint8_t> reply,
                        const std::vector<std::uint8_t>& glued, microseconds delay, bool cancels,
                        std::vector<Chunk>& out) const {
     const auto& faults = options_.faults;
-    delay += milliseconds(faults.replyDelayMs);
+    if (faults.replyDelayOn.contains(frameNo))
+        delay += milliseconds(faults.replyDelayMs);
     if (faults.lostReply.contains(frameNo)) {
         // Nothing leaves the device, but a reset still stops the stream.
         if (cancels)

@@ -69,7 +69,8 @@ struct Faults {
     std::uint32_t streamShortBy = 0;  // the stream ends this many bytes early
     std::vector<std::uint8_t> garbage;  // sent in front of a reply...
     FrameSet garbageOn{1, 0, 0};        // ...for these frames (every one unless narrowed)
-    std::uint32_t replyDelayMs = 0;     // added before every reply
+    std::uint32_t replyDelayMs = 0;     // added before every reply...
+    FrameSet replyDelayOn{1, 0, 0};     // ...of these frames (every one unless narrowed)
 
     // The device restarts as the frame arrives: 'D','e',CR (announce or not) instead of an
     // answer, the write pointer back to 0, a running stream stops. The frame is not executed.
@@ -180,6 +181,11 @@ public:
     const Faults& faults() const { return options_.faults; }
     void setFaults(Faults faults) { options_.faults = std::move(faults); }
     const Options& options() const { return options_; }
+    // How long the erases take from now on.
+    void setEraseTimes(std::uint32_t chipMs, std::uint32_t sectorMs) {
+        options_.eraseChipMs = chipMs;
+        options_.eraseSectorMs = sectorMs;
+    }
     const Stats& stats() const { return stats_; }
     // After a vanish the device reads nothing more.
     bool vanished() const { return vanished_; }

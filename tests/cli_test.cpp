@@ -247,7 +247,10 @@ TEST_P(CliCommand, OutputFilesAndExitStatus) {
     // A failed check says so on stdout, as the session's own line; no progress line goes where
     // stderr is no terminal.
     EXPECT_EQ(r.err, QString());
-    EXPECT_EQ(codes(), c.codes);
+    // Every run opens with the reset frame: an earlier run may have left an answer on its way.
+    std::vector<uint8_t> sent{255};
+    sent.insert(sent.end(), c.codes.begin(), c.codes.end());
+    EXPECT_EQ(codes(), sent);
     QByteArray expected = before;
     if (c.after)
         c.after(expected);
@@ -303,8 +306,9 @@ TEST_P(CliWrite, FourMbitImageIsVerifiedAfterTheWrite) {
     EXPECT_EQ(r.exit, overOldData ? 1 : 0);
     EXPECT_EQ(r.err, QString());
     const std::vector<uint8_t> got = codes();
-    ASSERT_EQ(got.size(), 1 + 524288 / 8 + 1);
-    EXPECT_EQ(got.front(), 255);
+    ASSERT_EQ(got.size(), 2 + 524288 / 8 + 1);
+    EXPECT_EQ(got[0], 255) << "the run's opening reset";
+    EXPECT_EQ(got[1], 255) << "the write's own";
     EXPECT_EQ(got.back(), 5);
 }
 
@@ -556,6 +560,79 @@ INSTANTIATE_TEST_SUITE_P(
                       InterruptCase{"Write", {QStringLiteral("write"), QStringLiteral("image.bin")}, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// --- every run in step with the programmer: no answer left by an earlier run counts ---
+
+// A chip erase sent by hand is not waited out (the send waits 3 s, the erase takes 5): the next
+// run's read waits for it and saves the erased chip, not the erase's "OO" in front of it.
+TEST_F(Cli, AReadAfterAnEraseThatWasNotWaitedOutSavesTheChip) {
+    setChip(threeBytes());
+    device->withEngine([](chipsim::Engine& e) { e.setEraseTimes(5000, 0); });
+    Result r = run(onPort({QStringLiteral("send"), QStringLiteral("8")}));
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.err, QStringLiteral("chipflash-cli: no reply from the programmer within 3 s\n"));
+
+    r = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QStringLiteral("read"), QStringLiteral("out.bin")}));
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_EQ(readFile(path(QStringLiteral("out.bin"))), QByteArray(8192, char(0xFF)));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Waiting for the programmer"))) << r.out.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Save to File out.bin Size 8192"))) << r.out.join(QLatin1Char(0x7C)).toStdString();
+}
+
+// A read whose answer came too late for its run is not the answer of the next run's read.
+TEST_F(Cli, ALateAnswerIsNotTheNextRunsAnswer) {
+    chipsim::Faults late;
+    late.replyDelayMs = 3500;
+    late.replyDelayOn = {0, 2, 1};  // the first run's read; its opening reset is answered at once
+    start(8192, late);
+    setChip(threeBytes());
+    Result r = run(onPort({QStringLiteral("read-byte"), QStringLiteral("0x10")}));
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.err, QStringLiteral("chipflash-cli: no reply from the programmer within 3 s\n"));
+
+    r = run(onPort({QStringLiteral("read-byte"), QStringLiteral("0x1234")}));
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.value(r.out.size() - 1), QStringLiteral("Read byte 90   [0x5A]   [Z]")) << r.out.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(r.out.join(QLatin1Char('|')).contains(QStringLiteral("Read byte 65"))) << "the first run's answer";
+}
+
+// Ctrl+C in the middle of a write, then an erase, then a write: the erase reports how it went,
+// and the write sends every block once.
+TEST_F(Cli, AfterAWriteEndedByCtrlCTheNextRunsAreInStep) {
+    start(524288);
+    writeFile(QStringLiteral("image.bin"), randomBytes(524288, 71));
+    device->setBaud(115200);
+    RawPty tty;
+    Result r = run(onPort({QStringLiteral("write"), QStringLiteral("image.bin")}), tty.slavePath(), [&](QProcess& p) {
+        QByteArray progress;
+        QElapsedTimer t;
+        t.start();
+        while (!progress.contains('%') && t.elapsed() < 20000)
+            progress += tty.read(1, 100);
+        ::kill(pid_t(p.processId()), SIGINT);
+    });
+    ASSERT_EQ(r.exit, 1);
+
+    r = run(onPort({QStringLiteral("erase")}));
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.value(r.out.size() - 1), QStringLiteral("OK"));
+    EXPECT_EQ(chip(), QByteArray(524288, char(0xFF)));
+
+    const QByteArray small = randomBytes(4096, 72);
+    writeFile(QStringLiteral("small.bin"), small);
+    const size_t before = codes().size();
+    r = run(onPort({QStringLiteral("write"), QStringLiteral("--no-verify"), QStringLiteral("small.bin")}));
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.out.join(QLatin1Char('|')).contains(QStringLiteral("ErrCrc"))) << r.out.join(QLatin1Char('|')).toStdString();
+    const std::vector<uint8_t> all = codes();
+    const std::vector<uint8_t> third(all.begin() + long(before), all.end());
+    std::vector<uint8_t> expected{255, 255};
+    expected.insert(expected.end(), 4096 / 8, 2);
+    EXPECT_EQ(third, expected);
+    const QByteArray now = chip();
+    EXPECT_EQ(now.left(4096), small);
+    EXPECT_EQ(now.mid(4096), QByteArray(524288 - 4096, char(0xFF)));
+}
+
 // --- the line, the settings file, a silent device, --quiet ---
 
 TEST_F(Cli, AMissingPortFailsWithTheComponentsErrorAndThePortName) {
@@ -663,7 +740,7 @@ TEST_F(Cli, ThePortComesFromTheWindowsSettingsUnlessGiven) {
     r = run(QStringList{QStringLiteral("--port"), missing} + readByte);
     EXPECT_EQ(r.exit, 1);
     EXPECT_TRUE(r.err.startsWith(QStringLiteral("chipflash-cli: ") + missing + QStringLiteral(": "))) << r.err.toStdString();
-    EXPECT_EQ(codes(), std::vector<uint8_t>{4});
+    EXPECT_EQ(codes(), (std::vector<uint8_t>{255, 4}));
 }
 
 TEST_F(Cli, ASilentDeviceFailsASingleAddressCommandWithinSeconds) {
@@ -676,8 +753,9 @@ TEST_F(Cli, ASilentDeviceFailsASingleAddressCommandWithinSeconds) {
     EXPECT_LT(t.elapsed(), 10000);
     EXPECT_EQ(r.exit, 1);
     EXPECT_EQ(r.err, QStringLiteral("chipflash-cli: no reply from the programmer within 3 s\n"));
-    EXPECT_TRUE(r.out.isEmpty());
-    EXPECT_EQ(codes(), std::vector<uint8_t>{4});
+    // The run's opening reset goes unanswered: the command itself is never sent.
+    EXPECT_EQ(r.out, (QStringList{QStringLiteral("Waiting for the programmer"), QStringLiteral("Нет связи 0 byte")}));
+    EXPECT_EQ(codes(), std::vector<uint8_t>{255});
 }
 
 TEST_F(Cli, QuietShowsOnlyErrorsAndTheByteRead) {
