@@ -8,6 +8,7 @@
 #include "chipflash_version.h"
 #include "cli/arguments.h"
 #include "cli/console.h"
+#include "cli/interrupt.h"
 #include "cli/runner.h"
 #include "engine/portsettings.h"
 #include "engine/session.h"
@@ -39,6 +40,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("chipflash"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CHIPFLASH_VERSION));
+    // From the start to the end: no signal may end the program with the port open (its lock
+    // left behind, the programmer in the middle of a write), nor a reader that went away.
+    Interrupt interrupt;
 
     const Parsed parsed = parseArguments(QCoreApplication::arguments());
     switch (parsed.outcome) {
@@ -69,5 +73,5 @@ int main(int argc, char** argv) {
         port.setPort(*args.port);
     if (args.baud)
         setBaud(port, *args.baud);
-    return runCommand(args, session, console);
+    return runCommand(args, session, console, interrupt);
 }
