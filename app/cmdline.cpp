@@ -5,27 +5,11 @@
 
 #include "bios/form1.h"
 #include "chipflash_version.h"
+#include "engine/chipsize.h"
 #include "platform/core/tcomport.h"
 
 namespace {
 const char kSizes[] = "32K 64K 128K 256K 512K 1M 2M 4M, or a byte count 4096..524288 that is a power of two";
-}
-
-std::optional<uint32_t> parseChipSize(const QString& text) {
-    const QString t = text.trimmed().toUpper();
-    uint64_t bytes = 0;
-    bool ok = false;
-    if (t.endsWith(QLatin1Char('K')) || t.endsWith(QLatin1Char('M'))) {
-        const uint64_t bits = t.chopped(1).toUInt(&ok, 10) * (t.endsWith(QLatin1Char('K')) ? 1024ULL : 1048576ULL);
-        bytes = bits / 8;
-    } else {
-        bytes = t.toUInt(&ok, 10);
-    }
-    if (!ok)
-        return std::nullopt;
-    if (bytes < 4096 || bytes > TForm1::kReadBufSize || (bytes & (bytes - 1)) != 0)
-        return std::nullopt;
-    return uint32_t(bytes);
 }
 
 StartOptions parseCommandLine(const QStringList& args) {
@@ -98,11 +82,7 @@ void applyStartOptions(TForm1& form, const StartOptions& options) {
     if (options.port)
         form.ComPort1->setPort(*options.port);
     if (options.size) {
-        // The list runs from 4 Mbit down, each entry half the one above.
-        int i = 0;
-        while ((TForm1::kReadBufSize >> i) > *options.size)
-            ++i;
-        form.ComboBox1->setCurrentIndex(i);
+        form.ComboBox1->setCurrentIndex(chipSizeIndex(*options.size).value_or(0));
         form.ComboBox1Change();
     }
 }

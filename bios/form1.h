@@ -1,5 +1,7 @@
 #pragma once
-// The main window and the state every chip operation shares. One class, one .cpp per operation.
+// The main window: its controls and the handlers bound to them. It asks the operator and hands
+// each chip operation to the session (engine/session.h), which holds the state they share, and
+// shows what the session reports. The handlers live in one .cpp per group of controls.
 #include <cstdint>
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "bios/setupdialog.h"
 
-#include "engine/portsettings.h"
+#include "platform/core/portnames.h"
 #include "platform/core/tcomport.h"
 #include "platform/gui/asker.h"
 #include "platform/gui/tcomsetupfrm.h"

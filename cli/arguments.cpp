@@ -2,10 +2,9 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QRegularExpression>
 
 #include "engine/boxnumber.h"
-#include "engine/session.h"
+#include "engine/chipsize.h"
 
 namespace {
 
@@ -41,24 +40,6 @@ std::optional<int32_t> number(const QString& text, int32_t max) {
 }
 
 }  // namespace
-
-std::optional<int> chipSizeIndex(const QString& text) {
-    static const QRegularExpression form(QStringLiteral("^\\s*(\\d+)\\s*(?:([km])(?:bit)?)?\\s*$"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = form.match(text);
-    if (!m.hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 n = m.captured(1).toLongLong(&ok);
-    if (!ok || n <= 0 || n > Session::kReadBufSize * 8LL)
-        return std::nullopt;
-    const QString unit = m.captured(2).toLower();
-    const qint64 bytes = unit.isEmpty() ? n : n * (unit == QLatin1String("k") ? 1024 : 1024 * 1024) / 8;
-    for (int i = 0; i < 8; ++i)
-        if (bytes == qint64(Session::kReadBufSize >> i))
-            return i;
-    return std::nullopt;
-}
 
 Parsed parseArguments(const QStringList& argv) {
     Parsed out;
@@ -102,7 +83,8 @@ Parsed parseArguments(const QStringList& argv) {
             return error(QStringLiteral("--baud: not a line speed: ") + p.value(baud));
     }
     if (p.isSet(size)) {
-        a.sizeIndex = chipSizeIndex(p.value(size));
+        if (const auto bytes = parseChipSize(p.value(size)))
+            a.sizeIndex = chipSizeIndex(*bytes);
         if (!a.sizeIndex)
             return error(QStringLiteral("--size: not a chip size (32K .. 4M, or 4096 .. 524288 bytes): ") + p.value(size));
     }

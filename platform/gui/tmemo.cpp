@@ -1,7 +1,6 @@
 #include "platform/gui/tmemo.h"
 
 #include <algorithm>
-#include <array>
 
 #include <QApplication>
 #include <QClipboard>
@@ -22,49 +21,20 @@ namespace {
 constexpr int kMargin = 4;   // between the frame and the text, as in a text box
 constexpr int kViewMs = 50;  // how often the view catches up with the lines added
 
-// The code page both ways: bytes to characters, and characters (by code point) to bytes.
-struct CodePage {
-    std::array<char16_t, 256> toChar{};
-    std::vector<uint8_t> toByte;  // 0: not in the code page (U+0000 is below 0x80, taken as is)
-    CodePage() {
-        char16_t top = 0;
-        for (int b = 0; b < 256; ++b) {
-            toChar[size_t(b)] = cp1251ToChar(uchar(b)).unicode();
-            top = std::max(top, toChar[size_t(b)]);
-        }
-        toByte.assign(size_t(top) + 1, 0);
-        for (int b = 0x80; b < 256; ++b)
-            toByte[toChar[size_t(b)]] = uint8_t(b);
-    }
-};
-
-const CodePage& codePage() {
-    static const CodePage cp;
-    return cp;
-}
-
-// The text in the code page at out; false when a character is not in it.
+// Lines are kept in code page 1251, a byte a character. The text in the code page at out;
+// false when a character is not in it (such a line is kept aside as text).
 bool encode(const QString& s, char* out) {
-    const CodePage& cp = codePage();
     for (const QChar c : s) {
-        const char16_t u = c.unicode();
-        if (u < 0x80)
-            *out++ = char(u);
-        else if (u < cp.toByte.size() && cp.toByte[u] != 0)
-            *out++ = char(cp.toByte[u]);
-        else
+        const auto b = charToCp1251(c);
+        if (!b)
             return false;
+        *out++ = char(*b);
     }
     return true;
 }
 
 QString decode(const char* p, uint32_t n) {
-    QString s(qsizetype(n), Qt::Uninitialized);
-    QChar* d = s.data();
-    const auto& t = codePage().toChar;
-    for (uint32_t i = 0; i < n; ++i)
-        d[i] = QChar(t[uchar(p[i])]);
-    return s;
+    return cp1251ToString(reinterpret_cast<const unsigned char*>(p), int(n));
 }
 
 // One line laid out once, as the painter lays it out (the same shaping, kerning and tab stops),
