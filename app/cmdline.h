@@ -15,7 +15,13 @@ struct StartOptions {
     std::optional<QString> port;     // as typed: a path or a bare name under /dev
     std::optional<uint32_t> size;    // chip size in bytes
     bool platformGiven = false;      // Qt's -platform names where the window goes
+    QString platform;                // which, when given
+    std::optional<QString> language; // --lang: "" the original texts, or a translation's code
 };
+
+// What --lang asks for, read before anything else so that the help and the errors are shown
+// in that language; none when it is not given.
+std::optional<QString> languageAsked(const QStringList& args);
 
 // args as main() got them, the program name first. Needs no application object.
 StartOptions parseCommandLine(const QStringList& args);
@@ -24,8 +30,9 @@ StartOptions parseCommandLine(const QStringList& args);
 // is a power of two; anything else is nullopt.
 std::optional<uint32_t> parseChipSize(const QString& text);
 
-// Whether a window can be shown: without one QApplication would abort.
-bool displayAvailable(const StartOptions& options);
+// Why no window can be shown, or "" when one can: without a display QApplication would
+// abort. An X display named by DISPLAY is asked whether it answers, as Qt would ask it.
+QString displayProblem(const StartOptions& options);
 
 // The port and size from the command line, set as the operator would set them, after the
 // window has loaded comport.ini; the file itself is left as it is.

@@ -13,13 +13,13 @@
 
 namespace {
 
-// The line as the operator reads it, from a CRC-32 whose check value has its own test and
-// Qt's SHA-256.
-QString checksumOf(const QByteArray& a) {
-    return QStringLiteral("Checksum %1 byte  CRC-32 %2  SHA-256 %3")
-        .arg(a.size())
-        .arg(crc32(reinterpret_cast<const uint8_t*>(a.constData()), size_t(a.size())), 8, 16, QLatin1Char('0'))
-        .arg(QString::fromLatin1(QCryptographicHash::hash(a, QCryptographicHash::Sha256).toHex()));
+// The lines as the operator reads them in the window, from a CRC-32 whose check value has its
+// own test and Qt's SHA-256: the size and CRC-32, then the SHA-256 on a line of its own.
+QStringList checksumOf(const QByteArray& a) {
+    return {QStringLiteral("Checksum %1 byte  CRC-32 %2")
+                .arg(a.size())
+                .arg(crc32(reinterpret_cast<const uint8_t*>(a.constData()), size_t(a.size())), 8, 16, QLatin1Char('0')),
+            QStringLiteral("SHA-256 ") + QString::fromLatin1(QCryptographicHash::hash(a, QCryptographicHash::Sha256).toHex())};
 }
 
 QString hex(uint32_t v, int digits) {
@@ -75,8 +75,8 @@ TEST_P(VerifyAfterWrite, TheChipIsReadBackAndComparedWithTheFile) {
                       .arg(differ);
     EXPECT_EQ(c.overOldData, first >= 0);
     EXPECT_EQ(fullLog(), (QStringList{QStringLiteral("Receive Break B"), QStringLiteral("Size %1").arg(c.size),
-                                      QStringLiteral("Ok %1 Byte  %2 bit").arg(c.size).arg(uint64_t(c.size) * 8),
-                                      checksumOf(image), QStringLiteral("Read in File"), QStringLiteral("OK"), verdict}));
+                                      QStringLiteral("Ok %1 Byte  %2 bit").arg(c.size).arg(uint64_t(c.size) * 8)} +
+                          checksumOf(image) + QStringList{QStringLiteral("Read in File"), QStringLiteral("OK"), verdict}));
     // The reset, the blocks, then one stream command; nothing is saved.
     const std::vector<uint8_t> got = codes();
     ASSERT_EQ(got.size(), 1 + c.size / 8 + 1);
@@ -159,8 +159,8 @@ TEST_P(ChecksumAfterRead, FollowsTheSaveLine) {
     const QByteArray saved = readFile(path);
     ASSERT_EQ(saved, chip());
     const QStringList log = fullLog();
-    ASSERT_GE(log.size(), 2);
-    EXPECT_EQ(log.mid(log.size() - 2), (QStringList{TransferTest::saved(path, 4096), checksumOf(saved)}));
+    ASSERT_GE(log.size(), 3);
+    EXPECT_EQ(log.mid(log.size() - 3), QStringList{TransferTest::saved(path, 4096)} + checksumOf(saved));
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, ChecksumAfterRead, ::testing::Values(false, true),
