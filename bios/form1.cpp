@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyleOptionComboBox>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -40,6 +41,24 @@ QAccessibleInterface* formAccessible(const QString& className, QObject* o) {
     if (className == QLatin1String("TForm1"))
         return new QAccessibleWidget(static_cast<QWidget*>(o), QAccessible::Window);
     return nullptr;
+}
+
+// The size list as wide as its longest entry needs to be shown whole, and never narrower than
+// its design width: an edit field scrolls a text it has no room for, and "512 Kbit" lost its
+// first digit in 65 pixels.
+int sizeListWidth(QComboBox* c, int design) {
+    QStyleOptionComboBox opt;
+    opt.initFrom(c);
+    opt.editable = true;
+    opt.rect = QRect(0, 0, design, 21);
+    const int field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c).width();
+    const QFontMetrics fm(c->font());
+    int widest = 0;
+    for (int i = 0; i < c->count(); ++i)
+        widest = std::max(widest, fm.horizontalAdvance(c->itemText(i)));
+    // As an edit field measures it: 2 pixels of margin each side, the cursor, the bearings.
+    const int need = widest + 1 + std::max(0, -fm.minLeftBearing()) + std::max(0, -fm.minRightBearing()) + 4;
+    return design + std::max(0, need - field);
 }
 
 void paint(QWidget* w, QPalette::ColorRole role, const QColor& c) {
@@ -146,7 +165,7 @@ void TForm1::buildControls() {
                          tr("64   Kbit"), tr("32   Kbit")});
     ComboBox1->setCurrentIndex(-1);
     ComboBox1->setEditText(tr("4 Mbit"));
-    lay->place(ComboBox1, {340, 208, 65, 21}, R);
+    lay->place(ComboBox1, {340, 208, sizeListWidth(ComboBox1, 65), 21}, R);
 
     BitBtn1 = button("BitBtn1", tr("Записать в прог."));
     lay->place(BitBtn1, {340, 232, 109, 25}, R);

@@ -273,7 +273,7 @@
     </message>
     <message>
         <source>Komanda</source>
-        <translation>Command</translation>
+        <translation>Code</translation>
     </message>
     <message>
         <source>Данные</source>
