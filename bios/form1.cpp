@@ -273,7 +273,7 @@ void TForm1::buildControls() {
         {Button4, tr("Writes the data byte at the address")},
         {BtnEraseSector, tr("Erases the sector that holds the address")},
         {BtnEraseChip, tr("Erases the whole chip")},
-        {BtnSend, tr("Sends the frame of the nine boxes below the labels")},
+        {BtnSend, tr("Sends the frame the nine boxes make")},
         {ComboBox1, tr("The chip size")}};
     for (const auto& [w, tip] : tips)
         w->setToolTip(tip);
