@@ -60,6 +60,10 @@ for p in $programs; do
   env -i "$root/usr/bin/$p" --help >"$scratch/$p.help" 2>&1 || fail "$p --help: status $?: $(cat "$scratch/$p.help")"
 done
 
+# --- the translations, installed where the programs find them
+[ -s "$root/usr/share/chipflash/translations/chipflash_en.qm" ] || fail "missing usr/share/chipflash/translations/chipflash_en.qm"
+out=$(env -i "$root/usr/bin/chipflash" --lang en --version 2>&1) || fail "chipflash --lang en: $out"
+
 # --- desktop entry and AppStream data, alone and as one installed tree
 desktop-file-validate "$root/usr/share/applications/chipflash.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/io.github.chipflash.chipflash.metainfo.xml" \
