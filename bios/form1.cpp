@@ -23,6 +23,7 @@
 #include "platform/gui/guard.h"
 #include "platform/gui/paintpacer.h"
 #include "platform/core/line.h"
+#include "platform/core/printable.h"
 #include "platform/gui/tcomled.h"
 #include "platform/core/tcomport.h"
 #include "platform/gui/tmemo.h"
@@ -230,6 +231,7 @@ void TForm1::buildControls() {
 
     LabelFileName = label("LabelFileName", tr("LabelFileName"));
     lay->place(LabelFileName, {12, 484, 70, 13}, LB | akAutoSize);
+    LabelFileName->setTextFormat(Qt::PlainText);
     LabelFileName->hide();
 
     StatusBar1 = new QStatusBar(this);
@@ -338,8 +340,9 @@ void TForm1::connectSession() {
         fitPanel(StatusPanel0);
     });
     connect(engine, &Session::fileChosen, this, [this](const QString& name, const QString& path) {
-        LabelFileName->setText(name);
-        LabelFileName->setToolTip(path);
+        // A file's name on one line, as it is: no line break, no markup.
+        LabelFileName->setText(printableName(name));
+        LabelFileName->setToolTip(printableName(path));
         anchors_->fit(LabelFileName);
         OpenDialog1InitialDir = QFileInfo(path).absolutePath() + QLatin1Char('/');
     });

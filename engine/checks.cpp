@@ -5,6 +5,7 @@
 #include "engine/checksum.h"
 #include "engine/session.h"
 #include "platform/core/errors.h"
+#include "platform/core/printable.h"
 
 namespace {
 
@@ -21,13 +22,13 @@ QString bytes(qint64 n, const char* one, const char* many) {
 QByteArray readImage(const QString& path, qint64 limit = -1) {
     const QFileInfo info(path);
     if (!info.isFile())
-        throw EInOutError(QStringLiteral("Cannot open %1: %2").arg(path, !info.exists() ? QStringLiteral("No such file or directory") : info.isDir() ? QStringLiteral("Is a directory") : QStringLiteral("Not a regular file")));
+        throw EInOutError(QStringLiteral("Cannot open %1: %2").arg(printableName(path), !info.exists() ? QStringLiteral("No such file or directory") : info.isDir() ? QStringLiteral("Is a directory") : QStringLiteral("Not a regular file")));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
+        throw EInOutError(QStringLiteral("Cannot open %1: %2").arg(printableName(path), file.errorString()));
     const QByteArray data = limit < 0 ? file.readAll() : file.read(limit);
     if (file.error() != QFileDevice::NoError)
-        throw EInOutError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+        throw EInOutError(QStringLiteral("Cannot read %1: %2").arg(printableName(path), file.errorString()));
     return data;
 }
 

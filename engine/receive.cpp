@@ -8,6 +8,7 @@
 #include "engine/reply.h"
 #include "engine/session.h"
 #include "platform/core/errors.h"
+#include "platform/core/printable.h"
 #include "platform/core/savefile.h"
 #include "platform/core/tcomport.h"
 
@@ -138,6 +139,6 @@ void Session::streamLost() {
 // Complete or not at all: an earlier file of that name survives a failed save.
 void Session::saveReadBuf(const QString& name, uint32_t count) {
     saveFileAtomically(name, reinterpret_cast<const char*>(ReadBuf.data()), count);
-    log(QStringLiteral("Save to File ") + name + QStringLiteral(" Size ") + QString::number(count));
+    log(QStringLiteral("Save to File ") + printableName(name) + QStringLiteral(" Size ") + QString::number(count));
     logChecksum(ReadBuf.data(), count);
 }

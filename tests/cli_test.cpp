@@ -1,23 +1,31 @@
 // chipflash-cli as a script runs it: a process on the pty of the simulated programmer, read
 // by its output, its files, its exit status and the frames the device got.
 #include <signal.h>
+#include <unistd.h>
 
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <random>
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include "chipflash_version.h"
 #include "engine/checksum.h"
+#include "platform/core/errors.h"
+#include "platform/core/serialline.h"
+#include "platform/core/tcomport.h"
 #include "sim/ptydevice.h"
 #include "support/rawpty.h"
 
@@ -352,6 +360,82 @@ TEST_F(Cli, AMissingPortFailsWithTheComponentsErrorAndThePortName) {
         << r.err.toStdString();
     EXPECT_TRUE(r.out.isEmpty());
     EXPECT_TRUE(filesLeft().isEmpty());
+}
+
+// The window holds the programmer by its by-id link; chipflash-cli, given the tty itself, is
+// refused and says who holds it; and the other way round while chipflash-cli runs.
+TEST_F(Cli, APortInUseUnderAnotherNameIsRefusedNamingItsHolder) {
+    const QString link = path(QStringLiteral("usb-programmer-if00"));
+    ASSERT_TRUE(QFile::link(port, link));
+    const QString busy = QStringLiteral("Unable to open com port (win error code: 16)");
+    {
+        TComPort window{std::make_unique<SerialLine>()};
+        window.setPort(link);
+        window.open();
+        const Result r = run(onPort({QStringLiteral("read-byte"), QStringLiteral("16")}));
+        EXPECT_EQ(r.exit, 1);
+        EXPECT_TRUE(r.err.contains(busy)) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("%1 (pid %2) holds the port.")
+                                       .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName())
+                                       .arg(::getpid())))
+            << r.err.toStdString();
+        EXPECT_TRUE(codes().empty()) << "the device heard nothing";
+    }
+
+    chipsim::Faults slow;
+    slow.replyDelayMs = 2000;
+    start(8192, slow);
+    ASSERT_TRUE(QFile::remove(link));
+    ASSERT_TRUE(QFile::link(port, link));
+    std::optional<QString> refused;
+    const Result r = run(onPort({QStringLiteral("read-byte"), QStringLiteral("16")}), {}, [&](QProcess& p) {
+        QElapsedTimer t;
+        t.start();
+        while (codes().empty() && t.elapsed() < 10000)
+            QThread::msleep(5);  // the device has a frame: the port is open over there
+        TComPort window{std::make_unique<SerialLine>()};
+        window.setPort(link);
+        try {
+            window.open();
+        } catch (const EComPort& e) {
+            refused = e.message() + QLatin1Char('\n') + e.detail();
+        }
+        EXPECT_TRUE(refused) << "both opened the device";
+        if (refused)
+            EXPECT_TRUE(refused->contains(QStringLiteral("chipflash-cli (pid %1) holds the port.").arg(p.processId())))
+                << refused->toStdString();
+    });
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    TComPort after{std::make_unique<SerialLine>()};
+    after.setPort(link);
+    after.open();
+    EXPECT_TRUE(after.connected());
+}
+
+// A line break in a file name is shown as its picture, as in a reply's bytes: every log line
+// and every error stays one line, and the file is the one named.
+TEST_F(Cli, AFileNameWithALineBreakStaysOnItsLine) {
+    setChip(threeBytes());
+    const QString name = path(QStringLiteral("chip\nimage.bin"));
+    const QString shown = path(QString::fromUtf8("chip␊image.bin"));
+    Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QStringLiteral("read"), name}));
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Save to File %1 Size 8192").arg(shown))) << r.out.join('|').toStdString();
+    EXPECT_EQ(readFile(name), threeBytes());
+
+    const struct {
+        QStringList args;
+        QString file;
+    } missing[] = {
+        {{QStringLiteral("write"), path(QStringLiteral("no\nsuch.bin"))}, path(QString::fromUtf8("no␊such.bin"))},
+        {{QStringLiteral("verify"), path(QStringLiteral("no\rsuch.bin"))}, path(QString::fromUtf8("no␍such.bin"))},
+    };
+    for (const auto& c : missing) {
+        r = run(onPort(c.args));
+        EXPECT_EQ(r.exit, 1);
+        const QString first = r.err.section(QLatin1Char('\n'), 0, 0);
+        EXPECT_TRUE(first.contains(QStringLiteral("Cannot open %1: ").arg(c.file))) << r.err.toStdString();
+    }
 }
 
 TEST_F(Cli, ThePortComesFromTheWindowsSettingsUnlessGiven) {

@@ -234,6 +234,20 @@ TEST_F(TransferWriteFrom, FileThatCannotBeOpenedIsAnErrorBoxAfterTheReset) {
     EXPECT_TRUE(noneRefused());
 }
 
+// A name with a line break or markup in it: the label and the error show it on one line, as
+// it is.
+TEST_F(TransferWriteFrom, ANameWithALineBreakShowsOnOneLine) {
+    const QString gone = files.filePath(QStringLiteral("<b>gone\n.bin"));
+    asker.files = {gone};
+    form->BtnWrFromFile->click();
+    settle(100);
+    ASSERT_EQ(asker.errors.size(), 1);
+    EXPECT_TRUE(asker.errors[0].startsWith(QStringLiteral("Cannot open ") + files.filePath(QString::fromUtf8("<b>gone␊.bin: "))))
+        << asker.errors[0].toStdString();
+    EXPECT_EQ(form->LabelFileName->text(), QString::fromUtf8("<b>gone␊.bin"));
+    EXPECT_EQ(form->LabelFileName->textFormat(), Qt::PlainText);
+}
+
 }  // namespace
 
 namespace {
