@@ -106,20 +106,6 @@ StartOptions parseCommandLine(const QStringList& args) {
     return out;
 }
 
-std::optional<QString> languageAsked(const QStringList& args) {
-    std::optional<QString> out;
-    for (int i = 1; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == QLatin1String("--"))
-            break;
-        if ((a == QLatin1String("--lang") || a == QLatin1String("-lang")) && i + 1 < args.size())
-            out = args[++i];
-        else if (a.startsWith(QLatin1String("--lang=")) || a.startsWith(QLatin1String("-lang=")))
-            out = a.section(QLatin1Char('='), 1);
-    }
-    return out;
-}
-
 namespace {
 // Whether the X server named by display accepts a connection. libxcb is what Qt's own X
 // plugin connects with; it is looked up at run time, so that a system without X needs none.

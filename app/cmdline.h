@@ -19,9 +19,6 @@ struct StartOptions {
     std::optional<QString> language; // --lang: "" the original texts, or a translation's code
 };
 
-// What --lang asks for, read before anything else so that the help and the errors are shown
-// in that language; none when it is not given.
-std::optional<QString> languageAsked(const QStringList& args);
 
 // args as main() got them, the program name first. Needs no application object.
 StartOptions parseCommandLine(const QStringList& args);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
+
 #include "cli/console.h"
 #include "cli/interrupt.h"
 #include "engine/portsettings.h"
@@ -16,6 +18,13 @@ namespace {
 // takes as long as the chip needs.
 constexpr int kReplyMs = 3000;
 constexpr int kEraseReplyMs = 120000;
+
+QString text(const char* source) { return QCoreApplication::translate("Cli", source); }
+
+// How the session's line of a read reply begins, in the language it speaks.
+QString readBytePrefix() {
+    return QCoreApplication::translate("Session", "Read byte %1   [0x%2]   [%3]").section(QLatin1String("%1"), 0, 0);
+}
 
 QString replyText(uint8_t first, uint8_t second) {
     auto show = [](uint8_t b) {
@@ -33,7 +42,7 @@ public:
             last_ = line;
             if (!a_.quiet)
                 c_.out(line);
-            else if (a_.command == Command::ReadByte && line.startsWith(QLatin1String("Read byte ")))
+            else if (a_.command == Command::ReadByte && line.startsWith(readBytePrefix()))
                 c_.out(line);  // the command's answer, not chatter
         });
         QObject::connect(&s_, &Session::receiveError,
@@ -59,7 +68,7 @@ public:
         }
         c_.clearProgress();
         if (interrupt.happened()) {
-            error(QStringLiteral("interrupted; the programmer was sent the reset frame"));
+            error(text("interrupted; the programmer was sent the reset frame"));
             return 1;
         }
         if (ok && !failed_)
@@ -118,21 +127,21 @@ private:
             if (interrupt_->happened())
                 return false;
             if (!s_.ComPort1->connected())
-                error(s_.ComPort1->settings().Port + QStringLiteral(": the programmer went away"));
+                error(text("%1: the programmer went away").arg(s_.ComPort1->settings().Port));
             else
-                error(QStringLiteral("no reply from the programmer within %1 s").arg(ms / 1000));
+                error(text("no reply from the programmer within %1 s").arg(ms / 1000));
             return false;
         }
         const bool good = first ? s_.RxCh == first && s_.replySecond() == second : s_.RxCh != 'E';
         if (!good)
-            error(QStringLiteral("the programmer answered \"%1\"").arg(replyText(s_.RxCh, s_.replySecond())));
+            error(text("the programmer answered \"%1\"").arg(replyText(s_.RxCh, s_.replySecond())));
         return good;
     }
 
     void showProgress(double rate, int left) {
         const uint32_t done = std::min(s_.CountByte, total_);
         const int percent = total_ ? int(uint64_t(done) * 100 / total_) : 0;
-        c_.progress(QStringLiteral("%1%  %2/%3 byte  %4").arg(percent, 3).arg(done).arg(total_).arg(rateText(rate, left)));
+        c_.progress(text("%1%  %2/%3 byte  %4").arg(percent, 3).arg(done).arg(total_).arg(rateText(rate, left)));
     }
 
     // The program's own message first, as the window's error box shows it; what the system

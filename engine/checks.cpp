@@ -1,4 +1,5 @@
 // The checks of a chip against a file and against blank, and the checksum line of an image.
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -15,20 +16,20 @@ QString hex(uint32_t v, int digits) {
 QString hexAddress(uint32_t a) { return hex(a, 6); }
 QString hexByte(uint8_t b) { return hex(b, 2); }
 QString bytes(qint64 n, const char* one, const char* many) {
-    return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
+    return QString::number(n) + QLatin1Char(' ') + QCoreApplication::translate("Session", n == 1 ? one : many);
 }
 
 // The whole image, read before the chip is: a file that cannot be read costs no chip read.
 QByteArray readImage(const QString& path, qint64 limit = -1) {
     const QFileInfo info(path);
     if (!info.isFile())
-        throw EInOutError(QStringLiteral("Cannot open %1: %2").arg(printableName(path), !info.exists() ? QStringLiteral("No such file or directory") : info.isDir() ? QStringLiteral("Is a directory") : QStringLiteral("Not a regular file")));
+        throw EInOutError(Session::tr("Cannot open %1: %2").arg(printableName(path), !info.exists() ? Session::tr("No such file or directory") : info.isDir() ? Session::tr("Is a directory") : Session::tr("Not a regular file")));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Cannot open %1: %2").arg(printableName(path), file.errorString()));
+        throw EInOutError(Session::tr("Cannot open %1: %2").arg(printableName(path), file.errorString()));
     const QByteArray data = limit < 0 ? file.readAll() : file.read(limit);
     if (file.error() != QFileDevice::NoError)
-        throw EInOutError(QStringLiteral("Cannot read %1: %2").arg(printableName(path), file.errorString()));
+        throw EInOutError(Session::tr("Cannot read %1: %2").arg(printableName(path), file.errorString()));
     return data;
 }
 
@@ -62,16 +63,16 @@ bool Session::verifyFile(const QString& path) {
     }
     QString line;
     if (first >= 0)
-        line = QStringLiteral("Verify FAILED at %1: chip %2, file %3; %4")
+        line = tr("Verify FAILED at %1: chip %2, file %3; %4")
                    .arg(hexAddress(uint32_t(first)), hexByte(ReadBuf[size_t(first)]), hexByte(f[first]),
-                        bytes(differ, "byte differs", "bytes differ"));
+                        bytes(differ, QT_TRANSLATE_NOOP("Session", "byte differs"), QT_TRANSLATE_NOOP("Session", "bytes differ")));
     if (file.size() > ChipSize) {
         // What lies past the chip's end can never be on it.
-        const QString sizes = QStringLiteral("the file has %1 byte, the chip %2").arg(file.size()).arg(ChipSize);
-        line = line.isEmpty() ? QStringLiteral("Verify FAILED: ") + sizes : line + QStringLiteral("; ") + sizes;
+        const QString sizes = tr("the file has %1 byte, the chip %2").arg(file.size()).arg(ChipSize);
+        line = line.isEmpty() ? tr("Verify FAILED: %1").arg(sizes) : line + QStringLiteral("; ") + sizes;
     }
     if (line.isEmpty()) {
-        log(QStringLiteral("Verify OK ") + QString::number(file.size()) + QStringLiteral(" byte"));
+        log(tr("Verify OK %1 byte").arg(file.size()));
         return true;
     }
     log(line);
@@ -91,12 +92,12 @@ bool Session::blankCheck() {
         ++used;
     }
     if (first < 0) {
-        log(QStringLiteral("Blank ") + QString::number(ChipSize) + QStringLiteral(" byte"));
+        log(tr("Blank %1 byte").arg(ChipSize));
         return true;
     }
-    log(QStringLiteral("Not blank at %1: %2; %3")
+    log(tr("Not blank at %1: %2; %3")
             .arg(hexAddress(uint32_t(first)), hexByte(ReadBuf[size_t(first)]),
-                 bytes(used, "byte not blank", "bytes not blank")));
+                 bytes(used, QT_TRANSLATE_NOOP("Session", "byte not blank"), QT_TRANSLATE_NOOP("Session", "bytes not blank"))));
     return false;
 }
 

@@ -9,7 +9,7 @@ bool Session::readBytes(const QString& name) {
     if (!ComPort1->connected())
         return false;
     BusyScope scope(*this);
-    beginChipRead(QStringLiteral("Читать по байтно"));
+    beginChipRead(tr("Читать по байтно"));
     CountByte = 0;
     TransferScope transfer(*this);
     do {
@@ -25,9 +25,9 @@ bool Session::readBytes(const QString& name) {
                 break;
             }
             ++failed;
-            log(QStringLiteral("ErrCrc NewSend Attempt ") + QString::number(failed));
+            log(tr("ErrCrc NewSend Attempt %1").arg(failed));
             if (failed >= 10) {
-                log(QStringLiteral("Break подрят 10 ErrCrc") + QString::number(CountByte) + QStringLiteral(" byte"));
+                log(tr("Break подрят 10 ErrCrc%1 byte").arg(CountByte));
                 return false;
             }
         }

@@ -133,12 +133,12 @@ void Session::streamLost() {
     if (!InReadFile)
         return;
     setInReadFile(false);
-    log(QStringLiteral("Нет связи ") + QString::number(CountByte) + QStringLiteral(" byte"));
+    log(tr("Нет связи %1 byte").arg(CountByte));
 }
 
 // Complete or not at all: an earlier file of that name survives a failed save.
 void Session::saveReadBuf(const QString& name, uint32_t count) {
     saveFileAtomically(name, reinterpret_cast<const char*>(ReadBuf.data()), count);
-    log(QStringLiteral("Save to File ") + printableName(name) + QStringLiteral(" Size ") + QString::number(count));
+    log(tr("Save to File %1 Size %2").arg(printableName(name), QString::number(count)));
     logChecksum(ReadBuf.data(), count);
 }

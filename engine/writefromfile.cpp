@@ -23,17 +23,17 @@ bool Session::writeFromFile(const QString& name) {
 
     // A FIFO or a device would block the window, or never end: images are regular files.
     if (info.exists() && !info.isFile())
-        throw EInOutError(QStringLiteral("Cannot open %1: %2")
-                              .arg(printableName(name), info.isDir() ? QStringLiteral("Is a directory")
-                                                      : QStringLiteral("Not a regular file")));
+        throw EInOutError(tr("Cannot open %1: %2")
+                              .arg(printableName(name), info.isDir() ? tr("Is a directory")
+                                                      : tr("Not a regular file")));
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Cannot open %1: %2").arg(printableName(name), file.errorString()));
+        throw EInOutError(tr("Cannot open %1: %2").arg(printableName(name), file.errorString()));
     const qint64 n = file.size();
     emit progressMaxChanged(uint32_t(std::min<qint64>(n, INT32_MAX)));
     emit progressChanged(0);
-    log(QStringLiteral("Size ") + QString::number(n));
-    emit statusText(QString::number(n) + QStringLiteral(" byte "));
+    log(tr("Size %1").arg(n));
+    emit statusText(tr("%1 byte ").arg(n));
 
     CountByte = 0;
     TransferScope transfer(*this);
@@ -42,7 +42,7 @@ bool Session::writeFromFile(const QString& name) {
         char block[8];
         const qint64 k = file.read(block, 8);
         if (k < 0)
-            throw EInOutError(QStringLiteral("Cannot read %1: %2").arg(printableName(name), file.errorString()));
+            throw EInOutError(tr("Cannot read %1: %2").arg(printableName(name), file.errorString()));
         if (k == 0)
             break;
         Tx[1] = 2;
@@ -60,8 +60,7 @@ bool Session::writeFromFile(const QString& name) {
     }
     setInTransfer(false);
     file.close();
-    log(QStringLiteral("Ok ") + QString::number(CountByte) + QStringLiteral(" Byte  ") +
-        QString::number(uint64_t(CountByte) * 8) + QStringLiteral(" bit"));
+    log(tr("Ok %1 Byte  %2 bit").arg(CountByte).arg(uint64_t(CountByte) * 8));
     logFileChecksum(name, CountByte);
     emit progressChanged(0);
     // A click on Break that came too late to end the write is used up with it.

@@ -2,6 +2,83 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>Cli</name>
+    <message>
+        <source>usage: chipflash-cli [options] COMMAND [ARGUMENTS]
+Reads, writes and erases a flash chip through the programmer on a serial port.
+
+Commands:
+  read FILE              read the chip into FILE as one stream
+  read-bytes FILE        read the chip into FILE address by address
+  write FILE             write FILE to the chip, then read it back and compare
+  verify FILE            read the chip and compare it with FILE
+  blank-check            read the chip: is every byte 0xFF?
+  erase                  erase the whole chip and wait for the programmer
+  erase-sector ADDR      erase the sector that holds ADDR
+  read-byte ADDR         read one byte
+  write-byte ADDR VALUE  write one byte
+  set-size               tell the programmer the chip size (--size)
+  send B1 [... B9]       send a frame of bytes 1..9 (missing ones are 0); the
+                         marks and the check byte are added
+
+Options:
+  --port PORT            the port (ttyUSB0, /dev/pts/3); default: comport.ini
+  --baud N               the line speed; default: comport.ini, else 57600
+  --size SIZE            chip size: 32K 64K 128K 256K 512K 1M 2M 4M (bits), or
+                         4096 .. 524288 bytes; default 4M
+  --no-verify            write: do not read the chip back
+  --quiet                no progress, and only errors (read-byte still prints
+                         its byte)
+  -h, --help             show this text
+  -v, --version          show the version
+  --lang LANGUAGE        ru: the original texts, en: English; default: the locale&apos;s
+
+Addresses and values are decimal, or hex after $, x or 0x. The line settings
+come from the window&apos;s comport.ini (%1).
+Ctrl+C stops what runs and resets the programmer; nothing half-read is saved.
+Exit status: 0 done, 1 failed (the reason is the last line), 2 usage error.
+</source>
+        <translation>usage: chipflash-cli [options] COMMAND [ARGUMENTS]
+Reads, writes and erases a flash chip through the programmer on a serial port.
+
+Commands:
+  read FILE              read the chip into FILE as one stream
+  read-bytes FILE        read the chip into FILE address by address
+  write FILE             write FILE to the chip, then read it back and compare
+  verify FILE            read the chip and compare it with FILE
+  blank-check            read the chip: is every byte 0xFF?
+  erase                  erase the whole chip and wait for the programmer
+  erase-sector ADDR      erase the sector that holds ADDR
+  read-byte ADDR         read one byte
+  write-byte ADDR VALUE  write one byte
+  set-size               tell the programmer the chip size (--size)
+  send B1 [... B9]       send a frame of bytes 1..9 (missing ones are 0); the
+                         marks and the check byte are added
+
+Options:
+  --port PORT            the port (ttyUSB0, /dev/pts/3); default: comport.ini
+  --baud N               the line speed; default: comport.ini, else 57600
+  --size SIZE            chip size: 32K 64K 128K 256K 512K 1M 2M 4M (bits), or
+                         4096 .. 524288 bytes; default 4M
+  --no-verify            write: do not read the chip back
+  --quiet                no progress, and only errors (read-byte still prints
+                         its byte)
+  -h, --help             show this text
+  -v, --version          show the version
+  --lang LANGUAGE        ru: the original texts, en: English; default: the locale&apos;s
+
+Addresses and values are decimal, or hex after $, x or 0x. The line settings
+come from the window&apos;s comport.ini (%1).
+Ctrl+C stops what runs and resets the programmer; nothing half-read is saved.
+Exit status: 0 done, 1 failed (the reason is the last line), 2 usage error.
+</translation>
+    </message>
+    <message>
+        <source>(try chipflash-cli --help)</source>
+        <translation>(try chipflash-cli --help)</translation>
+    </message>
+</context>
+<context>
     <name>Cmdline</name>
     <message>
         <source>32K 64K 128K 256K 512K 1M 2M 4M, or a byte count 4096..524288 that is a power of two</source>
@@ -65,6 +142,253 @@
     <message>
         <source>Unknown error</source>
         <translation>Unknown error</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid integer value</source>
+        <translation>&apos;%1&apos; is not a valid integer value</translation>
+    </message>
+    <message>
+        <source>Failed to load settings</source>
+        <translation>Failed to load settings</translation>
+    </message>
+    <message>
+        <source>Failed to store settings</source>
+        <translation>Failed to store settings</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>the lock file is not a regular file</source>
+        <translation>the lock file is not a regular file</translation>
+    </message>
+    <message>
+        <source>a value with a line break cannot be stored</source>
+        <translation>a value with a line break cannot be stored</translation>
+    </message>
+    <message>
+        <source>cannot create the folder %1</source>
+        <translation>cannot create the folder %1</translation>
+    </message>
+    <message>
+        <source>Cannot save %1: %2</source>
+        <translation>Cannot save %1: %2</translation>
+    </message>
+    <message>
+        <source>Com port is not open</source>
+        <translation>Com port is not open</translation>
+    </message>
+</context>
+<context>
+    <name>SerialLine</name>
+    <message>
+        <source>Unable to open com port (win error code: %1)</source>
+        <translation>Unable to open com port (win error code: %1)</translation>
+    </message>
+    <message>
+        <source>SetCommState function failed (win error code: %1)</source>
+        <translation>SetCommState function failed (win error code: %1)</translation>
+    </message>
+    <message>
+        <source>WriteFile function failed (win error code: %1)</source>
+        <translation>WriteFile function failed (win error code: %1)</translation>
+    </message>
+    <message>
+        <source>%1 (pid %2) holds the port. Close it and try again.</source>
+        <translation>%1 (pid %2) holds the port. Close it and try again.</translation>
+    </message>
+    <message>
+        <source>A process</source>
+        <translation>A process</translation>
+    </message>
+    <message>
+        <source>Your user has no access to serial ports. Run: sudo usermod -aG dialout $USER, then log out and log in again.</source>
+        <translation>Your user has no access to serial ports. Run: sudo usermod -aG dialout $USER, then log out and log in again.</translation>
+    </message>
+    <message>
+        <source>Is the programmer plugged in? Check the port in Setup.</source>
+        <translation>Is the programmer plugged in? Check the port in Setup.</translation>
+    </message>
+    <message>
+        <source>Another program holds the port. Close it and try again.</source>
+        <translation>Another program holds the port. Close it and try again.</translation>
+    </message>
+    <message>
+        <source>This system offers 1.5 stop bits only with 5 data bits. Choose 1 or 2 stop bits.</source>
+        <translation>This system offers 1.5 stop bits only with 5 data bits. Choose 1 or 2 stop bits.</translation>
+    </message>
+    <message>
+        <source>With 5 data bits this system sends 1.5 stop bits for 2. Choose 1 or 1.5 stop bits.</source>
+        <translation>With 5 data bits this system sends 1.5 stop bits for 2. Choose 1 or 1.5 stop bits.</translation>
+    </message>
+    <message>
+        <source>The port name holds a control character. Choose the port again in Setup.</source>
+        <translation>The port name holds a control character. Choose the port again in Setup.</translation>
+    </message>
+</context>
+<context>
+    <name>Session</name>
+    <message>
+        <source>Read byte %1   [0x%2]   [%3]</source>
+        <translation>Read byte %1   [0x%2]   [%3]</translation>
+    </message>
+    <message>
+        <source>Cannot open %1: %2</source>
+        <translation>Cannot open %1: %2</translation>
+    </message>
+    <message>
+        <source>No such file or directory</source>
+        <translation>No such file or directory</translation>
+    </message>
+    <message>
+        <source>Is a directory</source>
+        <translation>Is a directory</translation>
+    </message>
+    <message>
+        <source>Not a regular file</source>
+        <translation>Not a regular file</translation>
+    </message>
+    <message>
+        <source>Cannot read %1: %2</source>
+        <translation>Cannot read %1: %2</translation>
+    </message>
+    <message>
+        <source>Verify FAILED at %1: chip %2, file %3; %4</source>
+        <translation>Verify FAILED at %1: chip %2, file %3; %4</translation>
+    </message>
+    <message>
+        <source>byte differs</source>
+        <translation>byte differs</translation>
+    </message>
+    <message>
+        <source>bytes differ</source>
+        <translation>bytes differ</translation>
+    </message>
+    <message>
+        <source>the file has %1 byte, the chip %2</source>
+        <translation>the file has %1 byte, the chip %2</translation>
+    </message>
+    <message>
+        <source>Verify FAILED: %1</source>
+        <translation>Verify FAILED: %1</translation>
+    </message>
+    <message>
+        <source>Verify OK %1 byte</source>
+        <translation>Verify OK %1 byte</translation>
+    </message>
+    <message>
+        <source>Blank %1 byte</source>
+        <translation>Blank %1 byte</translation>
+    </message>
+    <message>
+        <source>Not blank at %1: %2; %3</source>
+        <translation>Not blank at %1: %2; %3</translation>
+    </message>
+    <message>
+        <source>byte not blank</source>
+        <translation>byte not blank</translation>
+    </message>
+    <message>
+        <source>bytes not blank</source>
+        <translation>bytes not blank</translation>
+    </message>
+    <message>
+        <source>Checksum %1 byte  CRC-32 %2  SHA-256 %3</source>
+        <extracomment>The window puts &quot;SHA-256 %3&quot; on a line of its own: keep it at the end, after two blanks.</extracomment>
+        <translation>Checksum %1 byte  CRC-32 %2  SHA-256 %3</translation>
+    </message>
+    <message>
+        <source>New size %1 Byte  %2 bit</source>
+        <translation>New size %1 Byte  %2 bit</translation>
+    </message>
+    <message>
+        <source>Break %1 byte</source>
+        <translation>Break %1 byte</translation>
+    </message>
+    <message>
+        <source>Нет связи %1 byte</source>
+        <translation>No connection %1 byte</translation>
+    </message>
+    <message>
+        <source>Сообщение: Превышено число байт &gt;524288. Stop write. %1 byte</source>
+        <translation>Message: more than 524288 bytes written. Stop write. %1 byte</translation>
+    </message>
+    <message>
+        <source>reset mega</source>
+        <translation>reset mega</translation>
+    </message>
+    <message>
+        <source>ErrCrc NewSend Attempt %1</source>
+        <translation>ErrCrc NewSend Attempt %1</translation>
+    </message>
+    <message>
+        <source>Break подрят 10 ErrCrc%1 byte</source>
+        <translation>Break: 10 ErrCrc in a row %1 byte</translation>
+    </message>
+    <message>
+        <source>%1 B/s</source>
+        <translation>%1 B/s</translation>
+    </message>
+    <message>
+        <source>%1 KB/s</source>
+        <translation>%1 KB/s</translation>
+    </message>
+    <message>
+        <source>%1  %2 left</source>
+        <translation>%1  %2 left</translation>
+    </message>
+    <message>
+        <source>Читать по байтно</source>
+        <translation>Read byte by byte</translation>
+    </message>
+    <message>
+        <source>Read in File</source>
+        <translation>Read in File</translation>
+    </message>
+    <message>
+        <source>Не получен ответ. Stop. </source>
+        <translation>No answer received. Stop. </translation>
+    </message>
+    <message>
+        <source>Save to File %1 Size %2</source>
+        <translation>Save to File %1 Size %2</translation>
+    </message>
+    <message>
+        <source>Error crc</source>
+        <translation>Error crc</translation>
+    </message>
+    <message>
+        <source>Test OK</source>
+        <translation>Test OK</translation>
+    </message>
+    <message>
+        <source>Receive Break </source>
+        <translation>Receive Break </translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>write </source>
+        <translation>write </translation>
+    </message>
+    <message>
+        <source>crc ; %1 Byte</source>
+        <translation>crc ; %1 Byte</translation>
+    </message>
+    <message>
+        <source>Size %1</source>
+        <translation>Size %1</translation>
+    </message>
+    <message>
+        <source>%1 byte </source>
+        <translation>%1 byte </translation>
+    </message>
+    <message>
+        <source>Ok %1 Byte  %2 bit</source>
+        <translation>Ok %1 Byte  %2 bit</translation>
     </message>
 </context>
 <context>
@@ -340,10 +664,6 @@
         <translation>Erases the whole chip</translation>
     </message>
     <message>
-        <source>Sends the frame of the nine boxes below the labels</source>
-        <translation>Sends the frame of the nine boxes below the labels</translation>
-    </message>
-    <message>
         <source>The chip size</source>
         <translation>The chip size</translation>
     </message>
@@ -370,6 +690,10 @@
     <message>
         <source>Сумневаюсь</source>
         <translation>Erase chip</translation>
+    </message>
+    <message>
+        <source>Sends the frame the nine boxes make</source>
+        <translation>Sends the frame the nine boxes make</translation>
     </message>
 </context>
 <context>

@@ -153,3 +153,17 @@ QString rememberedLanguage(const QString& iniPath) {
 bool rememberLanguage(const QString& iniPath, const QString& language) {
     return IniFile(iniPath).writeString(kSection, kLanguageKey, language);
 }
+
+std::optional<QString> languageAsked(const QStringList& args) {
+    std::optional<QString> out;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--"))
+            break;
+        if ((a == QLatin1String("--lang") || a == QLatin1String("-lang")) && i + 1 < args.size())
+            out = args[++i];
+        else if (a.startsWith(QLatin1String("--lang=")) || a.startsWith(QLatin1String("-lang=")))
+            out = a.section(QLatin1Char('='), 1);
+    }
+    return out;
+}

@@ -30,6 +30,10 @@ QString chooseLanguage(const QString& chosen, const QString& remembered, const Q
 // or none when there is no translation for it.
 std::optional<QString> languageCode(const QString& text, const QStringList& available);
 
+// What --lang asks for (args as main() got them), read before anything else so that the help
+// and the errors are shown in that language; none when it is not given.
+std::optional<QString> languageAsked(const QStringList& args);
+
 // Loads the translation of language ("" for none) and installs it in the application object,
 // or in the one made next (installLoadedLanguage). False when its file is not found.
 bool loadLanguage(const QString& language);
