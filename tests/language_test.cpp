@@ -19,6 +19,7 @@
 #include "app/cmdline.h"
 #include "engine/session.h"
 #include "platform/core/language.h"
+#include "platform/core/serialline.h"
 #include "platform/core/tcomport.h"
 #include "platform/gui/buttonkey.h"
 #include "platform/gui/tcomled.h"
@@ -172,6 +173,39 @@ TEST_F(InLanguage, TheEnglishWindowHasNoTextLeftInRussian) {
     EXPECT_EQ(asker.questions, QStringList{QStringLiteral("Erase chip|Erase the whole chip?")});
     EXPECT_EQ(formLog->windowTitle(), QStringLiteral("Traffic log"));
     EXPECT_EQ(buttonToolTip(form->BtnReadBytes), QStringLiteral("Reads the chip into a file, address by address (Alt+B)"));
+}
+
+// What the session says and the errors it raises, in English too: a programmer that does not
+// answer, a file that is not there, a port that is not there.
+TEST_F(InLanguage, TheSessionsLinesAndTheErrorsAreEnglish) {
+    ASSERT_TRUE(loadLanguage(QStringLiteral("en")));
+    make(std::make_unique<SerialLine>());
+    form->ComPort1->setPort(files.filePath(QStringLiteral("no-such-tty")));
+    form->ComLed1->click();
+    ASSERT_EQ(asker.errors.size(), 1);
+    EXPECT_TRUE(asker.errors[0].startsWith(QStringLiteral("Unable to open com port"))) << asker.errors[0].toStdString();
+    const QStringList portErrors = asker.errors + asker.details;
+    asker.errors.clear();
+    asker.details.clear();
+
+    // A line that opens and stays silent: the wait gives up in the window's language.
+    TearDown();
+    ASSERT_TRUE(loadLanguage(QStringLiteral("en")));
+    make();
+    const QString image = files.filePath(QStringLiteral("image.bin"));
+    QFile f(image);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(16, '\0'));
+    f.close();
+    form->engine->waitBoundMs = 50;
+    asker.files = {files.filePath(QStringLiteral("missing.bin")), image};
+    form->BtnVerifyFile->click();
+    ASSERT_EQ(asker.errors.size(), 1);
+    EXPECT_TRUE(asker.errors[0].startsWith(QStringLiteral("Cannot open"))) << asker.errors[0].toStdString();
+    form->BtnWrFromFile->click();
+    EXPECT_EQ(form->mainLog().value(0), QStringLiteral("No connection 0 byte"));
+    const QStringList all = portErrors + form->mainLog() + asker.errors + asker.details;
+    EXPECT_TRUE(cyrillicIn(all).isEmpty()) << lines(all);
 }
 
 // Chosen by the locale as the program chooses at start: the C locale shows the original texts
