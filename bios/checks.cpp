@@ -67,6 +67,7 @@ void TForm1::buildChecks(AnchorLayout& lay) {
     setTabOrder(Button1, CheckBoxVerify);
     setTabOrder(CheckBoxVerify, BtnVerifyFile);
     setTabOrder(BtnVerifyFile, BtnBlankCheck);
+    buildHexView(lay);
 
     StatusPanel1 = new QLabel(StatusBar1);
     StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));

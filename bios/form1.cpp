@@ -15,6 +15,7 @@
 #include <QToolButton>
 
 #include "engine/session.h"
+#include "hexview/tformhex.h"
 #include "log/tformlog.h"
 #include "platform/gui/anchors.h"
 #include "platform/gui/buttonkey.h"

@@ -26,6 +26,7 @@ class QToolButton;
 class TComLed;
 class TComPort;
 class TFormLog;
+class TFormHex;
 class TMemo;
 
 // A label with a double-click event.
@@ -88,6 +89,9 @@ public:
     QPushButton* BtnVerifyFile;
     QPushButton* BtnBlankCheck;
     QLabel* StatusPanel1;
+    // The hex view of the last image read from the chip, or of a file; made when first opened.
+    QPushButton* BtnHexView;
+    TFormHex* FormHex = nullptr;
     QTimer* Timer1;
     // The port, as the window's component; the session owns it.
     TComPort* ComPort1;
@@ -121,6 +125,7 @@ public:
     void CheckBoxVerifyClick();
     void BtnVerifyFileClick();
     void BtnBlankCheckClick();
+    void BtnHexViewClick();
 
     // A transfer, a stream or a wait runs: the controls that would start another are refused.
     bool busy() const;
@@ -135,6 +140,7 @@ protected:
 private:
     void buildControls();
     void buildChecks(AnchorLayout& lay);
+    void buildHexView(AnchorLayout& lay);
     void wireHandlers();
     void connectSession();
 
@@ -154,4 +160,5 @@ private:
     bool closing_ = false; // the window was asked to close while something ran
     PaintPacer* pacer_;    // paces what the transfers change on every frame
     AnchorLayout* anchors_ = nullptr;
+    std::unique_ptr<TFormHex> formHex_;
 };
