@@ -18,6 +18,7 @@
 
 #include "app/cmdline.h"
 #include "engine/session.h"
+#include "hexview/tformhex.h"
 #include "platform/core/language.h"
 #include "platform/core/serialline.h"
 #include "platform/core/tcomport.h"
@@ -155,7 +156,9 @@ protected:
 TEST_F(InLanguage, TheEnglishWindowHasNoTextLeftInRussian) {
     build(QStringLiteral("en"));
     form->show();
-    QStringList texts = textsOf(form.get()) + textsOf(formLog.get()) + setupTexts();
+    form->BtnHexView->click();
+    ASSERT_NE(form->FormHex, nullptr);
+    QStringList texts = textsOf(form.get()) + textsOf(formLog.get()) + textsOf(form->FormHex) + setupTexts();
     // The frame boxes invalid: the caption and the line "Send" logs instead of sending.
     form->Edit[3]->setText(QString());
     form->BtnSend->click();
@@ -357,6 +360,11 @@ TEST_P(CaptionsFit, EveryTextIsWholeWhateverItShows) {
     pump(5);
     EXPECT_TRUE(cutOff(form.get()).isEmpty()) << lines(cutOff(form.get())) << "at start";
     EXPECT_TRUE(cutOff(formLog.get()).isEmpty()) << lines(cutOff(formLog.get()));
+    form->BtnHexView->click();
+    ASSERT_NE(form->FormHex, nullptr);
+    form->FormHex->resize(form->FormHex->size() + c.grow);
+    pump(5);
+    EXPECT_TRUE(cutOff(form->FormHex).isEmpty()) << lines(cutOff(form->FormHex));
 
     // What the transfers and the frame boxes put there, the longest of each.
     form->Edit1Change();

@@ -181,6 +181,17 @@ Exit status: 0 done, 1 failed (the reason is the last line), 2 usage error.
     </message>
 </context>
 <context>
+    <name>HexView</name>
+    <message>
+        <source>0x%1–0x%2  %3 byte</source>
+        <translation>0x%1–0x%2  %3 byte</translation>
+    </message>
+    <message>
+        <source>0x%1–0x%2  %3 bytes</source>
+        <translation>0x%1–0x%2  %3 bytes</translation>
+    </message>
+</context>
+<context>
     <name>SerialLine</name>
     <message>
         <source>Unable to open com port (win error code: %1)</source>
@@ -694,6 +705,141 @@ Exit status: 0 done, 1 failed (the reason is the last line), 2 usage error.
     <message>
         <source>Sends the frame the nine boxes make</source>
         <translation>Sends the frame the nine boxes make</translation>
+    </message>
+    <message>
+        <source>Hex view</source>
+        <translation>Hex view</translation>
+    </message>
+    <message>
+        <source>Show the last image read from the chip, byte by byte</source>
+        <translation>Show the last image read from the chip, byte by byte</translation>
+    </message>
+</context>
+<context>
+    <name>TFormHex</name>
+    <message>
+        <source>Hex view</source>
+        <translation>Hex view</translation>
+    </message>
+    <message>
+        <source>Chip image</source>
+        <translation>Chip image</translation>
+    </message>
+    <message>
+        <source>Show the last image read from the chip</source>
+        <translation>Show the last image read from the chip</translation>
+    </message>
+    <message>
+        <source>Open file</source>
+        <translation>Open file</translation>
+    </message>
+    <message>
+        <source>Show a file&apos;s image</source>
+        <translation>Show a file&apos;s image</translation>
+    </message>
+    <message>
+        <source>Compare with file</source>
+        <translation>Compare with file</translation>
+    </message>
+    <message>
+        <source>Mark the bytes that differ from a file</source>
+        <translation>Mark the bytes that differ from a file</translation>
+    </message>
+    <message>
+        <source>Save image</source>
+        <translation>Save image</translation>
+    </message>
+    <message>
+        <source>Save the image shown to a file</source>
+        <translation>Save the image shown to a file</translation>
+    </message>
+    <message>
+        <source>Previous difference</source>
+        <translation>Previous difference</translation>
+    </message>
+    <message>
+        <source>Go to the previous differing range</source>
+        <translation>Go to the previous differing range</translation>
+    </message>
+    <message>
+        <source>Next difference</source>
+        <translation>Next difference</translation>
+    </message>
+    <message>
+        <source>Go to the next differing range</source>
+        <translation>Go to the next differing range</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>Go to</source>
+        <translation>Go to</translation>
+    </message>
+    <message>
+        <source>Go to the address typed (4096, $1000, 0x1000)</source>
+        <translation>Go to the address typed (4096, $1000, 0x1000)</translation>
+    </message>
+    <message>
+        <source>Differences</source>
+        <translation>Differences</translation>
+    </message>
+    <message>
+        <source>No such file or directory</source>
+        <translation>No such file or directory</translation>
+    </message>
+    <message>
+        <source>Is a directory</source>
+        <translation>Is a directory</translation>
+    </message>
+    <message>
+        <source>Not a regular file</source>
+        <translation>Not a regular file</translation>
+    </message>
+    <message>
+        <source>the file has %1 bytes, the largest chip %2</source>
+        <translation>the file has %1 bytes, the largest chip %2</translation>
+    </message>
+    <message>
+        <source>Cannot open %1: %2</source>
+        <translation>Cannot open %1: %2</translation>
+    </message>
+    <message>
+        <source>Saved %1 bytes to %2</source>
+        <translation>Saved %1 bytes to %2</translation>
+    </message>
+    <message>
+        <source>Not an address of the image: %1</source>
+        <translation>Not an address of the image: %1</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>No image read from the chip yet</source>
+        <translation>No image read from the chip yet</translation>
+    </message>
+    <message>
+        <source>%1, %2 bytes</source>
+        <translation>%1, %2 bytes</translation>
+    </message>
+    <message>
+        <source>Chip image (%1)</source>
+        <translation>Chip image (%1)</translation>
+    </message>
+    <message>
+        <source>; the same as %1</source>
+        <translation>; the same as %1</translation>
+    </message>
+    <message>
+        <source>; %1 bytes in %2 ranges differ from %3</source>
+        <translation>; %1 bytes in %2 ranges differ from %3</translation>
+    </message>
+    <message>
+        <source>; %1 has %2 bytes</source>
+        <translation>; %1 has %2 bytes</translation>
     </message>
 </context>
 <context>
