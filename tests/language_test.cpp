@@ -262,7 +262,7 @@ TEST_F(InLanguage, SetupRemembersTheLanguageInTheProgramsOwnSection) {
         return false;
     };
     form->Button2Click();
-    EXPECT_EQ(items, (QStringList{QStringLiteral("The locale's"), QStringLiteral("Русский"), QStringLiteral("English")}));
+    EXPECT_EQ(items, (QStringList{QStringLiteral("As the locale says"), QStringLiteral("Русский"), QStringLiteral("English")}));
     EXPECT_EQ(current, QStringLiteral("ru"));
     QFile file(ini);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

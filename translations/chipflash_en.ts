@@ -460,16 +460,16 @@ Exit status: 0 done, 1 failed (the reason is the last line), 2 usage error.
         <translation>Cancel</translation>
     </message>
     <message>
-        <source>The locale&apos;s</source>
-        <translation>The locale&apos;s</translation>
-    </message>
-    <message>
-        <source>Language</source>
-        <translation>Language</translation>
-    </message>
-    <message>
         <source>Takes effect when chipflash starts next</source>
         <translation>Takes effect when chipflash starts next</translation>
+    </message>
+    <message>
+        <source>As the locale says</source>
+        <translation>As the locale says</translation>
+    </message>
+    <message>
+        <source>Language (next start)</source>
+        <translation>Language (next start)</translation>
     </message>
 </context>
 <context>

@@ -100,12 +100,12 @@ void TComSetupFrm::addLanguageChoice(const QStringList& codes, const QString& cu
     language_ = current;
     comboLanguage_ = makeCombo("ComboLanguage", {}, -1);
     // Each language by its own name, so that whoever cannot read the window finds theirs.
-    comboLanguage_->addItem(tr("The locale's"), QString());
+    comboLanguage_->addItem(tr("As the locale says"), QString());
     for (const QString& code : codes)
         comboLanguage_->addItem(languageName(code), code);
     comboLanguage_->setCurrentIndex(std::max(0, comboLanguage_->findData(current)));
     auto* row = new QFormLayout;
-    row->addRow(tr("Language"), comboLanguage_);
+    row->addRow(tr("Language (next start)"), comboLanguage_);
     comboLanguage_->setToolTip(tr("Takes effect when chipflash starts next"));
     top_->insertLayout(1, row);
     setTabOrder(comboFlowControl_, comboLanguage_);
