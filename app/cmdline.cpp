@@ -138,9 +138,10 @@ QString displayProblem(const StartOptions& options) {
     QString platform = options.platformGiven ? options.platform : qEnvironmentVariable("QT_QPA_PLATFORM");
     if (platform.isEmpty() && display.isEmpty() && !wayland)
         return shown(QT_TRANSLATE_NOOP("Cmdline", "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)."));
-    // Qt's X plugin is the one taken unless a platform is named or a Wayland display may be
-    // taken instead; it aborts when its display does not answer.
-    const bool x = platform.isEmpty() ? !wayland : platform.section(QLatin1Char(':'), 0, 0) == QLatin1String("xcb");
+    // Qt's X plugin is the one taken unless a platform is named or a Wayland session offers
+    // its own display; it aborts when its display does not answer.
+    const bool waylandSession = wayland && qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
+    const bool x = platform.isEmpty() ? !waylandSession : platform.section(QLatin1Char(':'), 0, 0) == QLatin1String("xcb");
     if (x && !display.isEmpty() && !xDisplayAnswers(display))
         return shown(QT_TRANSLATE_NOOP("Cmdline", "the display %1 (DISPLAY) does not answer: no window can be opened there."))
             .arg(QString::fromLocal8Bit(display));
