@@ -86,6 +86,7 @@ public:
     // The checks: verify after a write (remembered), verify against a file, blank check, and
     // the panel with the rate and time left of what runs.
     QCheckBox* CheckBoxVerify;
+    QCheckBox* CheckBoxReadTwice;  // both reads read until two agree (remembered)
     QPushButton* BtnVerifyFile;
     QPushButton* BtnBlankCheck;
     QLabel* StatusPanel1;
@@ -123,6 +124,7 @@ public:
     void BitBtn1Click();
     void SpBtnBreakClick();
     void CheckBoxVerifyClick();
+    void CheckBoxReadTwiceClick();
     void BtnVerifyFileClick();
     void BtnBlankCheckClick();
     void BtnHexViewClick();

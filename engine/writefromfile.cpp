@@ -12,6 +12,8 @@ bool Session::writeFromFile(const QString& name) {
     if (!ComPort1->connected())
         return false;
     BusyScope scope(*this);
+    if (!inStep())
+        return false;
 
     AdrInTx(0, 255, 0);
     sendTx();

@@ -1,7 +1,5 @@
 #include "hexview/hexrows.h"
 
-#include <algorithm>
-
 #include <QCoreApplication>
 
 #include "engine/boxnumber.h"
@@ -27,59 +25,22 @@ QChar shownChar(uint8_t b) {
 
 qint64 rowCount(qint64 size) { return (size + kBytesPerRow - 1) / kBytesPerRow; }
 
-Differences::Differences(const QByteArray& shown, const QByteArray& other) {
-    const qint64 n = std::min(shown.size(), other.size());
-    const char* a = shown.constData();
-    const char* b = other.constData();
-    for (qint64 i = 0; i < n;) {
-        if (a[i] == b[i]) {
-            ++i;
-            continue;
-        }
-        const qint64 first = i;
-        while (i < n && a[i] != b[i])
-            ++i;
-        ranges_.push_back({uint32_t(first), uint32_t(i - 1)});
-        bytes_ += uint64_t(i - first);
-    }
-}
-
-bool Differences::differs(uint32_t address) const {
-    auto it = std::upper_bound(ranges_.begin(), ranges_.end(), address,
-                               [](uint32_t a, const Range& r) { return a < r.first; });
-    return it != ranges_.begin() && std::prev(it)->last >= address;
-}
-
-bool Differences::rowDiffers(qint64 row) const {
+bool rowDiffers(const Comparison& diff, qint64 row) {
     const uint32_t first = uint32_t(row * kBytesPerRow);
-    const uint32_t last = first + kBytesPerRow - 1;
-    auto it = std::lower_bound(ranges_.begin(), ranges_.end(), first,
-                               [](const Range& r, uint32_t a) { return r.last < a; });
-    return it != ranges_.end() && it->first <= last;
+    if (diff.differs(first))
+        return true;
+    const auto next = diff.differenceAfter(first);
+    return next && *next < first + kBytesPerRow;
 }
 
-std::optional<size_t> Differences::next(uint32_t address) const {
-    auto it = std::upper_bound(ranges_.begin(), ranges_.end(), address,
-                               [](uint32_t a, const Range& r) { return a < r.first; });
-    if (it == ranges_.end())
-        return std::nullopt;
-    return size_t(it - ranges_.begin());
-}
+std::size_t rangeAt(const Comparison& diff, qint64 row) { return diff.rangeIndexAt(uint32_t(row * kBytesPerRow)); }
 
-std::optional<size_t> Differences::previous(uint32_t address) const {
-    auto it = std::lower_bound(ranges_.begin(), ranges_.end(), address,
-                               [](const Range& r, uint32_t a) { return r.first < a; });
-    if (it == ranges_.begin())
-        return std::nullopt;
-    return size_t(it - ranges_.begin()) - 1;
-}
-
-QString rowText(const QByteArray& image, qint64 row, const Differences* diff) {
+QString rowText(const QByteArray& image, qint64 row, const Comparison* diff) {
     QString s(kRowLength, QLatin1Char(' '));
     QChar* out = s.data();
     const qint64 start = row * kBytesPerRow;
     putHex(out, unsigned(start), 6);
-    if (diff && diff->rowDiffers(row))
+    if (diff && rowDiffers(*diff, row))
         out[7] = QLatin1Char('*');
     for (int i = 0; i < kBytesPerRow && start + i < image.size(); ++i) {
         const auto b = uint8_t(image[start + i]);
@@ -104,13 +65,8 @@ QString rowHex(const QByteArray& image, qint64 row) {
     return s;
 }
 
-QString rangeText(const Range& r) {
-    QChar a[6], b[6];
-    putHex(a, r.first, 6);
-    putHex(b, r.last, 6);
-    const char* form = r.count() == 1 ? QT_TRANSLATE_NOOP("HexView", "0x%1–0x%2  %3 byte")
-                                       : QT_TRANSLATE_NOOP("HexView", "0x%1–0x%2  %3 bytes");
-    return QCoreApplication::translate("HexView", form).arg(QString(a, 6), QString(b, 6)).arg(r.count());
+QString rangeText(const DiffRange& r) {
+    return QCoreApplication::translate("HexView", "%1–%2  %3").arg(hexAddress(r.start), hexAddress(r.end), byteCount(r.count));
 }
 
 std::optional<uint32_t> parseAddress(const QString& text, qint64 size) {

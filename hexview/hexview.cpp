@@ -33,7 +33,7 @@ HexView::HexView(QWidget* parent) : QAbstractScrollArea(parent) {
 int HexView::rowHeight() const { return fontMetrics().height(); }
 int HexView::charWidth() const { return std::max(1, fontMetrics().horizontalAdvance(QLatin1Char('0'))); }
 
-void HexView::setImage(const QByteArray& image, const hexrows::Differences* diff) {
+void HexView::setImage(const QByteArray& image, const Comparison* diff) {
     image_ = image;
     diff_ = diff;
     row_ = std::clamp<qint64>(row_, 0, std::max<qint64>(0, rowCount() - 1));
@@ -109,7 +109,7 @@ void HexView::paintEvent(QPaintEvent*) {
         const bool current = row == row_;
         if (current)
             p.fillRect(QRect(0, y, viewport()->width(), h), pal.brush(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight));
-        if (diff_ && diff_->rowDiffers(row)) {
+        if (diff_ && rowDiffers(*diff_, row)) {
             const qint64 start = row * kBytesPerRow;
             for (int i = 0; i < kBytesPerRow && start + i < image_.size(); ++i) {
                 if (!diff_->differs(uint32_t(start + i)))

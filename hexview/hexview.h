@@ -14,9 +14,9 @@ public:
 
     // The image shown and, when compared, where it differs from the other one (kept by the
     // caller for as long as it is shown; nullptr: nothing marked).
-    void setImage(const QByteArray& image, const hexrows::Differences* diff = nullptr);
+    void setImage(const QByteArray& image, const Comparison* diff = nullptr);
     const QByteArray& image() const { return image_; }
-    const hexrows::Differences* differences() const { return diff_; }
+    const Comparison* differences() const { return diff_; }
 
     qint64 rowCount() const { return hexrows::rowCount(image_.size()); }
     qint64 currentRow() const { return row_; }
@@ -44,7 +44,7 @@ private:
     int charWidth() const;
 
     QByteArray image_;
-    const hexrows::Differences* diff_ = nullptr;
+    const Comparison* diff_ = nullptr;
     qint64 row_ = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "hexview/tformhex.h"
 
+#include <span>
+
 #include <QAbstractListModel>
 #include <QAction>
 #include <QFile>
@@ -30,7 +32,7 @@ constexpr qint64 kLargestChip = 524288;
 class DifferencesModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
-    void reset(const Differences* d) {
+    void reset(const Comparison* d) {
         beginResetModel();
         diff_ = d;
         endResetModel();
@@ -45,7 +47,7 @@ public:
     }
 
 private:
-    const Differences* diff_ = nullptr;
+    const Comparison* diff_ = nullptr;
 };
 
 TFormHex::TFormHex(Asker& asker, QWidget* parent) : QMainWindow(parent), asker_(asker) {
@@ -142,8 +144,8 @@ TFormHex::TFormHex(Asker& asker, QWidget* parent) : QMainWindow(parent), asker_(
 
     connect(View1, &HexView::currentRowChanged, this, &TFormHex::rowChanged);
     connect(ListDiffs->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& i) {
-        if (i.isValid())
-            View1->goToAddress(diff_.ranges()[size_t(i.row())].first);
+        if (i.isValid() && !following_)
+            View1->goToAddress(diff_.ranges()[size_t(i.row())].start);
     });
     setTabOrder(View1, ListDiffs);
     placeWindow(this, QPoint(360, 140), QSize(760, 480));
@@ -174,7 +176,8 @@ void TFormHex::display(const QByteArray& image, const QString& name, bool chip) 
 void TFormHex::compare(const QByteArray& other, const QString& name) {
     other_ = other;
     otherName_ = name;
-    diff_ = comparing_ ? Differences(shown_, other) : Differences();
+    auto span = [](const QByteArray& b) { return std::span(reinterpret_cast<const uint8_t*>(b.constData()), size_t(b.size())); };
+    diff_ = comparing_ ? Comparison(span(shown_), span(other)) : Comparison();
     View1->setImage(shown_, comparing_ ? &diff_ : nullptr);
     model_->reset(comparing_ ? &diff_ : nullptr);
     ListDiffs->setVisible(comparing_);
@@ -220,8 +223,8 @@ bool TFormHex::compareWithFile(const QString& path) {
         return false;
     comparing_ = true;
     compare(image, QFileInfo(path).fileName());
-    if (!diff_.empty())
-        selectRange(0);
+    if (const auto first = diff_.firstDifference())
+        goToDifference(*first);
     return true;
 }
 
@@ -248,24 +251,30 @@ bool TFormHex::goToAddress(const QString& text) {
     return true;
 }
 
-void TFormHex::selectRange(size_t index) {
+void TFormHex::markRange(size_t index) {
+    following_ = true;
     ListDiffs->setCurrentIndex(model_->index(int(index)));
-    View1->goToAddress(diff_.ranges()[index].first);
+    following_ = false;
+}
+
+void TFormHex::goToDifference(uint32_t address) {
+    View1->goToAddress(address);
+    markRange(diff_.rangeIndexAt(address));
 }
 
 bool TFormHex::nextDifference() {
-    const auto at = diff_.next(uint32_t(View1->currentRow() * kBytesPerRow + kBytesPerRow - 1));
+    const auto at = diff_.differenceAfter(uint32_t(View1->currentRow() * kBytesPerRow + kBytesPerRow - 1));
     if (!at)
         return false;
-    selectRange(*at);
+    goToDifference(*at);
     return true;
 }
 
 bool TFormHex::previousDifference() {
-    const auto at = diff_.previous(uint32_t(View1->currentRow() * kBytesPerRow));
+    const auto at = diff_.differenceBefore(uint32_t(View1->currentRow() * kBytesPerRow));
     if (!at)
         return false;
-    selectRange(*at);
+    goToDifference(*at);
     return true;
 }
 
@@ -282,10 +291,10 @@ void TFormHex::updateStatus() {
     else
         s = tr("%1, %2 bytes").arg(showingChip_ ? tr("Chip image (%1)").arg(shownName_) : shownName_).arg(shown_.size());
     if (comparing_) {
-        if (diff_.empty())
+        if (diff_.equal())
             s += tr("; the same as %1").arg(otherName_);
         else
-            s += tr("; %1 bytes in %2 ranges differ from %3").arg(diff_.byteCount()).arg(diff_.ranges().size()).arg(otherName_);
+            s += tr("; %1 bytes in %2 ranges differ from %3").arg(diff_.count()).arg(diff_.ranges().size()).arg(otherName_);
         if (other_.size() != shown_.size())
             s += tr("; %1 has %2 bytes").arg(otherName_).arg(other_.size());
     }

@@ -57,7 +57,9 @@ private:
     void compare(const QByteArray& other, const QString& name);
     void updateStatus();
     void rowChanged(qint64 row);
-    void selectRange(size_t index);
+    // Shows the range in the list as the one the view is at.
+    void markRange(size_t index);
+    void goToDifference(uint32_t address);
     bool loadFile(const QString& path, QByteArray& out);
 
     Asker& asker_;
@@ -69,7 +71,8 @@ private:
     bool comparing_ = false;
     QByteArray other_;
     QString otherName_;
-    hexrows::Differences diff_;
+    Comparison diff_;
+    bool following_ = false;  // the list follows the view, not the other way round
     DifferencesModel* model_;
     QString dir_;  // where the file dialogs start
 };

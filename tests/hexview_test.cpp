@@ -1,4 +1,6 @@
 // The hex view: its rows and differences as text, and the window driven by its keys.
+#include <span>
+
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
@@ -58,32 +60,15 @@ TEST(HexRows, DifferencesAreMarkedWithoutColour) {
     file[1] = 0;
     file[2] = 0;
     file[31] = 0x12;
-    const Differences d(chip, file);
+    auto span = [](const QByteArray& b) { return std::span(reinterpret_cast<const uint8_t*>(b.constData()), size_t(b.size())); };
+    const Comparison d(span(chip), span(file));
     ASSERT_EQ(d.ranges().size(), 2u);
-    EXPECT_EQ(d.byteCount(), 3u);
+    EXPECT_TRUE(rowDiffers(d, 0));
+    EXPECT_TRUE(rowDiffers(d, 1));
     EXPECT_EQ(rowText(chip, 0, &d).left(18), QStringLiteral("000000 * FF FF*FF*"));
     EXPECT_EQ(rowText(chip, 1, &d).mid(hexColumn(15), 3), QStringLiteral("FF*"));
     EXPECT_EQ(rangeText(d.ranges()[0]), QStringLiteral("0x000001–0x000002  2 bytes"));
     EXPECT_EQ(rangeText(d.ranges()[1]), QStringLiteral("0x00001F–0x00001F  1 byte"));
-}
-
-TEST(HexRows, NextAndPreviousDifferenceFromAnAddress) {
-    QByteArray a(4096, 0), b(4096, 0);
-    for (int at : {0x10, 0x11, 0x800, 0xFFF})
-        b[at] = 1;
-    const Differences d(a, b);
-    ASSERT_EQ(d.ranges().size(), 3u);
-    struct Case { uint32_t from; std::optional<size_t> next, previous; };
-    const Case cases[] = {{0, 0, std::nullopt}, {0x10, 1, std::nullopt}, {0x11, 1, 0},
-                          {0x800, 2, 0}, {0xFFF, std::nullopt, 1}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(d.next(c.from), c.next) << c.from;
-        EXPECT_EQ(d.previous(c.from), c.previous) << c.from;
-    }
-    EXPECT_TRUE(d.rowDiffers(1));
-    EXPECT_FALSE(d.rowDiffers(2));
-    EXPECT_TRUE(d.differs(0x11));
-    EXPECT_FALSE(d.differs(0x12));
 }
 
 TEST(HexRows, AddressesAsTheEditBoxesTakeThem) {

@@ -2,7 +2,23 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
-    <name>Cli</name>
+    <name>Arguments</name>
+    <message>
+        <source>--passes goes with read and read-bytes only</source>
+        <translation>--passes goes with read and read-bytes only</translation>
+    </message>
+    <message>
+        <source>--passes: not a number of reads (1 .. %1): </source>
+        <translation>--passes: not a number of reads (1 .. %1): </translation>
+    </message>
+    <message>
+        <source>--hex goes with compare only</source>
+        <translation>--hex goes with compare only</translation>
+    </message>
+    <message>
+        <source>: one side at most is the chip (two reads: read --passes 2 FILE)</source>
+        <translation>: one side at most is the chip (two reads: read --passes 2 FILE)</translation>
+    </message>
     <message>
         <source>usage: chipflash-cli [options] COMMAND [ARGUMENTS]
 Reads, writes and erases a flash chip through the programmer on a serial port.
@@ -20,6 +36,8 @@ Commands:
   set-size               tell the programmer the chip size (--size)
   send B1 [... B9]       send a frame of bytes 1..9 (missing ones are 0); the
                          marks and the check byte are added
+  compare A B            compare two images, either of them &quot;chip&quot; for a read
+                         of the chip: where they differ and what that points to
 
 Options:
   --port PORT            the port (ttyUSB0, /dev/pts/3); default: comport.ini
@@ -27,6 +45,10 @@ Options:
   --size SIZE            chip size: 32K 64K 128K 256K 512K 1M 2M 4M (bits), or
                          4096 .. 524288 bytes; default 4M
   --no-verify            write: do not read the chip back
+  --passes N             read, read-bytes: read until two reads in a row agree,
+                         at most N reads (default 1); nothing is saved otherwise
+  --hex                  compare: the differing rows side by side, 16 bytes a
+                         row, differing bytes marked with *
   --quiet                no progress, and only errors (read-byte still prints
                          its byte)
   -h, --help             show this text
@@ -36,7 +58,8 @@ Options:
 Addresses and values are decimal, or hex after $, x or 0x. The line settings
 come from the window&apos;s comport.ini (%1).
 Ctrl+C stops what runs and resets the programmer; nothing half-read is saved.
-Exit status: 0 done, 1 failed (the reason is the last line), 2 usage error.
+Exit status: 0 done, 1 failed (the reason is the last line), 2 usage error;
+compare: 0 equal, 1 not.
 </source>
         <translation>usage: chipflash-cli [options] COMMAND [ARGUMENTS]
 Reads, writes and erases a flash chip through the programmer on a serial port.
@@ -54,6 +77,8 @@ Commands:
   set-size               tell the programmer the chip size (--size)
   send B1 [... B9]       send a frame of bytes 1..9 (missing ones are 0); the
                          marks and the check byte are added
+  compare A B            compare two images, either of them &quot;chip&quot; for a read
+                         of the chip: where they differ and what that points to
 
 Options:
   --port PORT            the port (ttyUSB0, /dev/pts/3); default: comport.ini
@@ -61,6 +86,10 @@ Options:
   --size SIZE            chip size: 32K 64K 128K 256K 512K 1M 2M 4M (bits), or
                          4096 .. 524288 bytes; default 4M
   --no-verify            write: do not read the chip back
+  --passes N             read, read-bytes: read until two reads in a row agree,
+                         at most N reads (default 1); nothing is saved otherwise
+  --hex                  compare: the differing rows side by side, 16 bytes a
+                         row, differing bytes marked with *
   --quiet                no progress, and only errors (read-byte still prints
                          its byte)
   -h, --help             show this text
@@ -70,9 +99,13 @@ Options:
 Addresses and values are decimal, or hex after $, x or 0x. The line settings
 come from the window&apos;s comport.ini (%1).
 Ctrl+C stops what runs and resets the programmer; nothing half-read is saved.
-Exit status: 0 done, 1 failed (the reason is the last line), 2 usage error.
+Exit status: 0 done, 1 failed (the reason is the last line), 2 usage error;
+compare: 0 equal, 1 not.
 </translation>
     </message>
+</context>
+<context>
+    <name>Cli</name>
     <message>
         <source>(try chipflash-cli --help)</source>
         <translation>(try chipflash-cli --help)</translation>
@@ -138,6 +171,45 @@ Exit status: 0 done, 1 failed (the reason is the last line), 2 usage error.
     </message>
 </context>
 <context>
+    <name>Comparison</name>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Differing ranges: %1</source>
+        <translation>Differing ranges: %1</translation>
+    </message>
+    <message>
+        <source>, and %1 more</source>
+        <translation>, and %1 more</translation>
+    </message>
+    <message>
+        <source>The chip repeats itself every %1: it is smaller than the chosen size (%2).</source>
+        <translation>The chip repeats itself every %1: it is smaller than the chosen size (%2).</translation>
+    </message>
+    <message>
+        <source>From %1 on the chip is blank (0xFF) where the file has data: the write stopped early, or the chip is smaller than the chosen size (%2).</source>
+        <translation>From %1 on the chip is blank (0xFF) where the file has data: the write stopped early, or the chip is smaller than the chosen size (%2).</translation>
+    </message>
+    <message>
+        <source>%1 with bits set that the file has clear (first at %2: chip %3, file %4): a bad cell, a bad contact or a wrong chip size.</source>
+        <translation>%1 with bits set that the file has clear (first at %2: chip %3, file %4): a bad cell, a bad contact or a wrong chip size.</translation>
+    </message>
+    <message>
+        <source>%1 lacking only bits that the file has set, as on a chip that was not erased.</source>
+        <translation>%1 lacking only bits that the file has set, as on a chip that was not erased.</translation>
+    </message>
+    <message>
+        <source>Before %1 every differing byte lacks only bits that the file has set: the chip was not erased before the write? Program it (erase, then write), or erase it and write again.</source>
+        <translation>Before %1 every differing byte lacks only bits that the file has set: the chip was not erased before the write? Program it (erase, then write), or erase it and write again.</translation>
+    </message>
+    <message>
+        <source>Every differing byte lacks only bits that the file has set: the chip was not erased before the write? Program it (erase, then write), or erase it and write again.</source>
+        <translation>Every differing byte lacks only bits that the file has set: the chip was not erased before the write? Program it (erase, then write), or erase it and write again.</translation>
+    </message>
+</context>
+<context>
     <name>Errors</name>
     <message>
         <source>Unknown error</source>
@@ -183,12 +255,39 @@ Exit status: 0 done, 1 failed (the reason is the last line), 2 usage error.
 <context>
     <name>HexView</name>
     <message>
-        <source>0x%1–0x%2  %3 byte</source>
-        <translation>0x%1–0x%2  %3 byte</translation>
+        <source>%1–%2  %3</source>
+        <translation>%1–%2  %3</translation>
+    </message>
+</context>
+<context>
+    <name>Run</name>
+    <message>
+        <source>Compare FAILED at %1: %2 %3, %4 %5; %6</source>
+        <translation>Compare FAILED at %1: %2 %3, %4 %5; %6</translation>
     </message>
     <message>
-        <source>0x%1–0x%2  %3 bytes</source>
-        <translation>0x%1–0x%2  %3 bytes</translation>
+        <source>1 byte differs</source>
+        <translation>1 byte differs</translation>
+    </message>
+    <message>
+        <source>%1 bytes differ</source>
+        <translation>%1 bytes differ</translation>
+    </message>
+    <message>
+        <source>%1 has %2, %3 %4</source>
+        <translation>%1 has %2, %3 %4</translation>
+    </message>
+    <message>
+        <source>Compare FAILED: %1</source>
+        <translation>Compare FAILED: %1</translation>
+    </message>
+    <message>
+        <source>Compare OK %1 byte</source>
+        <translation>Compare OK %1 byte</translation>
+    </message>
+    <message>
+        <source>address</source>
+        <translation>address</translation>
     </message>
 </context>
 <context>
@@ -400,6 +499,26 @@ Exit status: 0 done, 1 failed (the reason is the last line), 2 usage error.
     <message>
         <source>Ok %1 Byte  %2 bit</source>
         <translation>Ok %1 Byte  %2 bit</translation>
+    </message>
+    <message>
+        <source>Waiting for the programmer</source>
+        <translation>Waiting for the programmer</translation>
+    </message>
+    <message>
+        <source>Reads %1 and %2 agree</source>
+        <translation>Reads %1 and %2 agree</translation>
+    </message>
+    <message>
+        <source>Reads %1 and %2 differ at %3: reading again</source>
+        <translation>Reads %1 and %2 differ at %3: reading again</translation>
+    </message>
+    <message>
+        <source>Not saved: no two reads in a row agree in %1 reads; %2 changed between reads (bits %3, first at %4): a loose contact or a failing chip?</source>
+        <translation>Not saved: no two reads in a row agree in %1 reads; %2 changed between reads (bits %3, first at %4): a loose contact or a failing chip?</translation>
+    </message>
+    <message>
+        <source>Not saved: no two reads in a row agree in %1 reads; the chip size changed between them</source>
+        <translation>Not saved: no two reads in a row agree in %1 reads; the chip size changed between them</translation>
     </message>
 </context>
 <context>
@@ -713,6 +832,14 @@ Exit status: 0 done, 1 failed (the reason is the last line), 2 usage error.
     <message>
         <source>Show the last image read from the chip, byte by byte</source>
         <translation>Show the last image read from the chip, byte by byte</translation>
+    </message>
+    <message>
+        <source>Read twice</source>
+        <translation>Read twice</translation>
+    </message>
+    <message>
+        <source>Read the chip until two reads agree, and save only then</source>
+        <translation>Read the chip until two reads agree, and save only then</translation>
     </message>
 </context>
 <context>
