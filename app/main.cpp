@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include "app/cmdline.h"
+#include "app/windowsignals.h"
 #include "bios/form1.h"
 #include "log/tformlog.h"
 #include "platform/gui/asker.h"
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
     TFormLog formLog;
     form1.setFormLog(&formLog);
     applyStartOptions(form1, options);
+    WindowSignals stopOnSignal(form1);
     form1.show();
-    return app.exec();
+    const int status = app.exec();
+    return stopOnSignal.exitStatus(status);
 }

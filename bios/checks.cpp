@@ -120,7 +120,7 @@ void TForm1::CheckBoxReadTwiceClick() {
     const bool on = CheckBoxReadTwice->isChecked();
     engine->readPasses = on ? 2 : 1;
     if (!IniFile(settingsPath()).writeString(kSection, kReadTwiceKey, on ? QStringLiteral("1") : QStringLiteral("0")))
-        throw EIniError(QStringLiteral("Failed to store settings"));
+        throw EIniError(tr("Failed to store settings"));
 }
 
 void TForm1::BtnVerifyFileClick() {

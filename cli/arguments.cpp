@@ -239,7 +239,8 @@ QString helpText(const QString& iniPath) {
         "\n"
         "Addresses and values are decimal, or hex after $, x or 0x. The line settings\n"
         "come from the window's comport.ini (%1).\n"
-        "Ctrl+C stops what runs and resets the programmer; nothing half-read is saved.\n"
+        "Ctrl+C (SIGINT), SIGTERM, SIGHUP and a closed output stop what runs and reset\n"
+        "the programmer; nothing half-read is saved.\n"
         "Exit status: 0 done, 1 failed (the reason is the last line), 2 usage error;\n"
         "compare: 0 equal, 1 not.\n")
         .arg(iniPath);

@@ -9,6 +9,7 @@
 #include "chipflash_version.h"
 #include "cli/arguments.h"
 #include "cli/console.h"
+#include "cli/interrupt.h"
 #include "cli/runner.h"
 #include "engine/portsettings.h"
 #include "engine/session.h"
@@ -41,6 +42,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("chipflash"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CHIPFLASH_VERSION));
+    // From the start to the end: no signal may end the program with the port open (its lock
+    // left behind, the programmer in the middle of a write), nor a reader that went away.
+    Interrupt interrupt;
 
     // The language before anything is said: the locale's unless --lang names one. Not the
     // window's choice in Setup: a script sees the same words whoever set up the window.
@@ -76,5 +80,5 @@ int main(int argc, char** argv) {
         port.setPort(*args.port);
     if (args.baud)
         setBaud(port, *args.baud);
-    return runCommand(args, session, console);
+    return runCommand(args, session, console, interrupt);
 }

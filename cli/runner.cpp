@@ -13,6 +13,7 @@
 #include "engine/ratemeter.h"
 #include "engine/session.h"
 #include "platform/core/errors.h"
+#include "platform/core/savefile.h"
 #include "platform/core/tcomport.h"
 
 namespace {
@@ -72,30 +73,39 @@ QString replyText(uint8_t first, uint8_t second) {
 
 class Run {
 public:
-    Run(const Arguments& a, Session& s, Console& c) : a_(a), s_(s), c_(c) {}
+    Run(const Arguments& a, Session& s, Console& c, Interrupt& i) : a_(a), s_(s), c_(c), interrupt_(&i) {}
 
     int exec() {
-        QObject::connect(&s_, &Session::logLine, [this](const QString& line) {
+        // The connections end with this run: the session outlives it and still emits while it
+        // closes the port.
+        QObject::connect(&s_, &Session::logLine, &context_, [this](const QString& line) {
             last_ = line;
             if (!a_.quiet)
                 c_.out(line);
             else if (a_.command == Command::ReadByte && line.startsWith(readBytePrefix()))
                 c_.out(line);  // the command's answer, not chatter
         });
-        QObject::connect(&s_, &Session::receiveError,
+        QObject::connect(&s_, &Session::receiveError, &context_,
                          [this](const QString& m, const QString& detail) { error(m, detail); });
-        QObject::connect(&s_, &Session::progressMaxChanged, [this](uint32_t max) { total_ = max; });
-        QObject::connect(&s_, &Session::rateChanged, [this](double rate, int left) { showProgress(rate, left); });
-        QObject::connect(&s_, &Session::busyChanged, [this](bool busy) {
+        QObject::connect(&s_, &Session::progressMaxChanged, &context_, [this](uint32_t max) { total_ = max; });
+        QObject::connect(&s_, &Session::rateChanged, &context_,
+                         [this](double rate, int left) { showProgress(rate, left); });
+        QObject::connect(&s_, &Session::busyChanged, &context_, [this](bool busy) {
             if (!busy)
                 c_.clearProgress();
         });
-        Interrupt interrupt([this] { s_.abortAll(); });
-        interrupt_ = &interrupt;
+        Interrupt* interrupt = interrupt_;
+        c_.setOnClosed([interrupt] { interrupt->outputClosed(); });
+        interrupt_->setOnInterrupt([this] {
+            resetSent_ = s_.ComPort1->connected();
+            s_.abortAll();
+        });
 
         bool ok = false;
         try {
-            ok = operate();
+            // A signal that came before anything was sent: there is nothing to end.
+            if (!interrupt_->happened())
+                ok = operate();
         } catch (const EComPort& e) {
             error(s_.ComPort1->settings().Port + QStringLiteral(": ") + e.message(), e.detail());
         } catch (const EChipflash& e) {
@@ -103,11 +113,20 @@ public:
         } catch (const std::exception& e) {
             error(QString::fromLocal8Bit(e.what()));
         }
+        interrupt_->setOnInterrupt({});
         c_.clearProgress();
-        if (interrupt.happened()) {
-            error(text("interrupted; the programmer was sent the reset frame"));
+        // What the operation said did not all reach the reader: the command has not done its
+        // part (read-byte's answer is its output).
+        const bool outLost = !c_.outError().isEmpty();
+        if (outLost)
+            error(QCoreApplication::translate("chipflash-cli", "standard output: %1").arg(c_.outError()));
+        if (interrupt_->happened()) {
+            error(resetSent_ ? text("interrupted; the programmer was sent the reset frame")
+                             : QCoreApplication::translate("chipflash-cli", "interrupted"));
             return 1;
         }
+        if (outLost)
+            return 1;
         if (ok && !failed_)
             return 0;
         // The session's own last line says why; with --quiet it has not been shown yet. A
@@ -137,6 +156,9 @@ private:
             s_.selectChipSize(*a_.sizeIndex);
         if (a_.command == Command::Compare)
             return compare();
+        // A file that cannot be saved costs no frame and no time on the chip.
+        if (a_.command == Command::Read || a_.command == Command::ReadBytes)
+            checkSaveTarget(a_.file);
         s_.ensureOpen();
         s_.readPasses = a_.passes;
         if (!inStep())
@@ -268,11 +290,13 @@ private:
     QStringList report_;  // compare's lines, for --quiet
     uint32_t total_ = 0;
     bool failed_ = false;
-    Interrupt* interrupt_ = nullptr;
+    Interrupt* interrupt_;  // the program's, for its whole run
+    bool resetSent_ = false;
+    QObject context_;
 };
 
 }  // namespace
 
-int runCommand(const Arguments& args, Session& session, Console& console) {
-    return Run(args, session, console).exec();
+int runCommand(const Arguments& args, Session& session, Console& console, Interrupt& interrupt) {
+    return Run(args, session, console, interrupt).exec();
 }

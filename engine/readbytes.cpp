@@ -1,8 +1,12 @@
 // Reading the chip one address at a time, up to ten sends an address, then saving the file.
 #include "engine/session.h"
+#include "platform/core/savefile.h"
 #include "platform/core/tcomport.h"
 
 bool Session::readBytes(const QString& name) {
+    // Refused before the first frame: a read of the whole chip is not wasted on a file that
+    // cannot be saved.
+    checkSaveTarget(name);
     SaveDialog1FileName = name;
     setBreakRequest(false);
     ensureOpen();

@@ -5,9 +5,14 @@
 
 #include "engine/session.h"
 #include "platform/core/cp1251.h"
+#include "platform/core/savefile.h"
 #include "platform/core/tcomport.h"
 
 bool Session::readInFile(const QString& name) {
+    // Refused before the first frame: a read of the whole chip is not wasted on a file that
+    // cannot be saved. The checks read into ReadBuf only.
+    if (!streamUnsaved_)
+        checkSaveTarget(name);
     SaveDialog1FileName = name;
     ensureOpen();
     if (!ComPort1->connected())

@@ -19,6 +19,8 @@ BusyScope::~BusyScope() {
     if (wait_)
         --s_.waitDepth_;
     --s_.busyDepth_;
+    if (s_.busyDepth_ == 0 && s_.resetOwed_)
+        s_.sendResetQuietly();
     s_.updateBusy();
 }
 
@@ -129,12 +131,23 @@ void Session::abortAll() {
     setBreakRequest(true);
     setInTransfer(false);
     setInReadFile(false);
-    if (ComPort1->connected()) {
-        try {
-            AdrInTx(0, 255, 0);
-            sendTx();
-        } catch (...) {
-        }
+    // A block loop that is between two blocks still sends the next one before a wait sees the
+    // request; after a reset the programmer would place that block at address 0. So while an
+    // operation runs, the reset goes out as soon as it has unwound.
+    if (busyDepth_ > 0)
+        resetOwed_ = true;
+    else
+        sendResetQuietly();
+}
+
+void Session::sendResetQuietly() {
+    resetOwed_ = false;
+    if (!ComPort1->connected())
+        return;
+    try {
+        AdrInTx(0, 255, 0);
+        sendTx();
+    } catch (...) {
     }
 }
 

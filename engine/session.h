@@ -147,7 +147,8 @@ public:
     bool busy() const;
     // An operation or a wait is on the stack (the front end must let it unwind).
     bool running() const { return busyDepth_ > 0; }
-    // Ends what runs as Break would, for a front end that is going away.
+    // Ends what runs as Break would, for a front end that is going away (a signal, the window
+    // closing): the programmer gets the reset frame once nothing more can go out after it.
     void abortAll();
 
     void log(const QString& line);
@@ -198,7 +199,10 @@ private:
     void portLost();
     void saveReadBuf(const QString& name, uint32_t count);
 
+    void sendResetQuietly();
+
     bool breakDown_ = false;
+    bool resetOwed_ = false;   // abortAll came while an operation ran: the reset follows its end
     bool streamSaved_ = false;  // how the last stream ended
     int busyDepth_ = 0;    // operations and waits running
     int waitDepth_ = 0;    // waits running

@@ -135,4 +135,56 @@ TEST_F(SaveTargets, AReadOnlyFolderSaysWhyAndKeepsTheOldFile) {
     EXPECT_TRUE(noneRefused());
 }
 
+// Targets no read can be saved into: refused before the first frame, with the system's reason,
+// and whatever was there stays. Root too is refused a dump that nobody may write.
+struct BadTarget {
+    const char* name;
+    const char* target;  // in the files folder; LONG: a name that fits, but not with ".name.XXXXXX"
+    const char* reason;
+};
+
+std::vector<BadTarget> badTargets() {
+    std::vector<BadTarget> rows = {{"MissingFolder", "nodir/chip.bin", "No such file or directory"},
+                                   {"FolderIsAFile", "plain.bin/chip.bin", "Not a directory"},
+                                   {"TargetIsAFolder", "sub", "Is a directory"},
+                                   {"NoRoomForTheTemporaryName", "LONG", "File name too long"},
+                                   {"WriteProtectedDump", "golden.bin", "Permission denied"}};
+    if (geteuid() != 0)  // root writes into any folder (the read-only mount above is its case)
+        rows.push_back({"FolderNotWritable", "ro/chip.bin", "Permission denied"});
+    return rows;
+}
+
+class BadSaveTargets : public TransferTest, public ::testing::WithParamInterface<BadTarget> {};
+
+TEST_P(BadSaveTargets, AreRefusedBeforeAnyFrame) {
+    const BadTarget& c = GetParam();
+    const QByteArray golden("the only copy of a chip");
+    writeFile(QStringLiteral("plain.bin"), "plain");
+    const QByteArray goldenPath = QFile::encodeName(writeFile(QStringLiteral("golden.bin"), golden));
+    ASSERT_EQ(chmod(goldenPath.constData(), 0444), 0);
+    QDir(files.path()).mkdir(QStringLiteral("sub"));
+    QDir(files.path()).mkdir(QStringLiteral("ro"));
+    ASSERT_EQ(chmod(QFile::encodeName(files.filePath(QStringLiteral("ro"))).constData(), 0555), 0);
+    const QStringList before = filesLeft();
+    const QString target = files.filePath(QString::fromLatin1(c.target).replace(QStringLiteral("LONG"), QString(250, QLatin1Char('n'))));
+
+    for (QPushButton* button : {form->BtnReadInFile, form->BtnReadBytes}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        asker.errors.clear();
+        form->Memo1->clear();
+        asker.files = {target};
+        button->click();
+        EXPECT_EQ(asker.errors, QStringList{QStringLiteral("Cannot save %1: %2.").arg(target, QLatin1String(c.reason))});
+        EXPECT_TRUE(mainLog().isEmpty()) << mainLog().join(QLatin1Char('\n')).toStdString();
+        settle(50);
+        EXPECT_TRUE(codes().empty()) << "no frame went out";
+        EXPECT_EQ(filesLeft(), before) << "no temporary file left";
+        EXPECT_EQ(readFile(QFile::decodeName(goldenPath)), golden);
+        EXPECT_TRUE(noneRefused());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Transfer, BadSaveTargets, ::testing::ValuesIn(badTargets()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -1,6 +1,10 @@
 // chipflash-cli as a script runs it: a process on the pty of the simulated programmer, read
 // by its output, its files, its exit status and the frames the device got.
+#include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -102,6 +106,8 @@ protected:
         p.setWorkingDirectory(files.path());
         if (!stderrTo.isEmpty())
             p.setStandardErrorFile(stderrTo);
+        if (childSetup)
+            p.setChildProcessModifier(childSetup);
         p.start(kCli, args);
         EXPECT_TRUE(p.waitForStarted(5000));
         if (during)
@@ -153,6 +159,8 @@ protected:
     }();
     std::unique_ptr<chipsim::PtyDevice> device;
     QString port;
+    // Runs in the child before chipflash-cli starts (another user, a limit).
+    std::function<void()> childSetup;
 
 private:
     struct Codes {
@@ -428,7 +436,9 @@ TEST_P(CliPasses, TheFileIsSavedOnlyWhenTwoReadsInARowAgree) {
     EXPECT_EQ(r.out, expected);
     EXPECT_EQ(r.exit, c.exit);
     EXPECT_EQ(r.err, QString());
-    EXPECT_EQ(codes(), c.codes);
+    std::vector<uint8_t> sent{255};  // every run opens in step with the programmer
+    sent.insert(sent.end(), c.codes.begin(), c.codes.end());
+    EXPECT_EQ(codes(), sent);
     EXPECT_EQ(chip(), threeBytes()) << "reading changes nothing";
     if (c.exit == 0)
         EXPECT_EQ(readFile(out), threeBytes());
@@ -644,6 +654,271 @@ TEST_F(Cli, AfterAWriteEndedByCtrlCTheNextRunsAreInStep) {
     const QByteArray now = chip();
     EXPECT_EQ(now.left(4096), small);
     EXPECT_EQ(now.mid(4096), QByteArray(524288 - 4096, char(0xFF)));
+}
+
+// --- a signal, a second Ctrl+C, a reader that went away: each ends what runs as Break does ---
+
+// QSerialPort's lock file for a port, in any of the folders it may use.
+bool lockFileLeft(const QString& port) {
+    QString name = port;
+    if (name.startsWith(QLatin1String("/dev/")))
+        name = name.mid(5);
+    name = QStringLiteral("LCK..") + name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    for (const QString& dir : {QStringLiteral("/var/lock"), QStringLiteral("/run/lock"), QDir::tempPath()})
+        if (QFileInfo::exists(dir + QLatin1Char('/') + name))
+            return true;
+    return false;
+}
+
+const QString kInterrupted = QStringLiteral("chipflash-cli: interrupted; the programmer was sent the reset frame\n");
+
+struct SignalCase {
+    const char* name;
+    int signal;
+    QStringList args;  // "image.bin" holds a 64 KB image
+    uint8_t transferCode;
+};
+
+class CliSignal : public Cli, public ::testing::WithParamInterface<SignalCase> {
+protected:
+    void SetUp() override {
+        start(65536);
+        device->setBaud(115200);  // some 10 s for either transfer
+        setChip(QByteArray(65536, char(0xFF)));
+        writeFile(QStringLiteral("image.bin"), image);
+    }
+    size_t count(uint8_t code) const {
+        const std::vector<uint8_t> got = codes();
+        return size_t(std::count(got.begin(), got.end(), code));
+    }
+    // Waits until the transfer is well under way.
+    void awaitFrames(uint8_t code, size_t n) {
+        QElapsedTimer t;
+        t.start();
+        while (count(code) < n && t.elapsed() < 20000)
+            QThread::msleep(5);
+    }
+    // What a write that ended at some block left on an erased chip: a run of the image, then 0xFF.
+    void expectChipIsAPrefixOfTheImage() {
+        const QByteArray now = chip();
+        const int blocks = int(count(2));
+        EXPECT_LT(blocks, 8192) << "the write was ended";
+        EXPECT_EQ(now.left(blocks * 8), image.left(blocks * 8));
+        EXPECT_EQ(now.mid(blocks * 8), QByteArray(65536 - blocks * 8, char(0xFF)));
+    }
+    // The reset frame went out after the transfer began, and nothing after it.
+    void expectResetAfter(uint8_t code) {
+        // The device takes in what the program sent before it ended at its own pace.
+        QElapsedTimer t;
+        t.start();
+        while ((codes().empty() || codes().back() != 255) && t.elapsed() < 3000)
+            QThread::msleep(5);
+        const std::vector<uint8_t> got = codes();
+        const auto transfer = std::find(got.begin(), got.end(), code);
+        ASSERT_NE(transfer, got.end());
+        ASSERT_NE(std::find(transfer, got.end(), 255), got.end()) << "the reset frame after the transfer began";
+        EXPECT_EQ(got.back(), 255);
+    }
+
+    const QByteArray image = randomBytes(65536, 71);
+};
+
+TEST_P(CliSignal, EndsTheTransferAsCtrlCDoes) {
+    const SignalCase& c = GetParam();
+    const Result r = run(onPort(c.args), {}, [&](QProcess& p) {
+        awaitFrames(c.transferCode, c.transferCode == 5 ? 1 : 50);
+        if (c.transferCode == 5)
+            QThread::msleep(500);  // into the stream
+        ::kill(pid_t(p.processId()), c.signal);
+    });
+
+    EXPECT_EQ(r.exit, 1) << "ended by the program, not by the signal";
+    EXPECT_EQ(r.err, kInterrupted);
+    expectResetAfter(c.transferCode);
+    if (c.transferCode == 2)
+        expectChipIsAPrefixOfTheImage();
+    EXPECT_EQ(count(5), c.transferCode == 5 ? 1u : 0u) << "no read-back after a broken write";
+    EXPECT_EQ(filesLeft(), QStringList{QStringLiteral("image.bin")}) << "nothing saved, not even in part";
+    EXPECT_FALSE(lockFileLeft(port));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliSignal,
+    ::testing::Values(
+        SignalCase{"WriteSIGINT", SIGINT, {QStringLiteral("write"), QStringLiteral("image.bin")}, 2},
+        SignalCase{"WriteSIGTERM", SIGTERM, {QStringLiteral("write"), QStringLiteral("image.bin")}, 2},
+        SignalCase{"WriteSIGHUP", SIGHUP, {QStringLiteral("write"), QStringLiteral("image.bin")}, 2},
+        SignalCase{"ReadBytesSIGTERM", SIGTERM, {QStringLiteral("--size"), QStringLiteral("512K"), QStringLiteral("read-bytes"), QStringLiteral("out.bin")}, 4},
+        SignalCase{"ReadBytesSIGHUP", SIGHUP, {QStringLiteral("--size"), QStringLiteral("512K"), QStringLiteral("read-bytes"), QStringLiteral("out.bin")}, 4},
+        SignalCase{"StreamSIGHUP", SIGHUP, {QStringLiteral("--size"), QStringLiteral("512K"), QStringLiteral("read"), QStringLiteral("out.bin")}, 5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The second Ctrl+C comes at every moment of the first one's handling, the reset frame's
+// sending included: none of them ends the program before that frame is out.
+TEST_F(CliSignal, ASecondCtrlCRightBehindTheFirstDoesNotKillTheWrite) {
+    for (int gapUs = 0; gapUs <= 2000; gapUs += 100) {
+        SCOPED_TRACE(gapUs);
+        SetUp();
+        const Result r = run(onPort({QStringLiteral("write"), QStringLiteral("image.bin")}), {}, [&](QProcess& p) {
+            awaitFrames(2, 20);
+            ::kill(pid_t(p.processId()), SIGINT);
+            if (gapUs)
+                ::usleep(useconds_t(gapUs));
+            ::kill(pid_t(p.processId()), SIGINT);
+        });
+        EXPECT_EQ(r.exit, 1);
+        EXPECT_EQ(r.err, kInterrupted);
+        expectResetAfter(2);
+        EXPECT_FALSE(lockFileLeft(port));
+        if (HasFailure())
+            break;
+    }
+}
+
+// `chipflash-cli write image.bin | head -1`, with the reader gone before the first line: that
+// line's failed write ends the write as Ctrl+C would, at the block it has come to.
+TEST_F(CliSignal, AClosedStandardOutputEndsTheWriteAsCtrlCDoes) {
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    ::close(fds[0]);
+    const int writeEnd = fds[1];
+    childSetup = [writeEnd] { ::dup2(writeEnd, STDOUT_FILENO); };
+    const Result r = run(onPort({QStringLiteral("write"), QStringLiteral("image.bin")}));
+    ::close(writeEnd);
+
+    EXPECT_EQ(r.exit, 1) << "ended by the program, not by SIGPIPE";
+    EXPECT_EQ(r.err, QStringLiteral("chipflash-cli: standard output: Broken pipe\n") + kInterrupted);
+    expectResetAfter(2);
+    expectChipIsAPrefixOfTheImage();
+    EXPECT_EQ(count(5), 0u) << "no read-back after a broken write";
+    EXPECT_FALSE(lockFileLeft(port));
+}
+
+// --- the file a read saves into: refused before the first frame ---
+
+struct TargetCase {
+    const char* name;
+    const char* target;     // in the files folder
+    const char* reason;     // what the system says
+    bool forRootToo = true;  // root's privilege does not lift it
+};
+
+// Each is made in the files folder: "plain.bin" a file, "sub" a folder, "ro" a folder nobody
+// may write into, "golden.bin" a dump nobody may write.
+const QString kLongName = QString(250, QLatin1Char('n'));  // fits, but ".name.XXXXXX" does not
+
+class CliSaveTarget : public Cli, public ::testing::WithParamInterface<TargetCase> {
+protected:
+    void SetUp() override {
+        Cli::SetUp();
+        setChip(threeBytes());
+        writeFile(QStringLiteral("plain.bin"), "plain");
+        writeFile(QStringLiteral("golden.bin"), golden);
+        QDir(files.path()).mkdir(QStringLiteral("sub"));
+        QDir(files.path()).mkdir(QStringLiteral("ro"));
+        ::chmod(QFile::encodeName(path(QStringLiteral("ro"))).constData(), 0555);
+        ::chmod(QFile::encodeName(path(QStringLiteral("golden.bin"))).constData(), 0444);
+        before = filesLeft();
+    }
+    // A user other than root, where the test runs as root: its files are that user's.
+    bool becomeUser() {
+        if (::geteuid() != 0)
+            return true;
+        for (const QString& f : {files.path(), path(QStringLiteral("golden.bin")), path(QStringLiteral("ro")), config.path(), port})
+            if (::chown(QFile::encodeName(f).constData(), kNobody, kNobody) != 0)
+                return false;
+        childSetup = [] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+                ::_exit(99);
+        };
+        // chipflash-cli may sit where only root can reach it.
+        return run({QStringLiteral("--version")}).exit == 0;
+    }
+    QString targetPath(const TargetCase& c) const {
+        return path(QString::fromLatin1(c.target).replace(QStringLiteral("LONG"), kLongName));
+    }
+
+    static constexpr uid_t kNobody = 65534;
+    const QByteArray golden = QByteArray("the only copy of a chip");
+    QStringList before;
+};
+
+TEST_P(CliSaveTarget, IsRefusedBeforeAnyFrameWithTheSystemsReason) {
+    const TargetCase& c = GetParam();
+    const bool root = ::geteuid() == 0;
+    for (bool asUser : {false, true}) {
+        if (asUser ? !root : (root && !c.forRootToo))
+            continue;  // as a user once; as root where root is refused
+        SCOPED_TRACE(asUser ? "as a user" : "as the test's own user");
+        if (asUser && !becomeUser())
+            GTEST_SKIP() << "chipflash-cli cannot run as another user here";
+        const QString target = targetPath(c);
+        for (const char* command : {"read", "read-bytes"}) {
+            SCOPED_TRACE(command);
+            const Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QLatin1String(command), target}));
+            EXPECT_EQ(r.exit, 1);
+            EXPECT_EQ(r.err.toStdString(),
+                      QStringLiteral("chipflash-cli: Cannot save %1: %2\n").arg(target, QLatin1String(c.reason)).toStdString());
+            EXPECT_EQ(r.out, QStringList{kSize8K});
+            EXPECT_EQ(device->stats().framesReceived, 0u);
+            EXPECT_EQ(filesLeft(), before) << "no temporary file left behind";
+            EXPECT_EQ(readFile(path(QStringLiteral("golden.bin"))), golden);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliSaveTarget,
+    ::testing::Values(TargetCase{"MissingFolder", "nodir/chip.bin", "No such file or directory"},
+                      TargetCase{"FolderIsAFile", "plain.bin/chip.bin", "Not a directory"},
+                      TargetCase{"TargetIsAFolder", "sub", "Is a directory"},
+                      TargetCase{"NoRoomForTheTemporaryName", "LONG", "File name too long"},
+                      TargetCase{"WriteProtectedDump", "golden.bin", "Permission denied"},
+                      TargetCase{"FolderNotWritable", "ro/chip.bin", "Permission denied", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Cli, ASavedImageTakesTheOldFilesOwnerAndBitsButNoSetIdOrStickyBit) {
+    setChip(threeBytes());
+    writeFile(QStringLiteral("out.bin"), "old");
+    const QByteArray out = QFile::encodeName(path(QStringLiteral("out.bin")));
+    ASSERT_EQ(::chmod(out.constData(), 07754), 0);
+    const bool root = ::geteuid() == 0;
+    if (root)
+        ASSERT_EQ(::chown(out.constData(), 65534, 65534), 0);
+
+    for (const char* command : {"read", "read-bytes"}) {
+        SCOPED_TRACE(command);
+        const Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QLatin1String(command), QStringLiteral("out.bin")}));
+        EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+        EXPECT_EQ(readFile(path(QStringLiteral("out.bin"))), threeBytes());
+        struct stat st {};
+        ASSERT_EQ(::stat(out.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0754u);
+        if (root)
+            EXPECT_EQ(st.st_uid, 65534u);
+        ASSERT_EQ(::chmod(out.constData(), 07754), 0);
+    }
+}
+
+// The disk refuses the image part way (here: a file size limit): the old file stays, and the
+// temporary one goes.
+TEST_F(Cli, ASaveThatFailsPartWayLeavesTheOldFileAndNoTemporaryOne) {
+    setChip(threeBytes());
+    writeFile(QStringLiteral("out.bin"), "old");
+    childSetup = [] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit {4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    for (const char* command : {"read", "read-bytes"}) {
+        SCOPED_TRACE(command);
+        const Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QLatin1String(command), QStringLiteral("out.bin")}));
+        EXPECT_EQ(r.exit, 1);
+        EXPECT_TRUE(r.err.endsWith(QStringLiteral("chipflash-cli: Cannot save %1: File too large\n").arg(QStringLiteral("out.bin"))))
+            << r.err.toStdString();
+        EXPECT_EQ(readFile(path(QStringLiteral("out.bin"))), QByteArray("old"));
+        EXPECT_EQ(filesLeft(), QStringList{QStringLiteral("out.bin")});
+    }
 }
 
 // --- the line, the settings file, a silent device, --quiet ---

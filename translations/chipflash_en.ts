@@ -57,7 +57,8 @@ Options:
 
 Addresses and values are decimal, or hex after $, x or 0x. The line settings
 come from the window&apos;s comport.ini (%1).
-Ctrl+C stops what runs and resets the programmer; nothing half-read is saved.
+Ctrl+C (SIGINT), SIGTERM, SIGHUP and a closed output stop what runs and reset
+the programmer; nothing half-read is saved.
 Exit status: 0 done, 1 failed (the reason is the last line), 2 usage error;
 compare: 0 equal, 1 not.
 </source>
@@ -98,7 +99,8 @@ Options:
 
 Addresses and values are decimal, or hex after $, x or 0x. The line settings
 come from the window&apos;s comport.ini (%1).
-Ctrl+C stops what runs and resets the programmer; nothing half-read is saved.
+Ctrl+C (SIGINT), SIGTERM, SIGHUP and a closed output stop what runs and reset
+the programmer; nothing half-read is saved.
 Exit status: 0 done, 1 failed (the reason is the last line), 2 usage error;
 compare: 0 equal, 1 not.
 </translation>
@@ -1001,6 +1003,17 @@ compare: 0 equal, 1 not.
     <message>
         <source>Select All</source>
         <translation>Select All</translation>
+    </message>
+</context>
+<context>
+    <name>chipflash-cli</name>
+    <message>
+        <source>standard output: %1</source>
+        <translation>standard output: %1</translation>
+    </message>
+    <message>
+        <source>interrupted</source>
+        <translation>interrupted</translation>
     </message>
 </context>
 </TS>
