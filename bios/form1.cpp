@@ -390,7 +390,7 @@ void TForm1::setFormLog(TFormLog* log) {
 
 void TForm1::saveLog(const TMemo* memo, QWidget* window) {
     runGuarded(asker_, window, [&] {
-        const QString name = asker_.saveFileName(window, QString());
+        const QString name = asker_.saveFileName(window, QString(), QString());
         if (name.isEmpty())
             return;
         const QByteArray text = memo->savedText();

@@ -154,11 +154,16 @@ private:
     bool operate() {
         if (a_.sizeIndex)
             s_.selectChipSize(*a_.sizeIndex);
+        s_.imageFormat = a_.format;
         if (a_.command == Command::Compare)
             return compare();
         // A file that cannot be saved costs no frame and no time on the chip.
         if (a_.command == Command::Read || a_.command == Command::ReadBytes)
             checkSaveTarget(a_.file);
+        // The image is checked before the first frame, the reset that brings the programmer in
+        // step included: a file that cannot go on the chip costs the chip nothing.
+        if (a_.command == Command::Write || a_.command == Command::Verify)
+            ::loadImage(a_.file, s_.ChipSize, a_.format);
         s_.ensureOpen();
         s_.readPasses = a_.passes;
         if (!inStep())

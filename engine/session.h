@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "engine/frame.h"
+#include "engine/images.h"
 #include "engine/ratemeter.h"
 
 class Line;
@@ -94,6 +95,10 @@ public:
     bool awaitStream();
     // True when the file was saved.
     bool readBytes(const QString& path);
+
+    // How image files are read and saved: Auto by the name's extension (and, reading, by the
+    // content), or the format the operator named.
+    ImageFormat imageFormat = ImageFormat::Auto;
 
     // --- the checks ---
     // After a write that ended with its "Ok" line, the chip is read back and compared (the
@@ -231,7 +236,6 @@ private:
     // the checks
     bool readChip();
     void logChecksum(const uint8_t* data, qint64 n);
-    void logFileChecksum(const QString& path, qint64 n);
     bool streamUnsaved_ = false;  // a read ends in ReadBuf for a check, not in a file
     void keepChipImage(ChipImage::From from, const QString& file, uint32_t count, const QByteArray& against = {});
     ChipImage lastImage_;

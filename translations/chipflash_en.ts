@@ -20,6 +20,14 @@
         <translation>: one side at most is the chip (two reads: read --passes 2 FILE)</translation>
     </message>
     <message>
+        <source>--format: not an image format (raw, ihex, srec): %1</source>
+        <translation>--format: not an image format (raw, ihex, srec): %1</translation>
+    </message>
+    <message>
+        <source>--format goes with read, read-bytes, write and verify only</source>
+        <translation>--format goes with read, read-bytes, write and verify only</translation>
+    </message>
+    <message>
         <source>usage: chipflash-cli [options] COMMAND [ARGUMENTS]
 Reads, writes and erases a flash chip through the programmer on a serial port.
 
@@ -45,6 +53,10 @@ Options:
   --size SIZE            chip size: 32K 64K 128K 256K 512K 1M 2M 4M (bits), or
                          4096 .. 524288 bytes; default 4M
   --no-verify            write: do not read the chip back
+  --format FORMAT        the image file&apos;s format: raw, ihex (Intel HEX) or srec
+                         (S-record); default: by the extension (.hex .ihx,
+                         .s19 .s28 .s37 .srec .mot), else by the content when
+                         reading, else raw
   --passes N             read, read-bytes: read until two reads in a row agree,
                          at most N reads (default 1); nothing is saved otherwise
   --hex                  compare: the differing rows side by side, 16 bytes a
@@ -87,6 +99,10 @@ Options:
   --size SIZE            chip size: 32K 64K 128K 256K 512K 1M 2M 4M (bits), or
                          4096 .. 524288 bytes; default 4M
   --no-verify            write: do not read the chip back
+  --format FORMAT        the image file&apos;s format: raw, ihex (Intel HEX) or srec
+                         (S-record); default: by the extension (.hex .ihx,
+                         .s19 .s28 .s37 .srec .mot), else by the content when
+                         reading, else raw
   --passes N             read, read-bytes: read until two reads in a row agree,
                          at most N reads (default 1); nothing is saved otherwise
   --hex                  compare: the differing rows side by side, 16 bytes a
@@ -259,6 +275,105 @@ compare: 0 equal, 1 not.
     <message>
         <source>%1–%2  %3</source>
         <translation>%1–%2  %3</translation>
+    </message>
+</context>
+<context>
+    <name>Images</name>
+    <message>
+        <source>line %1: %2</source>
+        <translation>line %1: %2</translation>
+    </message>
+    <message>
+        <source>the record at %1 lies beyond the chip (%2 bytes)</source>
+        <translation>the record at %1 lies beyond the chip (%2 bytes)</translation>
+    </message>
+    <message>
+        <source>the record at %1 overlaps an earlier one</source>
+        <translation>the record at %1 overlaps an earlier one</translation>
+    </message>
+    <message>
+        <source>data after the end record</source>
+        <translation>data after the end record</translation>
+    </message>
+    <message>
+        <source>not an Intel HEX record</source>
+        <translation>not an Intel HEX record</translation>
+    </message>
+    <message>
+        <source>the record&apos;s length does not match its byte count</source>
+        <translation>the record&apos;s length does not match its byte count</translation>
+    </message>
+    <message>
+        <source>bad checksum</source>
+        <translation>bad checksum</translation>
+    </message>
+    <message>
+        <source>the record&apos;s length does not suit its type</source>
+        <translation>the record&apos;s length does not suit its type</translation>
+    </message>
+    <message>
+        <source>record type %1 is not supported</source>
+        <translation>record type %1 is not supported</translation>
+    </message>
+    <message>
+        <source>the end record is missing</source>
+        <translation>the end record is missing</translation>
+    </message>
+    <message>
+        <source>not an S-record</source>
+        <translation>not an S-record</translation>
+    </message>
+    <message>
+        <source>record type S%1 is not supported</source>
+        <translation>record type S%1 is not supported</translation>
+    </message>
+    <message>
+        <source>the count record says %1 data records, %2 came before it</source>
+        <translation>the count record says %1 data records, %2 came before it</translation>
+    </message>
+    <message>
+        <source>Cannot open %1: %2</source>
+        <translation>Cannot open %1: %2</translation>
+    </message>
+    <message>
+        <source>No such file or directory</source>
+        <translation>No such file or directory</translation>
+    </message>
+    <message>
+        <source>Is a directory</source>
+        <translation>Is a directory</translation>
+    </message>
+    <message>
+        <source>Not a regular file</source>
+        <translation>Not a regular file</translation>
+    </message>
+    <message>
+        <source>Nothing was sent to the programmer.</source>
+        <translation>Nothing was sent to the programmer.</translation>
+    </message>
+    <message>
+        <source>Cannot read %1: %2</source>
+        <translation>Cannot read %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 is larger than the chip: %2 bytes, the chip %3</source>
+        <translation>%1 is larger than the chip: %2 bytes, the chip %3</translation>
+    </message>
+    <message>
+        <source>%1 is empty</source>
+        <translation>%1 is empty</translation>
+    </message>
+    <message>
+        <source>%1 holds no data record</source>
+        <translation>%1 holds no data record</translation>
+    </message>
+    <message>
+        <source>Chip images (*.bin *.rom *.hex *.ihx *.s19 *.s28 *.s37 *.srec *.mot)</source>
+        <translation>Chip images (*.bin *.rom *.hex *.ihx *.s19 *.s28 *.s37 *.srec *.mot)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>All files (*)</translation>
     </message>
 </context>
 <context>
@@ -521,6 +636,14 @@ compare: 0 equal, 1 not.
     <message>
         <source>Not saved: no two reads in a row agree in %1 reads; the chip size changed between them</source>
         <translation>Not saved: no two reads in a row agree in %1 reads; the chip size changed between them</translation>
+    </message>
+    <message>
+        <source>The image is %1 bytes, the chip %2: the rest of the chip is not compared</source>
+        <translation>The image is %1 bytes, the chip %2: the rest of the chip is not compared</translation>
+    </message>
+    <message>
+        <source>The image is %1 bytes, the chip %2: the rest of the chip is left as it is</source>
+        <translation>The image is %1 bytes, the chip %2: the rest of the chip is left as it is</translation>
     </message>
 </context>
 <context>
