@@ -143,8 +143,8 @@ Parsed parseArguments(const QStringList& argv) {
             return error(QCoreApplication::translate("Arguments", "--format: not an image format (raw, ihex, srec): %1")
                              .arg(p.value(format)));
         if (a.command != Command::Read && a.command != Command::ReadBytes && a.command != Command::Write &&
-            a.command != Command::Verify)
-            return error(QCoreApplication::translate("Arguments", "--format goes with read, read-bytes, write and verify only"));
+            a.command != Command::Verify && a.command != Command::Compare)
+            return error(QCoreApplication::translate("Arguments", "--format goes with read, read-bytes, write, verify and compare only"));
         a.format = *f;
     }
     if (p.isSet(passes)) {

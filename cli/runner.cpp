@@ -9,6 +9,7 @@
 #include "cli/console.h"
 #include "cli/interrupt.h"
 #include "engine/compare.h"
+#include "engine/images.h"
 #include "engine/portsettings.h"
 #include "engine/ratemeter.h"
 #include "engine/session.h"
@@ -24,21 +25,6 @@ constexpr int kReplyMs = 3000;
 constexpr int kEraseReplyMs = 120000;
 
 QString tr(const char* text) { return QCoreApplication::translate("Compare", text); }
-
-// An image file as it is, raw, read whole before the chip is: a file that cannot be read costs
-// no chip read.
-QByteArray loadImage(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.isFile())
-        throw EInOutError(Session::tr("Cannot open %1: %2").arg(path, !info.exists() ? Session::tr("No such file or directory") : info.isDir() ? Session::tr("Is a directory") : Session::tr("Not a regular file")));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EInOutError(Session::tr("Cannot open %1: %2").arg(path, file.errorString()));
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EInOutError(Session::tr("Cannot read %1: %2").arg(path, file.errorString()));
-    return data;
-}
 
 std::span<const uint8_t> bytesOf(const QByteArray& a) {
     return {reinterpret_cast<const uint8_t*>(a.constData()), size_t(a.size())};
@@ -212,7 +198,7 @@ private:
         const bool chipFirst = a_.file == kChipSide, chipSecond = a_.file2 == kChipSide;
         const QString nameA = chipSecond ? a_.file2 : a_.file, nameB = chipSecond ? a_.file : a_.file2;
         const bool withChip = chipFirst || chipSecond;
-        const QByteArray b = loadImage(nameB);
+        const QByteArray b = ::loadImage(nameB, s_.ChipSize, a_.format).bytes;
         QByteArray a;
         if (withChip) {
             s_.ensureOpen();
@@ -220,7 +206,7 @@ private:
                 return false;
             a = s_.lastChipImage().bytes;
         } else {
-            a = loadImage(nameA);
+            a = ::loadImage(nameA, s_.ChipSize, a_.format).bytes;
         }
         const Comparison cmp(bytesOf(a), bytesOf(b));
         QString line;

@@ -599,6 +599,15 @@ TEST_F(Cli, CompareTwoFilesSaysWhereTheyDifferAndShowsTheRowsSideBySide) {
     EXPECT_EQ(r.exit, 0);
     EXPECT_EQ(r.out, QStringList{QStringLiteral("Compare OK 40 byte")});
 
+    // A text image is compared as the bytes it holds, by its extension or as --format says.
+    writeFile(QStringLiteral("a.hex"), intelHexText(a.constData(), a.size()));
+    writeFile(QStringLiteral("a.txt"), sRecordText(a.constData(), a.size()));
+    r = run({QStringLiteral("compare"), QStringLiteral("a.hex"), QStringLiteral("a.bin")});
+    EXPECT_EQ(r.out, QStringList{QStringLiteral("Compare OK 40 byte")}) << r.err.toStdString();
+    r = run({QStringLiteral("compare"), QStringLiteral("--format"), QStringLiteral("srec"), QStringLiteral("a.txt"),
+             QStringLiteral("a.hex")});
+    EXPECT_EQ(r.exit, 1) << "--format names every file's format: a.hex is no S-record";
+
     // Two files must be as long as each other; --quiet says it on stderr, first line first.
     r = run({QStringLiteral("--quiet"), QStringLiteral("compare"), QStringLiteral("short.bin"), QStringLiteral("b.bin")});
     EXPECT_EQ(r.exit, 1);

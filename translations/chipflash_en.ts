@@ -24,10 +24,6 @@
         <translation>--format: not an image format (raw, ihex, srec): %1</translation>
     </message>
     <message>
-        <source>--format goes with read, read-bytes, write and verify only</source>
-        <translation>--format goes with read, read-bytes, write and verify only</translation>
-    </message>
-    <message>
         <source>usage: chipflash-cli [options] COMMAND [ARGUMENTS]
 Reads, writes and erases a flash chip through the programmer on a serial port.
 
@@ -120,6 +116,10 @@ the programmer; nothing half-read is saved.
 Exit status: 0 done, 1 failed (the reason is the last line), 2 usage error;
 compare: 0 equal, 1 not.
 </translation>
+    </message>
+    <message>
+        <source>--format goes with read, read-bytes, write, verify and compare only</source>
+        <translation>--format goes with read, read-bytes, write, verify and compare only</translation>
     </message>
 </context>
 <context>
@@ -459,26 +459,6 @@ compare: 0 equal, 1 not.
     <message>
         <source>Read byte %1   [0x%2]   [%3]</source>
         <translation>Read byte %1   [0x%2]   [%3]</translation>
-    </message>
-    <message>
-        <source>Cannot open %1: %2</source>
-        <translation>Cannot open %1: %2</translation>
-    </message>
-    <message>
-        <source>No such file or directory</source>
-        <translation>No such file or directory</translation>
-    </message>
-    <message>
-        <source>Is a directory</source>
-        <translation>Is a directory</translation>
-    </message>
-    <message>
-        <source>Not a regular file</source>
-        <translation>Not a regular file</translation>
-    </message>
-    <message>
-        <source>Cannot read %1: %2</source>
-        <translation>Cannot read %1: %2</translation>
     </message>
     <message>
         <source>Verify FAILED at %1: chip %2, file %3; %4</source>
@@ -1036,26 +1016,6 @@ compare: 0 equal, 1 not.
     <message>
         <source>Differences</source>
         <translation>Differences</translation>
-    </message>
-    <message>
-        <source>No such file or directory</source>
-        <translation>No such file or directory</translation>
-    </message>
-    <message>
-        <source>Is a directory</source>
-        <translation>Is a directory</translation>
-    </message>
-    <message>
-        <source>Not a regular file</source>
-        <translation>Not a regular file</translation>
-    </message>
-    <message>
-        <source>the file has %1 bytes, the largest chip %2</source>
-        <translation>the file has %1 bytes, the largest chip %2</translation>
-    </message>
-    <message>
-        <source>Cannot open %1: %2</source>
-        <translation>Cannot open %1: %2</translation>
     </message>
     <message>
         <source>Saved %1 bytes to %2</source>
