@@ -43,6 +43,13 @@ QString hexRowSide(const Comparison& cmp, const QByteArray& image, uint32_t row)
     return s;
 }
 
+QString text(const char* source) { return QCoreApplication::translate("Cli", source); }
+
+// How the session's line of a read reply begins, in the language it speaks.
+QString readBytePrefix() {
+    return QCoreApplication::translate("Session", "Read byte %1   [0x%2]   [%3]").section(QLatin1String("%1"), 0, 0);
+}
+
 QString replyText(uint8_t first, uint8_t second) {
     auto show = [](uint8_t b) {
         return b >= 0x20 && b < 0x7F ? QString(QChar(b)) : QStringLiteral("\\x%1").arg(b, 2, 16, QLatin1Char('0'));
@@ -61,7 +68,7 @@ public:
             last_ = line;
             if (!a_.quiet)
                 c_.out(line);
-            else if (a_.command == Command::ReadByte && line.startsWith(QLatin1String("Read byte ")))
+            else if (a_.command == Command::ReadByte && line.startsWith(readBytePrefix()))
                 c_.out(line);  // the command's answer, not chatter
         });
         QObject::connect(&s_, &Session::receiveError, &context_,
@@ -100,7 +107,7 @@ public:
         if (outLost)
             error(QCoreApplication::translate("chipflash-cli", "standard output: %1").arg(c_.outError()));
         if (interrupt_->happened()) {
-            error(resetSent_ ? QStringLiteral("interrupted; the programmer was sent the reset frame")
+            error(resetSent_ ? text("interrupted; the programmer was sent the reset frame")
                              : QCoreApplication::translate("chipflash-cli", "interrupted"));
             return 1;
         }
@@ -238,7 +245,7 @@ private:
             return noReply(ms);
         const bool good = first ? s_.RxCh == first && s_.replySecond() == second : s_.RxCh != 'E';
         if (!good)
-            error(QStringLiteral("the programmer answered \"%1\"").arg(replyText(s_.RxCh, s_.replySecond())));
+            error(text("the programmer answered \"%1\"").arg(replyText(s_.RxCh, s_.replySecond())));
         return good;
     }
 
@@ -246,16 +253,16 @@ private:
         if (interrupt_->happened())
             return false;
         if (!s_.ComPort1->connected())
-            error(s_.ComPort1->settings().Port + QStringLiteral(": the programmer went away"));
+            error(text("%1: the programmer went away").arg(s_.ComPort1->settings().Port));
         else
-            error(QStringLiteral("no reply from the programmer within %1 s").arg(ms / 1000));
+            error(text("no reply from the programmer within %1 s").arg(ms / 1000));
         return false;
     }
 
     void showProgress(double rate, int left) {
         const uint32_t done = std::min(s_.CountByte, total_);
         const int percent = total_ ? int(uint64_t(done) * 100 / total_) : 0;
-        c_.progress(QStringLiteral("%1%  %2/%3 byte  %4").arg(percent, 3).arg(done).arg(total_).arg(rateText(rate, left)));
+        c_.progress(text("%1%  %2/%3 byte  %4").arg(percent, 3).arg(done).arg(total_).arg(rateText(rate, left)));
     }
 
     // The program's own message first, as the window's error box shows it; what the system

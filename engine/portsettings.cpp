@@ -1,5 +1,8 @@
 #include "engine/portsettings.h"
 
+#include <algorithm>
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -62,7 +65,7 @@ void loadPortSettings(TComPort& port, const QString& iniPath) {
         failed(e);
     }
     if (!ok)
-        throw EIniError(QStringLiteral("Failed to load settings"),
+        throw EIniError(QCoreApplication::translate("Errors", "Failed to load settings"),
                         QDir::toNativeSeparators(iniPath) + QLatin1Char('\n') + why);
 }
 
@@ -83,6 +86,6 @@ void storePortSettings(const TComPort& port, const QString& iniPath) {
     // loses none of its keys, and a load sees this store whole or not at all.
     IniFile ini(iniPath);
     if (!ini.writeStrings(kSection, keys))
-        throw EIniError(QStringLiteral("Failed to store settings"),
+        throw EIniError(QCoreApplication::translate("Errors", "Failed to store settings"),
                         QDir::toNativeSeparators(iniPath) + QStringLiteral(": ") + ini.errorString());
 }

@@ -144,7 +144,7 @@ void Session::streamLost() {
     setInReadFile(false);
     // Whatever the device still sends of it is no answer to the next frame.
     repliesOwed_ = std::max(repliesOwed_, 1);
-    log(QStringLiteral("Нет связи ") + QString::number(CountByte) + QStringLiteral(" byte"));
+    log(tr("Нет связи %1 byte").arg(CountByte));
 }
 
 // Complete or not at all: an earlier file of that name survives a failed save.
@@ -153,6 +153,6 @@ void Session::saveReadBuf(const QString& name, uint32_t count) {
     keepChipImage(ChipImage::From::Read, QString(), count);
     saveImage(name, reinterpret_cast<const char*>(ReadBuf.data()), count, imageFormat);
     lastImage_.file = name;
-    log(QStringLiteral("Save to File ") + printableName(name) + QStringLiteral(" Size ") + QString::number(count));
+    log(tr("Save to File %1 Size %2").arg(printableName(name)).arg(count));
     logChecksum(ReadBuf.data(), count);
 }

@@ -79,6 +79,27 @@ TEST(ChipflashProgram, EndsWithoutAWindowWhereItMust) {
     }
 }
 
+// A display that is named but does not answer: a plain message and status 1, not Qt's abort.
+TEST(ChipflashProgram, SaysSoWhenTheDisplayDoesNotAnswer) {
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":87"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(CHIPFLASH_PATH), QStringList());
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_EQ(err, QStringLiteral("chipflash: the display :87 (DISPLAY) does not answer: no window can be opened there.\n"));
+    // In English, as an English operator reads it.
+    env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(CHIPFLASH_PATH), {QStringLiteral("--lang"), QStringLiteral("en")});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 1);
+}
+
 // The window takes every size chipflash-cli takes: one parser serves both.
 TEST(ChipSizeOption, TheWindowTakesWhatTheCommandLineToolTakes) {
     const struct {

@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QAction>
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -82,6 +84,12 @@ TMemo::TMemo(QWidget* parent) : QAbstractScrollArea(parent) {
     viewTimer_.setSingleShot(true);
     viewTimer_.setInterval(kViewMs);
     connect(&viewTimer_, &QTimer::timeout, this, [this] { updateView(); });
+    // Ctrl+S anywhere in the log's window, and in the context menu.
+    saveAction_ = new QAction(tr("Save to file…"), this);
+    saveAction_->setShortcut(QKeySequence::Save);
+    saveAction_->setShortcutContext(Qt::WindowShortcut);
+    addAction(saveAction_);
+    connect(saveAction_, &QAction::triggered, this, &TMemo::saveRequested);
 }
 
 // --- the lines ---
@@ -129,6 +137,7 @@ void TMemo::storeLine(int i, const QString& text) {
 
 void TMemo::insertLine(int i, const QString& text) {
     spans_.insert(spans_.begin() + i, Span{used_, 0});
+    timeLines(i, 1);
     if (!aside_.empty() && aside_.rbegin()->first >= i) {
         std::map<int, QString> moved;
         for (auto& [k, v] : aside_)
@@ -144,6 +153,8 @@ void TMemo::removeLines(int from, int n) {
     if (n <= 0)
         return;
     spans_.erase(spans_.begin() + from, spans_.begin() + from + n);
+    if (lineTimes_)
+        times_.erase(times_.begin() + from, times_.begin() + from + n);
     if (!aside_.empty()) {
         std::map<int, QString> kept;
         for (auto& [k, v] : aside_)
@@ -175,6 +186,7 @@ void TMemo::add(const QString& line) {
     // are shown as their control pictures.
     const int i = count();
     spans_.push_back(Span{used_, 0});
+    timeLines(i, 1);
     if (std::any_of(line.begin(), line.end(), breaksLine)) {
         QString shown = line;
         for (QChar& c : shown)
@@ -194,6 +206,7 @@ void TMemo::clear() {
     std::vector<std::unique_ptr<char[]>>().swap(blocks_);
     used_ = 0;
     std::deque<Span>().swap(spans_);
+    times_.clear();
     aside_.clear();
     longest_ = 0;
     longestLine_ = -1;
@@ -380,8 +393,10 @@ void TMemo::insertText(const QString& typed) {
     if (readOnly_)
         return;
     removeSelection();
-    if (count() == 0)
+    if (count() == 0) {
         spans_.push_back(Span{used_, 0});
+        timeLines(0, 1);
+    }
     QString text = typed;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const QStringList parts = text.split(QLatin1Char('\n'));
@@ -550,6 +565,8 @@ void TMemo::contextMenuEvent(QContextMenuEvent* e) {
     paste->setEnabled(!QApplication::clipboard()->text().isEmpty());
     menu.addSeparator();
     QAction* all = menu.addAction(tr("Select All"));
+    menu.addSeparator();
+    menu.addAction(saveAction_);
     QAction* chosen = menu.exec(e->globalPos());
     if (chosen == copy)
         QApplication::clipboard()->setText(selectedText());
@@ -560,6 +577,32 @@ void TMemo::contextMenuEvent(QContextMenuEvent* e) {
         caret_ = clamp({INT_MAX, INT_MAX});
         viewport()->update();
     }
+}
+
+void TMemo::setLineTimes(bool on) {
+    lineTimes_ = on;
+    times_.clear();
+    if (on)
+        times_.resize(spans_.size(), QDateTime::currentMSecsSinceEpoch());
+}
+
+void TMemo::timeLines(int at, int n) {
+    if (lineTimes_)
+        times_.insert(times_.begin() + at, size_t(n), QDateTime::currentMSecsSinceEpoch());
+}
+
+QByteArray TMemo::savedText() const {
+    QByteArray out;
+    const int n = lineCount();
+    for (int i = 0; i < n; ++i) {
+        if (lineTimes_)
+            out += QDateTime::fromMSecsSinceEpoch(times_[size_t(i)])
+                       .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz  "))
+                       .toLatin1();
+        out += line(i).toUtf8();
+        out += '\n';
+    }
+    return out;
 }
 
 void TMemo::focusInEvent(QFocusEvent* e) {
