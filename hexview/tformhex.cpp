@@ -223,7 +223,7 @@ bool TFormHex::saveImage(const QString& path) {
         asker_.error(this, e.message(), e.detail());
         return false;
     }
-    statusBar()->showMessage(tr("Saved %1 bytes to %2").arg(shown_.size()).arg(path), 5000);
+    statusBar()->showMessage(tr("Saved %1 bytes to %2").arg(QString::number(shown_.size()), path), 5000);
     return true;
 }
 
@@ -276,14 +276,14 @@ void TFormHex::updateStatus() {
     if (shown_.isNull())
         s = showingChip_ || chip_.isNull() ? tr("No image read from the chip yet") : QString();
     else
-        s = tr("%1, %2 bytes").arg(showingChip_ ? tr("Chip image (%1)").arg(shownName_) : shownName_).arg(shown_.size());
+        s = tr("%1, %2 bytes").arg(showingChip_ ? tr("Chip image (%1)").arg(shownName_) : shownName_, QString::number(shown_.size()));
     if (comparing_) {
         if (diff_.equal())
             s += tr("; the same as %1").arg(otherName_);
         else
             s += tr("; %1 bytes in %2 ranges differ from %3").arg(diff_.count()).arg(diff_.ranges().size()).arg(otherName_);
         if (other_.size() != shown_.size())
-            s += tr("; %1 has %2 bytes").arg(otherName_).arg(other_.size());
+            s += tr("; %1 has %2 bytes").arg(otherName_, QString::number(other_.size()));
     }
     LabelStatus->setText(s);
 }

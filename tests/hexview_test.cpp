@@ -182,6 +182,10 @@ TEST_F(HexWindow, TextImagesAreShownAsTheBytesTheyHold) {
     writeFile(path("image.s19"), sRecordText(image.constData(), image.size()));
     ASSERT_TRUE(form->openFile(path("image.hex")));
     EXPECT_EQ(form->View1->image(), image);
+    writeFile(path("%2.bin"), image.left(20));
+    ASSERT_TRUE(form->openFile(path("%2.bin")));
+    EXPECT_EQ(form->LabelStatus->text(), QStringLiteral("%2.bin, 20 bytes"));
+    ASSERT_TRUE(form->openFile(path("image.hex")));
     ASSERT_TRUE(form->compareWithFile(path("image.s19")));
     EXPECT_TRUE(form->LabelStatus->text().contains(QStringLiteral("the same as image.s19")));
     asker.files = {path("again.srec")};
