@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "bios/form1.h"
+#include "engine/images.h"
 #include "engine/session.h"
 #include "platform/core/printable.h"
 #include "platform/gui/anchors.h"
@@ -27,13 +28,13 @@ void TForm1::buildProgram(AnchorLayout& lay) {
 void TForm1::BtnProgramClick() {
     if (busy())
         return;
-    const QString name = asker_.openFileName(this, OpenDialog1InitialDir);
+    const QString name = asker_.openFileName(this, OpenDialog1InitialDir, imageFileFilters());
     if (name.isEmpty())
         return;
     // A file that cannot go on the chip is refused before the question and any frame.
-    engine->programImage(name);
+    const QByteArray image = engine->programImage(name);
     if (!asker_.yesNo(this, tr("Erase the chip and program it with %1?").arg(printableName(QFileInfo(name).fileName())),
                       tr("Program")))
         return;
-    engine->program(name);
+    engine->program(image, name);
 }

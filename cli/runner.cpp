@@ -12,6 +12,7 @@
 #include "cli/console.h"
 #include "cli/interrupt.h"
 #include "engine/compare.h"
+#include "engine/images.h"
 #include "engine/portsettings.h"
 #include "engine/ratemeter.h"
 #include "engine/session.h"
@@ -26,22 +27,6 @@ namespace {
 constexpr int kReplyMs = 3000;
 constexpr int kEraseReplyMs = 120000;
 
-QString tr(const char* text) { return QCoreApplication::translate("Compare", text); }
-
-// An image file as it is, raw, read whole before the chip is: a file that cannot be read costs
-// no chip read.
-QByteArray loadImage(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.isFile())
-        throw EInOutError(QStringLiteral("Cannot open %1: %2").arg(path, !info.exists() ? QStringLiteral("No such file or directory") : info.isDir() ? QStringLiteral("Is a directory") : QStringLiteral("Not a regular file")));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EInOutError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    return data;
-}
 
 std::span<const uint8_t> bytesOf(const QByteArray& a) {
     return {reinterpret_cast<const uint8_t*>(a.constData()), size_t(a.size())};
@@ -60,6 +45,13 @@ QString hexRowSide(const Comparison& cmp, const QByteArray& image, uint32_t row)
     return s;
 }
 
+QString text(const char* source) { return QCoreApplication::translate("Cli", source); }
+
+// How the session's line of a read reply begins, in the language it speaks.
+QString readBytePrefix() {
+    return QCoreApplication::translate("Session", "Read byte %1   [0x%2]   [%3]").section(QLatin1String("%1"), 0, 0);
+}
+
 QString replyText(uint8_t first, uint8_t second) {
     auto show = [](uint8_t b) {
         return b >= 0x20 && b < 0x7F ? QString(QChar(b)) : QStringLiteral("\\x%1").arg(b, 2, 16, QLatin1Char('0'));
@@ -68,6 +60,7 @@ QString replyText(uint8_t first, uint8_t second) {
 }
 
 class Run {
+    Q_DECLARE_TR_FUNCTIONS(Compare)
 public:
     Run(const Arguments& a, Session& s, Console& c, Interrupt& i) : a_(a), s_(s), c_(c), interrupt_(&i) {}
 
@@ -78,7 +71,7 @@ public:
             last_ = line;
             if (!a_.quiet)
                 c_.out(line);
-            else if (a_.command == Command::ReadByte && line.startsWith(QLatin1String("Read byte ")))
+            else if (a_.command == Command::ReadByte && line.startsWith(readBytePrefix()))
                 c_.out(line);  // the command's answer, not chatter
         });
         QObject::connect(&s_, &Session::receiveError, &context_,
@@ -117,7 +110,7 @@ public:
         if (outLost)
             error(QCoreApplication::translate("chipflash-cli", "standard output: %1").arg(c_.outError()));
         if (interrupt_->happened()) {
-            error(resetSent_ ? QStringLiteral("interrupted; the programmer was sent the reset frame")
+            error(resetSent_ ? text("interrupted; the programmer was sent the reset frame")
                              : QCoreApplication::translate("chipflash-cli", "interrupted"));
             return 1;
         }
@@ -188,14 +181,19 @@ private:
     bool operate() {
         if (a_.sizeIndex)
             s_.selectChipSize(*a_.sizeIndex);
+        s_.imageFormat = a_.format;
         if (a_.command == Command::Compare)
             return compare();
         // A file that cannot be saved costs no frame and no time on the chip.
         if (a_.command == Command::Read || a_.command == Command::ReadBytes)
             checkSaveTarget(a_.file);
+        // The image is checked before the first frame, the reset that brings the programmer in
+        // step included: a file that cannot go on the chip costs the chip nothing.
+        if (a_.command == Command::Write || a_.command == Command::Verify)
+            ::loadImage(a_.file, s_.ChipSize, a_.format);
         // An image that cannot go on the chip is refused before the question and any frame.
         if (a_.command == Command::Program) {
-            s_.programImage(a_.file);
+            programImage_ = s_.programImage(a_.file);
             if (!a_.yes && !confirm())
                 return false;
         }
@@ -205,7 +203,7 @@ private:
             return false;
         switch (a_.command) {
         case Command::Program:
-            return s_.program(a_.file);
+            return s_.program(programImage_, a_.file);
         case Command::Read:
             return s_.readAgreed(a_.file, Session::ChipRead::Stream);
         case Command::ReadBytes:
@@ -261,7 +259,7 @@ private:
         const bool chipFirst = a_.file == kChipSide, chipSecond = a_.file2 == kChipSide;
         const QString nameA = chipSecond ? a_.file2 : a_.file, nameB = chipSecond ? a_.file : a_.file2;
         const bool withChip = chipFirst || chipSecond;
-        const QByteArray b = loadImage(nameB);
+        const QByteArray b = ::loadImage(nameB, s_.ChipSize, a_.format).bytes;
         QByteArray a;
         if (withChip) {
             s_.ensureOpen();
@@ -269,7 +267,7 @@ private:
                 return false;
             a = s_.lastChipImage().bytes;
         } else {
-            a = loadImage(nameA);
+            a = ::loadImage(nameA, s_.ChipSize, a_.format).bytes;
         }
         const Comparison cmp(bytesOf(a), bytesOf(b));
         QString line;
@@ -290,7 +288,7 @@ private:
         for (const QString& l : report_)
             s_.log(l);
         if (a_.hex) {
-            c_.out(QStringLiteral("%1  %2 | %3").arg(tr("address"), -8).arg(nameA, -48).arg(nameB));
+            c_.out(tr("address").leftJustified(8) + QStringLiteral("  ") + nameA.leftJustified(48) + QStringLiteral(" | ") + nameB);
             for (auto d = cmp.firstDifference(); d; d = cmp.differenceAfter(*d / 16 * 16 + 15)) {
                 const uint32_t row = *d / 16 * 16;
                 c_.out((hexAddress(row) + QStringLiteral("  ") + hexRowSide(cmp, a, row) + QStringLiteral("| ") +
@@ -308,7 +306,7 @@ private:
             return noReply(ms);
         const bool good = first ? s_.RxCh == first && s_.replySecond() == second : s_.RxCh != 'E';
         if (!good)
-            error(QStringLiteral("the programmer answered \"%1\"").arg(replyText(s_.RxCh, s_.replySecond())));
+            error(text("the programmer answered \"%1\"").arg(replyText(s_.RxCh, s_.replySecond())));
         return good;
     }
 
@@ -342,7 +340,7 @@ private:
         if (interrupt_->happened())
             return false;
         if (!s_.ComPort1->connected())
-            error(s_.ComPort1->settings().Port + QStringLiteral(": the programmer went away"));
+            error(text("%1: the programmer went away").arg(s_.ComPort1->settings().Port));
         else
             error(noAnswer(ms));
         return false;
@@ -351,7 +349,7 @@ private:
     void showProgress(double rate, int left) {
         const uint32_t done = std::min(s_.CountByte, total_);
         const int percent = total_ ? int(uint64_t(done) * 100 / total_) : 0;
-        c_.progress(QStringLiteral("%1%  %2/%3 byte  %4").arg(percent, 3).arg(done).arg(total_).arg(rateText(rate, left)));
+        c_.progress(text("%1%  %2/%3 byte  %4").arg(percent, 3).arg(done).arg(total_).arg(rateText(rate, left)));
     }
 
     // The program's own message first, as the window's error box shows it; what the system
@@ -368,6 +366,7 @@ private:
     Console& c_;
     QString last_;
     QStringList report_;  // compare's lines, for --quiet
+    QByteArray programImage_;  // program: the image, checked before the first frame
     uint32_t total_ = 0;
     bool failed_ = false;
     Interrupt* interrupt_;  // the program's, for its whole run

@@ -1,11 +1,6 @@
 // Programming a chip in one step: the image checked against the chip before any frame, then
 // erase, blank check, write and verify, and one line that says how it went.
-#include <QFile>
-#include <QFileInfo>
-
 #include "engine/session.h"
-#include "platform/core/errors.h"
-#include "platform/core/printable.h"
 #include "platform/core/tcomport.h"
 
 namespace {
@@ -17,30 +12,14 @@ QString shown(uint8_t b) {
 }  // namespace
 
 QByteArray Session::programImage(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.isFile())
-        throw EInOutError(QStringLiteral("Cannot open %1: %2")
-                              .arg(printableName(path), !info.exists() ? QStringLiteral("No such file or directory")
-                                                        : info.isDir()  ? QStringLiteral("Is a directory")
-                                                                        : QStringLiteral("Not a regular file")));
-    if (info.size() > qint64(ChipSize))
-        throw EInOutError(tr("%1 has %2 bytes, the chip %3: it does not fit").arg(printableName(path)).arg(info.size()).arg(ChipSize));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Cannot open %1: %2").arg(printableName(path), file.errorString()));
-    const QByteArray image = file.read(qint64(ChipSize) + 1);
-    if (file.error() != QFileDevice::NoError)
-        throw EInOutError(QStringLiteral("Cannot read %1: %2").arg(printableName(path), file.errorString()));
-    if (image.isEmpty())
-        throw EInOutError(tr("%1 is empty: there is nothing to program").arg(printableName(path)));
-    if (image.size() > qint64(ChipSize))
-        throw EInOutError(tr("%1 has more than %2 bytes, the chip %2: it does not fit").arg(printableName(path)).arg(ChipSize));
+    // Larger than the chip, empty, a record past its end: refused here, with both sizes.
+    const QByteArray image = loadImage(path, ChipSize, imageFormat).bytes;
     if (image.size() < qint64(ChipSize))
         log(tr("The image is %1 bytes, the chip %2: the rest of the chip is left erased").arg(image.size()).arg(ChipSize));
     return image;
 }
 
-bool Session::program(const QString& path) {
+bool Session::program(const QByteArray& image, const QString& path) {
     ensureOpen();
     if (!ComPort1->connected())
         return false;
@@ -105,11 +84,11 @@ bool Session::program(const QString& path) {
             explicit NoVerify(bool& f) : flag(f), was(f) { flag = false; }
             ~NoVerify() { flag = was; }
         } noVerify(verifyAfterWrite);
-        if (!writeFromFile(path))
+        if (!writeImage(image, path, false))
             return failed(tr("write"));
     }
     const uint32_t written = CountByte;
-    if (!verifyFile(path))
+    if (!verifyImage(image, path, false))
         return failed(tr("verify"));
     QObject::disconnect(note);
     log(tr("Program OK %1 byte: erased, blank, written and verified").arg(written));

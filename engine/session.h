@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "engine/frame.h"
+#include "engine/images.h"
 #include "engine/ratemeter.h"
 
 class Line;
@@ -104,13 +105,22 @@ public:
     // True when the file was saved.
     bool readBytes(const QString& path);
 
+    // How image files are read and saved: Auto by the name's extension (and, reading, by the
+    // content), or the format the operator named.
+    ImageFormat imageFormat = ImageFormat::Auto;
+
     // --- program: erase, blank check, write, verify ---
     // The checks before any frame: the image is read and held against the chip size. An image
     // that cannot be programmed (none, empty, larger than the chip) throws; a shorter one is
     // said so in a line. The front end asks the operator between this and program().
     QByteArray programImage(const QString& path);
-    // The chip erased, checked blank, written with the image and verified; one verdict line.
-    bool program(const QString& path);
+    // The chip erased, checked blank, written with the image (read from path) and verified;
+    // one verdict line.
+    bool program(const QByteArray& image, const QString& path);
+    // The write and the verify of an image already read (noteShort: say so when it is
+    // shorter than the chip).
+    bool writeImage(const QByteArray& image, const QString& path, bool noteShort = true);
+    bool verifyImage(const QByteArray& image, const QString& path, bool noteShort = true);
 
     // --- the checks ---
     // After a write that ended with its "Ok" line, the chip is read back and compared (the
@@ -275,7 +285,6 @@ private:
     // the checks
     bool readChip();
     void logChecksum(const uint8_t* data, qint64 n);
-    void logFileChecksum(const QString& path, qint64 n);
     bool streamUnsaved_ = false;  // a read ends in ReadBuf for a check, not in a file
     void keepChipImage(ChipImage::From from, const QString& file, uint32_t count, const QByteArray& against = {});
     ChipImage lastImage_;

@@ -27,6 +27,7 @@
 
 #include "chipflash_version.h"
 #include "engine/checksum.h"
+#include "engine/images.h"
 #include "platform/core/errors.h"
 #include "platform/core/serialline.h"
 #include "platform/core/tcomport.h"
@@ -97,6 +98,11 @@ protected:
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        for (const QString& k : {QStringLiteral("LC_ALL"), QStringLiteral("LC_MESSAGES"), QStringLiteral("LANG"),
+                                 QStringLiteral("LANGUAGE")})
+            env.remove(k);
+        for (const QString& k : locale.keys())
+            env.insert(k, locale.value(k));
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(files.path());
         if (!stderrTo.isEmpty())
@@ -144,6 +150,14 @@ protected:
     QStringList filesLeft() const { return QDir(files.path()).entryList(QDir::Files | QDir::Hidden); }
 
     QTemporaryDir config, files;
+    // The C locale, where what the program prints is what scripts have always read; LANGUAGE
+    // asks for English, which the C locale does not heed.
+    QProcessEnvironment locale = [] {
+        QProcessEnvironment e;
+        e.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        e.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
+        return e;
+    }();
     std::unique_ptr<chipsim::PtyDevice> device;
     QString port;
     // Runs in the child before chipflash-cli starts (another user, a limit).
@@ -248,8 +262,9 @@ std::vector<Case> cases() {
         {"send_read_frame", {QStringLiteral("send"), QStringLiteral("4"), QStringLiteral("16")}, {}, false, 0,
          {frameLine(4, 0x10, 0), QStringLiteral("Read byte 65   [0x41]   [A]"), QStringLiteral("Reply 0x4F 0x52 0x41: \"OR\"")}, {4}},
         {"write_no_verify", {QStringLiteral("write"), QStringLiteral("--no-verify"), FILE}, QByteArray(8, '\0'), false, 0,
-         {QStringLiteral("Receive Break B"), QStringLiteral("Size 8"), QStringLiteral("Ok 8 Byte  64 bit"),
-          checksumOf(QByteArray(8, '\0'))},
+         {QStringLiteral("Receive Break B"), QStringLiteral("Size 8"),
+          QStringLiteral("The image is 8 bytes, the chip 524288: the rest of the chip is left as it is"),
+          QStringLiteral("Ok 8 Byte  64 bit"), checksumOf(QByteArray(8, '\0'))},
          {255, 2}, [](QByteArray& c) { c.replace(0, 8, QByteArray(8, '\0')); }},
     };
 }
@@ -343,6 +358,86 @@ TEST_P(CliWrite, FourMbitImageIsVerifiedAfterTheWrite) {
 
 INSTANTIATE_TEST_SUITE_P(Cli, CliWrite, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "OverOldData" : "OnAnErasedChip"); });
+
+// --- image files: raw, Intel HEX, S-record ---
+
+// A chip saved in a text format and written again to an erased chip gives the same chip;
+// the text file is what other tools read.
+struct FormatCase {
+    const char* name;
+    QString file;
+    QStringList format;   // --format and its value, or none
+    QByteArray starts;    // how the saved file begins
+};
+
+class CliFormat : public Cli, public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(CliFormat, ReadSavesTheFormatAndWritingItBackGivesTheSameChip) {
+    const FormatCase& c = GetParam();
+    QByteArray original = randomBytes(8192, 61);
+    original.replace(0x1000, 0x800, QByteArray(0x800, char(0xFF)));  // erased bytes are saved too
+    setChip(original);
+    const QStringList size{QStringLiteral("--size"), QStringLiteral("64K")};
+    for (const char* read : {"read", "read-bytes"}) {
+        const Result r = run(onPort(size + c.format + QStringList{QLatin1String(read), c.file}));
+        ASSERT_EQ(r.exit, 0) << read << r.err.toStdString();
+        EXPECT_EQ(r.out.value(r.out.size() - 2), QStringLiteral("Save to File %1 Size 8192").arg(c.file));
+        const QByteArray saved = readFile(path(c.file));
+        EXPECT_TRUE(saved.startsWith(c.starts)) << read << ": " << saved.left(20).toStdString();
+        EXPECT_EQ(loadImage(path(c.file), 8192, c.format.isEmpty() ? ImageFormat::Auto : *imageFormatByName(c.format[1])).bytes,
+                  original)
+            << read;
+    }
+    EXPECT_EQ(filesLeft(), QStringList{c.file});
+
+    setChip(QByteArray(8192, char(0xFF)));
+    const Result w = run(onPort(size + c.format + QStringList{QStringLiteral("write"), c.file}));
+    EXPECT_EQ(w.exit, 0) << w.err.toStdString();
+    EXPECT_EQ(chip(), original);
+    EXPECT_TRUE(w.out.contains(QStringLiteral("Size 8192")));
+    EXPECT_EQ(w.out.last(), QStringLiteral("Verify OK 8192 byte"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliFormat,
+    ::testing::Values(FormatCase{"IntelHexByExtension", QStringLiteral("chip.hex"), {}, ":020000040000FA\n:10000000"},
+                      FormatCase{"SRecordByExtension", QStringLiteral("chip.s28"), {}, "S00B0000636869702E733238"},
+                      FormatCase{"IntelHexAsked", QStringLiteral("chip.img"), {QStringLiteral("--format"), QStringLiteral("ihex")},
+                                 ":020000040000FA\n"},
+                      FormatCase{"SRecordAsked", QStringLiteral("chip.dump"), {QStringLiteral("--format"), QStringLiteral("srec")},
+                                 "S00C0000636869702E64756D70"},
+                      FormatCase{"RawAskedOverTheExtension", QStringLiteral("chip.hex"),
+                                 {QStringLiteral("--format"), QStringLiteral("raw")}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What cannot go on the chip is refused before the first frame, and the exit status says so.
+TEST_F(Cli, AnImageThatDoesNotFitIsRefusedBeforeAnyFrame) {
+    const QByteArray before = randomBytes(8192, 62);
+    setChip(before);
+    writeFile(QStringLiteral("big.bin"), QByteArray(8193, 'x'));
+    writeFile(QStringLiteral("empty.bin"), QByteArray());
+    writeFile(QStringLiteral("past.hex"), ":0400000001020304F2\n:0120000001DE\n:00000001FF\n");
+    writeFile(QStringLiteral("bad.s19"), "S107000001020304EF\nS9030000FC\n");
+    const struct {
+        const char* file;
+        QString error;
+    } cases[] = {
+        {"big.bin", QStringLiteral("big.bin is larger than the chip: 8193 bytes, the chip 8192")},
+        {"empty.bin", QStringLiteral("empty.bin is empty")},
+        {"past.hex", QStringLiteral("Cannot read past.hex: line 2: the record at 0x002000 lies beyond the chip (8192 bytes)")},
+        {"bad.s19", QStringLiteral("Cannot read bad.s19: line 1: bad checksum")},
+    };
+    for (const auto& c : cases)
+        for (const char* command : {"write", "verify"}) {
+            const Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QLatin1String(command),
+                                         QLatin1String(c.file)}));
+            EXPECT_EQ(r.exit, 1) << command << " " << c.file;
+            EXPECT_EQ(r.err, QStringLiteral("chipflash-cli: %1\n  Nothing was sent to the programmer.\n").arg(c.error))
+                << command;
+        }
+    EXPECT_TRUE(codes().empty()) << "no frame went out";
+    EXPECT_EQ(chip(), before);
+}
 
 // --- a failed verify says where and why; compare says the same of any two images ---
 
@@ -527,6 +622,15 @@ TEST_F(Cli, CompareTwoFilesSaysWhereTheyDifferAndShowsTheRowsSideBySide) {
     r = run({QStringLiteral("compare"), QStringLiteral("a.bin"), QStringLiteral("a.bin")});
     EXPECT_EQ(r.exit, 0);
     EXPECT_EQ(r.out, QStringList{QStringLiteral("Compare OK 40 byte")});
+
+    // A text image is compared as the bytes it holds, by its extension or as --format says.
+    writeFile(QStringLiteral("a.hex"), intelHexText(a.constData(), a.size()));
+    writeFile(QStringLiteral("a.txt"), sRecordText(a.constData(), a.size()));
+    r = run({QStringLiteral("compare"), QStringLiteral("a.hex"), QStringLiteral("a.bin")});
+    EXPECT_EQ(r.out, QStringList{QStringLiteral("Compare OK 40 byte")}) << r.err.toStdString();
+    r = run({QStringLiteral("compare"), QStringLiteral("--format"), QStringLiteral("srec"), QStringLiteral("a.txt"),
+             QStringLiteral("a.hex")});
+    EXPECT_EQ(r.exit, 1) << "--format names every file's format: a.hex is no S-record";
 
     // Two files must be as long as each other; --quiet says it on stderr, first line first.
     r = run({QStringLiteral("--quiet"), QStringLiteral("compare"), QStringLiteral("short.bin"), QStringLiteral("b.bin")});
@@ -1086,6 +1190,45 @@ TEST_F(Cli, QuietShowsOnlyErrorsAndTheByteRead) {
     EXPECT_EQ(r.out, QStringList{QStringLiteral("Read byte 90   [0x5A]   [Z]")});
 }
 
+// The locale's language, or the one --lang names; the words change, the bytes read do not.
+TEST_F(Cli, SpeaksTheLocalesLanguageOrTheOneAskedFor) {
+    setChip(threeBytes());
+    const QStringList readBytes = {QStringLiteral("--size"), QStringLiteral("64K"), QStringLiteral("read-bytes"),
+                                   QStringLiteral("out.bin")};
+    struct Case {
+        const char* name;
+        const char* lang;     // LANG, LC_ALL and LANGUAGE unset
+        QStringList options;
+        const char* second;   // the line after the size lines (chosen, answered, sent)
+    } cases[] = {
+        {"an English locale", "en_US.UTF-8", {}, "Read byte by byte"},
+        {"a Russian locale", "ru_RU.UTF-8", {}, "Читать по байтно"},
+        {"--lang ru over an English locale", "en_US.UTF-8", {QStringLiteral("--lang"), QStringLiteral("ru")}, "Читать по байтно"},
+        {"--lang en over C", "C", {QStringLiteral("--lang=en")}, "Read byte by byte"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        locale.clear();
+        locale.insert(QStringLiteral("LANG"), QLatin1String(c.lang));
+        const Result r = run(onPort(c.options + readBytes));
+        EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+        ASSERT_GE(r.out.size(), 4);
+        EXPECT_EQ(r.out[3], QString::fromUtf8(c.second));
+        EXPECT_EQ(readFile(path(QStringLiteral("out.bin"))), threeBytes());
+    }
+    // Quiet still prints the byte read, whatever the language calls it.
+    locale.clear();
+    locale.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+    Result r = run(onPort({QStringLiteral("--quiet"), QStringLiteral("read-byte"), QStringLiteral("0x1234")}));
+    EXPECT_EQ(r.exit, 0);
+    EXPECT_EQ(r.out, QStringList{QStringLiteral("Read byte 90   [0x5A]   [Z]")});
+    const auto framesBefore = device->stats().framesReceived;
+    r = run(onPort({QStringLiteral("--lang"), QStringLiteral("xx"), QStringLiteral("erase")}));
+    EXPECT_EQ(r.exit, 2);
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("chipflash-cli: --lang: no translation for: xx"))) << r.err.toStdString();
+    EXPECT_EQ(device->stats().framesReceived, framesBefore) << "nothing erased";
+}
+
 // --- the command line itself ---
 
 TEST_F(Cli, BadArgumentsExit2BeforeTheDeviceHearsAnything) {
@@ -1110,6 +1253,8 @@ TEST_F(Cli, BadArgumentsExit2BeforeTheDeviceHearsAnything) {
          QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"),
          QStringLiteral("10")},
         {QStringLiteral("send"), QStringLiteral("0x100")},
+        {QStringLiteral("--format"), QStringLiteral("hex"), QStringLiteral("read"), QStringLiteral("a.hex")},
+        {QStringLiteral("--format"), QStringLiteral("ihex"), QStringLiteral("erase")},
         {QStringLiteral("compare"), QStringLiteral("a.bin")},
         {QStringLiteral("compare"), QStringLiteral("chip"), QStringLiteral("chip")},
         {QStringLiteral("--hex"), QStringLiteral("verify"), QStringLiteral("a.bin")},
@@ -1136,7 +1281,7 @@ TEST_F(Cli, HelpNamesEveryCommandAndOptionAndVersionSaysWhich) {
     for (const char* word : {"read FILE", "read-bytes FILE", "write FILE", "verify FILE", "blank-check", "erase ",
                              "erase-sector ADDR", "read-byte ADDR", "write-byte ADDR VALUE", "set-size", "send B1",
                              "compare A B", "--port", "--baud", "--size", "--no-verify", "--passes N", "--hex",
-                             "--quiet", "--help", "--version",
+                             "--format", "raw", "ihex", "srec", "--quiet", "--help", "--version",
                              "comport.ini"})
         EXPECT_TRUE(text.contains(QLatin1String(word))) << word;
     // The project's version, the one the window and the package carry.
@@ -1228,7 +1373,7 @@ TEST_P(CliProgramRefuses, WithNoFrameOnTheWire) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, CliProgramRefuses,
-    ::testing::Values(ProgramRefusal{"Larger", 8193, true, 1, "has 8193 bytes, the chip 8192: it does not fit"},
+    ::testing::Values(ProgramRefusal{"Larger", 8193, true, 1, "is larger than the chip: 8193 bytes, the chip 8192"},
                       ProgramRefusal{"Empty", 0, true, 1, "is empty"},
                       ProgramRefusal{"NotConfirmedOffATerminal", 8192, false, 2, "give --yes"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -2,6 +2,7 @@
 #include <span>
 
 #include <QAccessible>
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -13,9 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/images.h"
 #include "hexview/hexrows.h"
 #include "hexview/hexview.h"
 #include "hexview/tformhex.h"
+#include "log/tformlog.h"
 #include "support/scriptedasker.h"
 
 using namespace hexrows;
@@ -173,4 +176,36 @@ TEST_F(HexWindow, AWholeChipScrollsByPagesToItsEnd) {
     QTest::keyClick(form->View1, Qt::Key_PageUp);
     EXPECT_EQ(form->View1->currentRow(), 32767 - form->View1->rowsInView());
     EXPECT_EQ(accessibleRow().left(6), QStringLiteral("%1").arg(form->View1->currentRow() * 16, 6, 16, QLatin1Char('0')).toUpper());
+}
+
+TEST_F(HexWindow, TextImagesAreShownAsTheBytesTheyHold) {
+    const QByteArray image = counting(40);
+    writeFile(path("image.hex"), intelHexText(image.constData(), image.size()));
+    writeFile(path("image.s19"), sRecordText(image.constData(), image.size()));
+    ASSERT_TRUE(form->openFile(path("image.hex")));
+    EXPECT_EQ(form->View1->image(), image);
+    writeFile(path("%2.bin"), image.left(20));
+    ASSERT_TRUE(form->openFile(path("%2.bin")));
+    EXPECT_EQ(form->LabelStatus->text(), QStringLiteral("%2.bin, 20 bytes"));
+    ASSERT_TRUE(form->openFile(path("image.hex")));
+    ASSERT_TRUE(form->compareWithFile(path("image.s19")));
+    EXPECT_TRUE(form->LabelStatus->text().contains(QStringLiteral("the same as image.s19")));
+    asker.files = {path("again.srec")};
+    form->ActSave->trigger();
+    QFile f(path("again.srec"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(parseSRecord(f.readAll(), 524288), image);
+}
+
+// A screen reader names every button of the two side windows, the bars' own included.
+TEST_F(HexWindow, EveryButtonHasANameToBeHeardBy) {
+    TFormLog log;
+    log.show();
+    for (QWidget* window : std::initializer_list<QWidget*>{form.get(), &log})
+        for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+            QAccessibleInterface* i = QAccessible::queryAccessibleInterface(b);
+            ASSERT_NE(i, nullptr);
+            EXPECT_FALSE(i->text(QAccessible::Name).isEmpty()) << window->objectName().toStdString() << ": "
+                                                              << b->objectName().toStdString();
+        }
 }

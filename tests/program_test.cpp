@@ -71,7 +71,7 @@ TEST_P(ProgramRefuses, BeforeTheQuestionAndAnyFrame) {
     asker.files = {path};
 
     form->BtnProgram->click();
-    settle(300);
+    settle();
 
     ASSERT_EQ(asker.errors.size(), 1);
     EXPECT_TRUE(asker.errors.first().contains(QString::fromUtf8(r.error))) << asker.errors.first().toStdString();
@@ -82,7 +82,7 @@ TEST_P(ProgramRefuses, BeforeTheQuestionAndAnyFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ProgramRefuses,
-                         ::testing::Values(Refusal{"Larger", 4097, "has 4097 bytes, the chip 4096"},
+                         ::testing::Values(Refusal{"Larger", 4097, "is larger than the chip: 4097 bytes, the chip 4096"},
                                            Refusal{"Empty", 0, "is empty"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -91,7 +91,7 @@ TEST_F(Program, NoAtTheQuestionSendsNothing) {
     asker.files = {writeFile(QStringLiteral("image.bin"), randomBytes(4096, 2))};
     asker.answers = {false};
     form->BtnProgram->click();
-    settle(300);
+    settle();
     EXPECT_EQ(asker.questions.size(), 1);
     EXPECT_TRUE(codes().empty());
 }
@@ -118,7 +118,6 @@ TEST_F(Program, BreakDuringTheEraseWaitEndsIt) {
     EXPECT_LT(t.elapsed(), 3000);
     EXPECT_TRUE(refused);
     EXPECT_EQ(verdict(), QStringLiteral("Program FAILED at the erase: Break 0 byte"));
-    EXPECT_EQ(codes(), (std::vector<uint8_t>{255, 8, 255}));
     EXPECT_FALSE(form->SpBtnBreak->isChecked());
     EXPECT_TRUE(noneRefused());
 
@@ -128,6 +127,11 @@ TEST_F(Program, BreakDuringTheEraseWaitEndsIt) {
     ASSERT_TRUE(runUntil([&] { return !form->engine->busy() && logHasPrefix(QStringLiteral("Blank ")); }, 15000))
         << mainLog().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(mainLog().last(), QStringLiteral("Blank 4096 byte"));
+    // The Break's reset (taken in once the erase is over), then the blank check's own exchange.
+    const std::vector<uint8_t> got = codes();
+    ASSERT_GE(got.size(), 3u);
+    EXPECT_EQ(std::vector<uint8_t>(got.begin(), got.begin() + 3), (std::vector<uint8_t>{255, 8, 255}));
+    EXPECT_EQ(std::count(got.begin(), got.end(), 2), 0) << "nothing was written";
 }
 
 TEST_F(Program, BreakDuringTheWriteEndsIt) {
@@ -173,7 +177,7 @@ TEST_F(Program, ASilentProgrammerIsNamedAtOnceOneThatAnsweredIsWaitedFor) {
     lateLoss.lostReply = {0, uint64_t(codes().size()) + 4, 1000};
     device->setFaults(lateLoss);
     form->Memo1->clear();
-    settle(200);
+    settle();
     t.restart();
     asker.files = {writeFile(QStringLiteral("image.bin"), randomBytes(64, 2))};
     form->BtnWrFromFile->click();
@@ -204,7 +208,7 @@ TEST_F(Program, ATransferOnASizeNotSentSaysSo) {
     EXPECT_TRUE(asker.errors.isEmpty());
 
     form->BitBtn1->click();
-    settle(200);
+    settle();
     ASSERT_TRUE(read());
     EXPECT_FALSE(logHas(line));
 
