@@ -258,6 +258,8 @@ INSTANTIATE_TEST_SUITE_P(
                    [](Activate& t) { return t.window().engine->readPasses == 2; }},
         Activation{"VerifyFile", [](TForm1& f) { return f.BtnVerifyFile; }, QKeySequence(QStringLiteral("Alt+F")),
                    [](Activate& t) { return t.dialogs().fileDirs.size() == 1; }},
+        Activation{"Program", [](TForm1& f) { return f.BtnProgram; }, QKeySequence(QStringLiteral("Alt+G")),
+                   [](Activate& t) { return t.dialogs().fileDirs.size() == 1; }},
         // Nobody answers the stream command here: the wait for it is kept short.
         Activation{"BlankCheck",
                    [](TForm1& f) {

@@ -1378,6 +1378,38 @@ INSTANTIATE_TEST_SUITE_P(
                       ProgramRefusal{"NotConfirmedOffATerminal", 8192, false, 2, "give --yes"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// On a terminal program asks, after its checks and before any frame; only a yes goes on.
+TEST_F(CliProgramming, OnATerminalItAsksFirst) {
+    const QByteArray image = randomBytes(8192, 87);
+    writeFile(QStringLiteral("image.bin"), image);
+    QStringList args = programArgs();
+    args.removeAll(QStringLiteral("--yes"));
+    for (const char* answer : {"n\n", "y\n"}) {
+        SCOPED_TRACE(answer);
+        const QByteArray before = randomBytes(8192, 88);
+        setChip(before);
+        RawPty tty;
+        const std::string stdinPath = tty.slavePath().toStdString();
+        childSetup = [stdinPath] {
+            const int fd = ::open(stdinPath.c_str(), O_RDWR);
+            ::dup2(fd, STDIN_FILENO);
+        };
+        tty.write(answer);
+        const Result r = run(args);
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("Erase the chip and program it with image.bin? [y/N] "))) << r.err.toStdString();
+        if (answer[0] == 'y') {
+            EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+            EXPECT_EQ(chip(), image);
+        } else {
+            EXPECT_EQ(r.exit, 1);
+            EXPECT_TRUE(r.err.contains(QStringLiteral("program: not confirmed; nothing was sent")));
+            EXPECT_TRUE(codes().empty());
+            EXPECT_EQ(chip(), before);
+        }
+    }
+    childSetup = {};
+}
+
 // Ctrl+C ends Program where it is: in the erase's wait, or in the write; the reset goes out.
 TEST_F(CliProgramming, CtrlCEndsItInTheEraseAndInTheWrite) {
     writeFile(QStringLiteral("image.bin"), randomBytes(8192, 85));
