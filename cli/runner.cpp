@@ -25,7 +25,6 @@ namespace {
 // The single-address commands get their reply at once from a device that works; a chip erase
 // takes as long as the chip needs.
 constexpr int kReplyMs = 3000;
-constexpr int kEraseReplyMs = 120000;
 
 
 std::span<const uint8_t> bytesOf(const QByteArray& a) {
@@ -217,7 +216,7 @@ private:
             return s_.blankCheck();
         case Command::Erase:
             s_.eraseChipCommand();
-            return reply(kEraseReplyMs, 'O', 'O');
+            return reply(s_.eraseBoundMs, 'O', 'O');  // as long as Program waits for it
         case Command::EraseSector:
             s_.eraseSectorCommand(a_.address);
             return reply(kReplyMs, 'O', 'O');
