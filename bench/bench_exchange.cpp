@@ -49,6 +49,7 @@
 #include "platform/gui/tmemo.h"
 #include "bench/benchasker.h"
 #include "bench/common.h"
+#include "tests/support/sessionprobe.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ public:
         Run run;
         form_->ComboBox1->setCurrentIndex(7);
         form_->ComboBox1Change();
-        form_->engine->ChipSize = uint32_t(frames);
+        SessionProbe(form_->engine).ChipSize() = uint32_t(frames);
         const QString path = files_.filePath(QStringLiteral("read%1.bin").arg(++reads_));
         asker_.files.push_back(path);
         const double c0 = cpuSeconds();
@@ -225,7 +226,7 @@ int noReplyMode(int boundMs) {
     Sim sim({"--size", "4096", "--lose-reply-every", "1"});
     Window window(sim.port());
     window.show(true, false);
-    window.form().engine->waitBoundMs = boundMs;
+    tuneSession(*window.form().engine, [&](Session::Options& o) { o.waitBoundMs = boundMs; });
     const double c0 = cpuSeconds();
     const auto t0 = Clock::now();
     window.readBytes(4096, {0});

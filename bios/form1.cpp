@@ -60,7 +60,7 @@ TForm1::TForm1(std::unique_ptr<Line> line, Asker& asker, const QString& configDi
     setWindowTitle(QStringLiteral("chipflash"));
     setFont(designFont());
     engine = new Session(std::move(line), this);
-    ComPort1 = engine->ComPort1;
+    ComPort1 = &engine->comPort();
     pacer_ = new PaintPacer(this);
     buildControls();
     wireHandlers();
@@ -389,19 +389,19 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Timer1Timer() {
-    setProgress(engine->CountByte);
-    showText(LbCountTxByte, QString::number(engine->CountByte));
-    showText(Label4, QString::number(engine->CountRx));
+    setProgress(engine->countByte());
+    showText(LbCountTxByte, QString::number(engine->countByte()));
+    showText(Label4, QString::number(engine->countRx()));
 }
 
 void TForm1::LbCountTxByteDblClick() {
     // A running transfer counts its position here; it is not reset under its feet.
     if (busy())
         return;
-    engine->CountByte = 0;
+    engine->resetCounters(Session::ByteCount);
 }
 
-void TForm1::Label4DblClick() { engine->CountRx = 0; }
+void TForm1::Label4DblClick() { engine->resetCounters(Session::ReceiveCount); }
 
 void TForm1::closeEvent(QCloseEvent* e) {
     bool canClose = true;

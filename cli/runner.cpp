@@ -90,7 +90,7 @@ public:
         Interrupt* interrupt = interrupt_;
         c_.setOnClosed([interrupt] { interrupt->outputClosed(); });
         interrupt_->setOnInterrupt([this] {
-            resetSent_ = s_.ComPort1->connected();
+            resetSent_ = s_.comPort().connected();
             s_.abortAll();
         });
 
@@ -100,7 +100,7 @@ public:
             if (!interrupt_->happened())
                 ok = operate();
         } catch (const EComPort& e) {
-            error(s_.ComPort1->settings().Port + QStringLiteral(": ") + e.message(), e.detail());
+            error(s_.comPort().settings().Port + QStringLiteral(": ") + e.message(), e.detail());
         } catch (const EChipflash& e) {
             error(e.message(), e.detail());
         } catch (const std::exception& e) {
@@ -146,14 +146,17 @@ private:
 
     bool operate() {
         if (a_.sizeIndex)
-            s_.selectChipSize(*a_.sizeIndex);
+            s_.selectChipSize(Session::kReadBufSize >> *a_.sizeIndex);
         if (a_.command == Command::Compare)
             return compare();
         // A file that cannot be saved costs no frame and no time on the chip.
         if (a_.command == Command::Read || a_.command == Command::ReadBytes)
             checkSaveTarget(a_.file);
         s_.ensureOpen();
-        s_.readPasses = a_.passes;
+        Session::Options o = s_.options();
+        o.readPasses = a_.passes;
+        o.verifyAfterWrite = a_.verify;
+        s_.setOptions(o);
         if (!inStep())
             return false;
         switch (a_.command) {
@@ -162,7 +165,6 @@ private:
         case Command::ReadBytes:
             return s_.readAgreed(a_.file, Session::ChipRead::ByBytes);
         case Command::Write:
-            s_.verifyAfterWrite = a_.verify;
             return s_.writeFromFile(a_.file);
         case Command::Verify:
             return s_.verifyFile(a_.file);
@@ -184,9 +186,12 @@ private:
             s_.sendChipSize();
             return reply(kReplyMs, 'O', 'O');
         case Command::Send:
-            std::copy(a_.frame.begin(), a_.frame.end(), s_.Tx.begin() + 1);
-            s_.new_crc_tx();
-            s_.sendTxLogged();
+        {
+            Frame frame = s_.tx();
+            std::copy(a_.frame.begin(), a_.frame.end(), frame.begin() + 1);
+            sealFrame(frame);
+            s_.sendManualFrame(frame);
+        }
             return reply(kReplyMs, 0, 0);
         case Command::Compare:
             break;
@@ -225,7 +230,7 @@ private:
             s_.log(tr("Compare OK %1 byte").arg(cmp.length()));
             return true;
         }
-        report_ = QStringList{line} + cmp.details(withChip ? s_.ChipSize : uint32_t(cmp.length()));
+        report_ = QStringList{line} + cmp.details(withChip ? s_.chipSize() : uint32_t(cmp.length()));
         for (const QString& l : report_)
             s_.log(l);
         if (a_.hex) {
@@ -245,24 +250,24 @@ private:
     bool reply(int ms, uint8_t first, uint8_t second) {
         if (!s_.awaitReply(ms))
             return noReply(ms);
-        const bool good = first ? s_.RxCh == first && s_.replySecond() == second : s_.RxCh != 'E';
+        const bool good = first ? s_.rxCh() == first && s_.replySecond() == second : s_.rxCh() != 'E';
         if (!good)
-            error(QStringLiteral("the programmer answered \"%1\"").arg(replyText(s_.RxCh, s_.replySecond())));
+            error(QStringLiteral("the programmer answered \"%1\"").arg(replyText(s_.rxCh(), s_.replySecond())));
         return good;
     }
 
     bool noReply(int ms) {
         if (interrupt_->happened())
             return false;
-        if (!s_.ComPort1->connected())
-            error(s_.ComPort1->settings().Port + QStringLiteral(": the programmer went away"));
+        if (!s_.comPort().connected())
+            error(s_.comPort().settings().Port + QStringLiteral(": the programmer went away"));
         else
             error(QStringLiteral("no reply from the programmer within %1 s").arg(ms / 1000));
         return false;
     }
 
     void showProgress(double rate, int left) {
-        const uint32_t done = std::min(s_.CountByte, total_);
+        const uint32_t done = std::min(s_.countByte(), total_);
         const int percent = total_ ? int(uint64_t(done) * 100 / total_) : 0;
         c_.progress(QStringLiteral("%1%  %2/%3 byte  %4").arg(percent, 3).arg(done).arg(total_).arg(rateText(rate, left)));
     }

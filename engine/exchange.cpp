@@ -17,9 +17,9 @@ bool Session::Wait_Reply() {
     // waitWake_ is what wakes it at the bound when nothing else does. It stays armed from one
     // wait to the next (a frame's wait is over in a millisecond, and arming a timer anew for
     // each is work on every frame): one due later than this bound is armed again.
-    const QDeadlineTimer bound(waitBoundMs, Qt::PreciseTimer);
-    if (!waitWake_.isActive() || waitWake_.remainingTime() > waitBoundMs)
-        waitWake_.start(std::max<qint64>(1, waitBoundMs));
+    const QDeadlineTimer bound(opt_.waitBoundMs, Qt::PreciseTimer);
+    if (!waitWake_.isActive() || waitWake_.remainingTime() > opt_.waitBoundMs)
+        waitWake_.start(std::max<qint64>(1, opt_.waitBoundMs));
     for (;;) {
         if (RxCh != '_')
             return true;

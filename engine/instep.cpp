@@ -58,7 +58,7 @@ bool Session::inStep(int boundMs) {
     if (!answerOwed())
         return true;
     if (boundMs < 0)
-        boundMs = waitBoundMs;
+        boundMs = opt_.waitBoundMs;
     BusyScope scope(*this, true);
     struct Syncing {
         bool& flag;
@@ -82,7 +82,7 @@ bool Session::inStep(int boundMs) {
     wake.setTimerType(Qt::PreciseTimer);
     for (;;) {
         const bool answered = resetAnswered_ && resetsOwed_ == 0 && sinceResetAnswer_ <= 1;
-        if (answered && syncLastByte_.elapsed() >= syncQuietMs) {
+        if (answered && syncLastByte_.elapsed() >= opt_.syncQuietMs) {
             repliesOwed_ = 0;
             replyLen_ = 0;
             replyGap_.stop();
@@ -101,15 +101,15 @@ bool Session::inStep(int boundMs) {
             answerMayBeOwed();
             return false;
         }
-        if (!noticed && since.elapsed() >= syncNoticeMs) {
+        if (!noticed && since.elapsed() >= opt_.syncNoticeMs) {
             log(tr("Waiting for the programmer"));
             noticed = true;
         }
         qint64 next = bound.remainingTime();
         if (answered)
-            next = std::min<qint64>(next, syncQuietMs - syncLastByte_.elapsed());
+            next = std::min<qint64>(next, opt_.syncQuietMs - syncLastByte_.elapsed());
         if (!noticed)
-            next = std::min<qint64>(next, syncNoticeMs - since.elapsed());
+            next = std::min<qint64>(next, opt_.syncNoticeMs - since.elapsed());
         wake.start(int(std::clamp<qint64>(next, 1, INT_MAX)));
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }

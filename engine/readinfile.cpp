@@ -44,7 +44,7 @@ bool Session::readInFile(const QString& name) {
     if (RxCh == 'O' && started) {
         CountByte = 0;
         setInReadFile(true);
-        streamQuiet_.start(streamQuietMs);
+        streamQuiet_.start(opt_.streamQuietMs);
         takeStreamData(reinterpret_cast<const uint8_t*>(first.constData()), int(first.size()));
         return true;
     }

@@ -122,7 +122,7 @@ void Session::replyComplete(uint8_t first, uint8_t second, uint8_t third, bool w
 void Session::takeStreamData(const uint8_t* data, int count) {
     if (count <= 0)
         return;
-    streamQuiet_.start(streamQuietMs);
+    streamQuiet_.start(opt_.streamQuietMs);
     // The image is the chip and nothing more: bytes past the chip's size (a device that runs on,
     // a size chosen smaller meanwhile) are shown in the traffic log only, not stored or counted.
     const uint32_t end = std::min<uint32_t>(ChipSize, uint32_t(ReadBuf.size()));

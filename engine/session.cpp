@@ -174,3 +174,16 @@ void Session::sendTxLogged() {
     const int written = sendTx();
     log(frameLine(written));
 }
+
+void Session::sendManualFrame(const Frame& frame) {
+    ensureOpen();
+    Tx = frame;
+    sendTxLogged();
+}
+
+void Session::resetCounters(int which) {
+    if (which & ByteCount)
+        CountByte = 0;
+    if (which & ReceiveCount)
+        CountRx = 0;
+}

@@ -37,40 +37,46 @@ public:
     explicit Session(std::unique_ptr<Line> line, QObject* parent = nullptr);
     ~Session() override;
 
-    TComPort* ComPort1;
+    // What a front end chooses for the session; the rest of its state is the session's own.
+    struct Options {
+        // After a write that ended with its "Ok" line, the chip is read back and compared.
+        bool verifyAfterWrite = false;
+        // How many reads a read may take to find two in a row that agree (1: one read, as ever).
+        int readPasses = 1;
+        // How long a wait for the device's reply lasts before it gives up ("Нет связи").
+        int waitBoundMs = 80'000;
+        // A stream from which nothing has come for this long has stopped: it ends unsaved.
+        int streamQuietMs = 3000;
+        // Getting in step: after the answer to the reset, the line must stay this quiet before
+        // what comes next counts as the next frame's; a wait that lasts longer than the notice
+        // says in the log that it waits for the programmer.
+        int syncQuietMs = 150;
+        int syncNoticeMs = 500;
+    };
+    const Options& options() const { return opt_; }
+    void setOptions(const Options& options) { opt_ = options; }
 
-    // --- shared state ---
-    Frame Tx{};
-    uint8_t RxCh = '_';
-    uint8_t RxData = 0;
-    uint32_t CountByte = 0;
-    uint32_t CountRx = 0;
-    uint32_t ChipSize = kReadBufSize;
-    std::vector<uint8_t> ReadBuf;
-    bool InReadFile = false;
-    bool InTransfer = false;
-    // Where a chip read is saved: the save dialog's file name as it stands when the read ends.
-    QString SaveDialog1FileName;
+    // The port, for what a front end rightly does with it: its settings, opening and closing it
+    // on the operator's word, showing whether it is connected.
+    TComPort& comPort() const { return *ComPort1; }
 
-    // How long a wait for the device's reply lasts before it gives up ("Нет связи").
-    int waitBoundMs = 80'000;
-    // A stream from which nothing has come for this long has stopped: it ends unsaved.
-    int streamQuietMs = 3000;
-    // Getting in step: after the answer to the reset, the line must stay this quiet before
-    // what comes next counts as the next frame's; a wait that lasts longer than the notice
-    // says in the log that it waits for the programmer.
-    int syncQuietMs = 150;
-    int syncNoticeMs = 500;
+    // --- the shared state, read only ---
+    const Frame& tx() const { return Tx; }
+    uint8_t rxCh() const { return RxCh; }
+    uint8_t rxData() const { return RxData; }
+    uint32_t countByte() const { return CountByte; }
+    uint32_t countRx() const { return CountRx; }
+    uint32_t chipSize() const { return ChipSize; }
+    const std::vector<uint8_t>& readBuf() const { return ReadBuf; }
+    bool inReadFile() const { return InReadFile; }
+    bool inTransfer() const { return InTransfer; }
+    // The file the running or last read writes.
+    const QString& saveFileName() const { return SaveDialog1FileName; }
 
-    // --- frame ---
-    void clsTx();
-    void new_crc_tx();
-    void AdrInTx(int32_t address, uint8_t command, uint8_t data);
-
-    // --- the exchange ---
-    void ComPort1RxChar(int count);
-    bool Wait_Reply();
-    bool WriteByte();
+    // The byte counter (CountByte) and the receive counter (CountRx) back to 0, on the
+    // operator's word.
+    enum Counter { ByteCount = 1, ReceiveCount = 2 };
+    void resetCounters(int which = ByteCount | ReceiveCount);
 
     // --- in step with the programmer ---
     // Every operation that waits for a reply begins here: what waits in the input is thrown
@@ -96,9 +102,6 @@ public:
     bool readBytes(const QString& path);
 
     // --- the checks ---
-    // After a write that ended with its "Ok" line, the chip is read back and compared (the
-    // front end says whether).
-    bool verifyAfterWrite = false;
     // Reads the chip by the stream and compares it with the file; one line says how it went.
     bool verifyFile(const QString& path);
     // Reads the chip by the stream: every byte 0xFF, or the first one that is not and the count.
@@ -111,8 +114,6 @@ public:
     const QStringList& lastReport() const { return lastReport_; }
 
     // --- a read you can trust ---
-    // How many reads a read may take to find two in a row that agree (1: one read, as ever).
-    int readPasses = 1;
     enum class ChipRead { Stream, ByBytes };
     // Reads the chip until two reads in a row agree, at most readPasses times, and saves the
     // file only then; when none agree, nothing is saved and a line says what changed.
@@ -122,9 +123,10 @@ public:
     // ends it.
     bool awaitReply(int ms);
     uint8_t replySecond() const { return RxSub_; }
-    // The size list's entry i (524288 >> i bytes), and the frame that tells the device. A size
-    // never changes under a running transfer, stream or wait: false, and nothing changes.
-    bool selectChipSize(int index);
+    // The chip size in bytes (a power of two, 4096 to 524288), and the frame that tells the
+    // device. A size never changes under a running transfer, stream or wait: false, and
+    // nothing changes.
+    bool selectChipSize(uint32_t bytes);
     void sendChipSize();
     // The break request: the Break button's down state, both ways.
     bool breakRequest() const { return breakDown_; }
@@ -136,13 +138,13 @@ public:
     void writeByteCommand(int32_t address, uint8_t data);
     void eraseSectorCommand(int32_t address);
     void eraseChipCommand();
-    // Sends Tx as it stands and logs the frame line.
-    void sendTxLogged();
+    // The manual frame: composing it fills Tx (bytes 0, 10 and 11 as the caller built them),
+    // sending it also opens the port, writes it and logs the frame line.
+    void composeFrame(const Frame& frame) { Tx = frame; }
+    void sendManualFrame(const Frame& frame);
 
     // The port opened if it is closed; the component's error when it cannot be.
     void ensureOpen();
-    int sendTx();
-    QString frameLine(int written) const;
     // A transfer, a stream or a wait runs: a front end refuses what would start another.
     bool busy() const;
     // An operation or a wait is on the stack (the front end must let it unwind).
@@ -178,6 +180,36 @@ signals:
 private:
     friend class BusyScope;
     friend class TransferScope;
+    friend struct SessionProbe;  // tests set up the state a case starts from
+
+    TComPort* ComPort1;
+
+    // --- the shared state ---
+    Frame Tx{};
+    uint8_t RxCh = '_';
+    uint8_t RxData = 0;
+    uint32_t CountByte = 0;
+    uint32_t CountRx = 0;
+    uint32_t ChipSize = kReadBufSize;
+    std::vector<uint8_t> ReadBuf;
+    bool InReadFile = false;
+    bool InTransfer = false;
+    // Where a chip read is saved: the save dialog's file name as it stands when the read ends.
+    QString SaveDialog1FileName;
+    Options opt_;
+
+    // --- frame ---
+    void clsTx();
+    void new_crc_tx();
+    void AdrInTx(int32_t address, uint8_t command, uint8_t data);
+    int sendTx();
+    void sendTxLogged();
+    QString frameLine(int written) const;
+
+    // --- the exchange ---
+    void ComPort1RxChar(int count);
+    bool Wait_Reply();
+    bool WriteByte();
 
     void processMessages();
     void setInTransfer(bool on);

@@ -68,7 +68,7 @@ bool Session::writeFromFile(const QString& name) {
     emit progressChanged(0);
     // A click on Break that came too late to end the write is used up with it.
     setBreakRequest(false);
-    if (!verifyAfterWrite)
+    if (!opt_.verifyAfterWrite)
         return true;
     return verifyFile(name);
 }

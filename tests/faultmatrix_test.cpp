@@ -8,6 +8,7 @@
 
 #include "engine/session.h"
 #include "transfer_fixture.h"
+#include "support/sessionprobe.h"
 
 namespace {
 
@@ -69,9 +70,9 @@ class FaultMatrix : public TransferTest, public ::testing::WithParamInterface<st
 protected:
     void SetUp() override {
         TransferTest::SetUp();
-        form->engine->verifyAfterWrite = true;
-        form->engine->waitBoundMs = 300;  // a lost reply is given up on soon
-        form->engine->streamQuietMs = 300;
+        tuneSession(*form->engine, [&](Session::Options& o) { o.verifyAfterWrite = true; });
+        tuneSession(*form->engine, [&](Session::Options& o) { o.waitBoundMs = 300; });  // a lost reply is given up on soon
+        tuneSession(*form->engine, [&](Session::Options& o) { o.streamQuietMs = 300; });
         useSize(kChip);
         image_ = fillChipRandomly(77).left(int(kChip));
         content_ = randomBytes(int(kChip), 78);
@@ -94,7 +95,7 @@ protected:
         case Op::Stream:
             asker.files = {out_};
             form->BtnReadInFile->click();
-            EXPECT_TRUE(runUntil([&] { return !form->engine->InReadFile; }, 10000)) << "the stream never ended";
+            EXPECT_TRUE(runUntil([&] { return !form->engine->inReadFile(); }, 10000)) << "the stream never ended";
             break;
         case Op::ReadBytes:
             asker.files = {out_};
@@ -215,10 +216,10 @@ TEST_P(FaultMatrix, NothingFalseNothingStuckAndTheNextRunWorks) {
     // Whatever the fault left under way (a flood runs to its end) arrives and is shown.
     QElapsedTimer quiet;
     quiet.start();
-    for (uint32_t seen = form->engine->CountRx; quiet.elapsed() < 300 && t.elapsed() < 120000;) {
+    for (uint32_t seen = form->engine->countRx(); quiet.elapsed() < 300 && t.elapsed() < 120000;) {
         settle(20);
-        if (form->engine->CountRx != seen) {
-            seen = form->engine->CountRx;
+        if (form->engine->countRx() != seen) {
+            seen = form->engine->countRx();
             quiet.restart();
         }
     }

@@ -17,6 +17,7 @@
 #include "platform/gui/tcomled.h"
 #include "platform/core/tcomport.h"
 #include "support/formfixture.h"
+#include "support/sessionprobe.h"
 
 namespace {
 
@@ -99,8 +100,8 @@ TEST_F(MainWindow, ControlsKeepTheirAnchorsWhenResized) {
 }
 
 TEST_F(MainWindow, TimerShowsTheCountersAndDoubleClicksResetThem) {
-    form->engine->CountByte = 150;
-    form->engine->CountRx = 7;
+    SessionProbe(form->engine).CountByte() = 150;
+    SessionProbe(form->engine).CountRx() = 7;
     QSignalSpy tick(form->Timer1, &QTimer::timeout);
     ASSERT_TRUE(tick.wait(2000));
     EXPECT_EQ(form->LbCountTxByte->text(), QStringLiteral("150"));

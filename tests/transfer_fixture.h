@@ -67,7 +67,7 @@ protected:
         form->ComboBox1->setCurrentIndex(i);
         form->ComboBox1Change();
         device->withEngine([size](chipsim::Engine& e) { e.setChipSize(size); });
-        ASSERT_EQ(form->engine->ChipSize, size);
+        ASSERT_EQ(form->engine->chipSize(), size);
         ASSERT_EQ(device->chipSize(), size);
     }
 

@@ -1,6 +1,7 @@
 // Writing a chip from a file, end to end against the simulated programmer.
 #include "engine/session.h"
 #include "transfer_fixture.h"
+#include "support/sessionprobe.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ TEST_P(TransferWrite, ChipHoldsTheFileAndTheLogCountsIt) {
     EXPECT_EQ(form->ProgressBar1->value(), 0);
     EXPECT_EQ(form->LabelFileName->text(), QStringLiteral("image.bin"));
     EXPECT_EQ(form->LabelFileName->toolTip(), path);
-    EXPECT_FALSE(form->engine->InTransfer);
+    EXPECT_FALSE(form->engine->inTransfer());
     EXPECT_TRUE(noneRefused());
     EXPECT_TRUE(asker.errors.isEmpty());
 
@@ -151,7 +152,7 @@ TEST_P(TransferWriteEarlyEnd, StopsAtTheBlockAndSaysWhy) {
         break;
     case Stop::NoReply:
         f.lostReply = {0, 4, 1};
-        form->engine->waitBoundMs = 500;
+        tuneSession(*form->engine, [&](Session::Options& o) { o.waitBoundMs = 500; });
         break;
     case Stop::BreakBetweenBlocks:
         // The click lands while the loop processes events between blocks: the next block
@@ -181,9 +182,9 @@ TEST_P(TransferWriteEarlyEnd, StopsAtTheBlockAndSaysWhy) {
         if (r.frame[1] == 2)
             EXPECT_EQ(r.frame, blocks[std::min<size_t>(n++, 2)]);
     EXPECT_FALSE(form->SpBtnBreak->isChecked());
-    EXPECT_FALSE(form->engine->InTransfer);
+    EXPECT_FALSE(form->engine->inTransfer());
     EXPECT_TRUE(noneRefused());
-    EXPECT_EQ(form->engine->CountByte, 16u);
+    EXPECT_EQ(form->engine->countByte(), 16u);
     EXPECT_EQ(form->ProgressBar1->value(), 16) << "the bar keeps what went in";
     EXPECT_EQ(form->LbCountTxByte->text(), QStringLiteral("16"));
     EXPECT_TRUE(asker.errors.isEmpty());
@@ -267,7 +268,7 @@ TEST_F(TransferWriteFrom, FileThatCannotBeOpenedIsAnErrorBoxAfterTheReset) {
     EXPECT_TRUE(asker.errors[0].startsWith(QStringLiteral("Cannot open ") + gone));
     EXPECT_EQ(codes(), std::vector<uint8_t>{255});
     EXPECT_EQ(form->LabelFileName->text(), QStringLiteral("gone.bin"));
-    EXPECT_FALSE(form->engine->InTransfer);
+    EXPECT_FALSE(form->engine->inTransfer());
     EXPECT_TRUE(noneRefused());
 }
 
@@ -299,8 +300,8 @@ TEST_F(TransferWriteLimit, DeviceRefusalPastTheLimitEndsTheWrite) {
     form->BtnWrFromFile->click();
     EXPECT_EQ(lastLine(), QStringLiteral("Сообщение: Превышено число байт >524288. Stop write. 524288 byte"));
     EXPECT_FALSE(logHasPrefix(QStringLiteral("Ok ")));
-    EXPECT_EQ(form->engine->CountByte, 524288u);
-    EXPECT_FALSE(form->engine->InTransfer);
+    EXPECT_EQ(form->engine->countByte(), 524288u);
+    EXPECT_FALSE(form->engine->inTransfer());
     EXPECT_EQ(chip(), image.left(524288));
     EXPECT_TRUE(asker.errors.isEmpty());
 }
