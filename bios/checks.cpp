@@ -8,6 +8,7 @@
 #include <QStatusBar>
 
 #include "bios/form1.h"
+#include "engine/images.h"
 #include "engine/ratemeter.h"
 #include "engine/session.h"
 #include "platform/core/errors.h"
@@ -130,7 +131,7 @@ void TForm1::CheckBoxReadTwiceClick() {
 void TForm1::BtnVerifyFileClick() {
     if (busy())
         return;
-    const QString name = asker_.openFileName(this, OpenDialog1InitialDir);
+    const QString name = asker_.openFileName(this, OpenDialog1InitialDir, imageFileFilters());
     if (name.isEmpty())
         return;
     engine->verifyFile(name);

@@ -103,6 +103,8 @@ public:
 
     // Where the open dialog starts.
     QString OpenDialog1InitialDir;
+    // Where the save dialog starts: the folder of the last file chosen in it.
+    QString SaveDialog1InitialDir;
 
     // --- handlers ---
     void FormCreate();
@@ -152,6 +154,8 @@ private:
     void showText(QLabel* label, const QString& text);
     void showBusy(bool busy);
     bool buildManualFrame(Frame& frame);
+    // The save dialog for a chip read, in the folder of the last file saved; empty: cancelled.
+    QString askSaveFileName();
 
     Asker& asker_;
     QString configDir_;

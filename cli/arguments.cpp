@@ -68,11 +68,12 @@ Parsed parseArguments(const QStringList& argv) {
     const QCommandLineOption size(QStringLiteral("size"), QString(), QStringLiteral("SIZE"));
     const QCommandLineOption quiet(QStringLiteral("quiet"));
     const QCommandLineOption noVerify(QStringLiteral("no-verify"));
+    const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("FORMAT"));
     const QCommandLineOption passes(QStringLiteral("passes"), QString(), QStringLiteral("N"));
     const QCommandLineOption hex(QStringLiteral("hex"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    p.addOptions({port, baud, size, quiet, noVerify, passes, hex, help, version});
+    p.addOptions({port, baud, size, quiet, noVerify, format, passes, hex, help, version});
     auto error = [&](const QString& text) {
         out.outcome = Parsed::Outcome::Error;
         out.error = text;
@@ -127,6 +128,16 @@ Parsed parseArguments(const QStringList& argv) {
         if (a.command != Command::Write)
             return error(QStringLiteral("--no-verify goes with write only"));
         a.verify = false;
+    }
+    if (p.isSet(format)) {
+        const auto f = imageFormatByName(p.value(format));
+        if (!f)
+            return error(QCoreApplication::translate("Arguments", "--format: not an image format (raw, ihex, srec): %1")
+                             .arg(p.value(format)));
+        if (a.command != Command::Read && a.command != Command::ReadBytes && a.command != Command::Write &&
+            a.command != Command::Verify)
+            return error(QCoreApplication::translate("Arguments", "--format goes with read, read-bytes, write and verify only"));
+        a.format = *f;
     }
     if (p.isSet(passes)) {
         if (a.command != Command::Read && a.command != Command::ReadBytes)
@@ -219,6 +230,10 @@ QString helpText(const QString& iniPath) {
         "  --size SIZE            chip size: 32K 64K 128K 256K 512K 1M 2M 4M (bits), or\n"
         "                         4096 .. 524288 bytes; default 4M\n"
         "  --no-verify            write: do not read the chip back\n"
+        "  --format FORMAT        the image file's format: raw, ihex (Intel HEX) or srec\n"
+        "                         (S-record); default: by the extension (.hex .ihx,\n"
+        "                         .s19 .s28 .s37 .srec .mot), else by the content when\n"
+        "                         reading, else raw\n"
         "  --passes N             read, read-bytes: read until two reads in a row agree,\n"
         "                         at most N reads (default 1); nothing is saved otherwise\n"
         "  --hex                  compare: the differing rows side by side, 16 bytes a\n"

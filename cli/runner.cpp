@@ -147,11 +147,20 @@ private:
     bool operate() {
         if (a_.sizeIndex)
             s_.selectChipSize(Session::kReadBufSize >> *a_.sizeIndex);
+        {
+            Session::Options o = s_.options();
+            o.imageFormat = a_.format;
+            s_.setOptions(o);
+        }
         if (a_.command == Command::Compare)
             return compare();
         // A file that cannot be saved costs no frame and no time on the chip.
         if (a_.command == Command::Read || a_.command == Command::ReadBytes)
             checkSaveTarget(a_.file);
+        // The image is checked before the first frame, the reset that brings the programmer in
+        // step included: a file that cannot go on the chip costs the chip nothing.
+        if (a_.command == Command::Write || a_.command == Command::Verify)
+            ::loadImage(a_.file, s_.chipSize(), a_.format);
         s_.ensureOpen();
         Session::Options o = s_.options();
         o.readPasses = a_.passes;

@@ -1,31 +1,12 @@
 // The checks of a chip against a file and against blank, and the checksum line of an image.
-#include <QFile>
-#include <QFileInfo>
-
 #include "engine/checksum.h"
 #include "engine/compare.h"
 #include "engine/session.h"
-#include "platform/core/errors.h"
-#include "platform/core/printable.h"
 
 namespace {
 
 QString bytes(qint64 n, const char* one, const char* many) {
     return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
-}
-
-// The whole image, read before the chip is: a file that cannot be read costs no chip read.
-QByteArray readImage(const QString& path, qint64 limit = -1) {
-    const QFileInfo info(path);
-    if (!info.isFile())
-        throw EInOutError(QStringLiteral("Cannot open %1: %2").arg(printableName(path), !info.exists() ? QStringLiteral("No such file or directory") : info.isDir() ? QStringLiteral("Is a directory") : QStringLiteral("Not a regular file")));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Cannot open %1: %2").arg(printableName(path), file.errorString()));
-    const QByteArray data = limit < 0 ? file.readAll() : file.read(limit);
-    if (file.error() != QFileDevice::NoError)
-        throw EInOutError(QStringLiteral("Cannot read %1: %2").arg(printableName(path), file.errorString()));
-    return data;
 }
 
 }  // namespace
@@ -42,7 +23,11 @@ bool Session::readChip() {
 
 bool Session::verifyFile(const QString& path) {
     lastReport_.clear();
-    const QByteArray file = readImage(path);
+    // The image, read before the chip is: a file that cannot be read, or does not fit, costs
+    // no chip read, and nothing larger than the chip is ever held.
+    const QByteArray file = loadImage(path, ChipSize, opt_.imageFormat).bytes;
+    if (file.size() < qint64(ChipSize))
+        log(tr("The image is %1 bytes, the chip %2: the rest of the chip is not compared").arg(file.size()).arg(ChipSize));
     // One operation from the file's reading to the verdict, as far as closing is concerned.
     BusyScope scope(*this);
     if (!readChip())
@@ -112,9 +97,3 @@ bool Session::blankCheck() {
 }
 
 void Session::logChecksum(const uint8_t* data, qint64 n) { log(checksumLine(data, size_t(n))); }
-
-// The bytes a write sent, from the file it sent them from.
-void Session::logFileChecksum(const QString& path, qint64 n) {
-    const QByteArray image = readImage(path, n);
-    logChecksum(reinterpret_cast<const uint8_t*>(image.constData()), image.size());
-}

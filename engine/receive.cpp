@@ -9,7 +9,6 @@
 #include "engine/session.h"
 #include "platform/core/errors.h"
 #include "platform/core/printable.h"
-#include "platform/core/savefile.h"
 #include "platform/core/tcomport.h"
 
 namespace {
@@ -152,7 +151,7 @@ void Session::streamLost() {
 void Session::saveReadBuf(const QString& name, uint32_t count) {
     // Kept first: a save that fails leaves the operator the image to save elsewhere.
     keepChipImage(ChipImage::From::Read, QString(), count);
-    saveFileAtomically(name, reinterpret_cast<const char*>(ReadBuf.data()), count);
+    saveImage(name, reinterpret_cast<const char*>(ReadBuf.data()), count, opt_.imageFormat);
     lastImage_.file = name;
     log(QStringLiteral("Save to File ") + printableName(name) + QStringLiteral(" Size ") + QString::number(count));
     logChecksum(ReadBuf.data(), count);

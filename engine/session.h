@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "engine/frame.h"
+#include "engine/images.h"
 #include "engine/ratemeter.h"
 
 class Line;
@@ -52,6 +53,9 @@ public:
         // says in the log that it waits for the programmer.
         int syncQuietMs = 150;
         int syncNoticeMs = 500;
+        // How image files are read and saved: Auto by the name's extension (and, reading, by
+        // the content), or the format the operator named.
+        ImageFormat imageFormat = ImageFormat::Auto;
     };
     const Options& options() const { return opt_; }
     void setOptions(const Options& options) { opt_ = options; }
@@ -263,7 +267,6 @@ private:
     // the checks
     bool readChip();
     void logChecksum(const uint8_t* data, qint64 n);
-    void logFileChecksum(const QString& path, qint64 n);
     bool streamUnsaved_ = false;  // a read ends in ReadBuf for a check, not in a file
     void keepChipImage(ChipImage::From from, const QString& file, uint32_t count, const QByteArray& against = {});
     ChipImage lastImage_;

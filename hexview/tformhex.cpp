@@ -73,18 +73,18 @@ TFormHex::TFormHex(Asker& asker, QWidget* parent) : QMainWindow(parent), asker_(
     action(ActChip, "ActChip", tr("Chip image"), tr("Show the last image read from the chip"),
            QKeySequence(Qt::CTRL | Qt::Key_L), [this] { showChipImage(); });
     action(ActOpen, "ActOpen", tr("Open file"), tr("Show a file's image"), QKeySequence::Open, [this] {
-        const QString path = asker_.openFileName(this, dir_);
+        const QString path = asker_.openFileName(this, dir_, QString());
         if (!path.isEmpty())
             openFile(path);
     });
     action(ActCompare, "ActCompare", tr("Compare with file"), tr("Mark the bytes that differ from a file"),
            QKeySequence(Qt::CTRL | Qt::Key_D), [this] {
-               const QString path = asker_.openFileName(this, dir_);
+               const QString path = asker_.openFileName(this, dir_, QString());
                if (!path.isEmpty())
                    compareWithFile(path);
            });
     action(ActSave, "ActSave", tr("Save image"), tr("Save the image shown to a file"), QKeySequence::Save, [this] {
-        const QString path = asker_.saveFileName(this, dir_);
+        const QString path = asker_.saveFileName(this, dir_, QString());
         if (!path.isEmpty())
             saveImage(path);
     });

@@ -16,23 +16,29 @@ struct ImageCase {
 
 class ImageSizes : public TransferTest, public ::testing::WithParamInterface<ImageCase> {};
 
-// Every length writes exactly its bytes, the last short block filled with 0xFF; past the
-// device's 524288 bytes the device's refusal ends the write, never an "Ok".
+// Every length writes exactly its bytes, the last short block filled with 0xFF; an empty file
+// and one past the chip's 524288 bytes are refused before the first frame, never an "Ok".
 TEST_P(ImageSizes, WritesExactlyTheFileOrSaysWhyNot) {
     const int n = GetParam().size;
     device->fill(0xFF);
     const QByteArray content = randomBytes(n, unsigned(n) + 1);
-    asker.files = {writeFile(QStringLiteral("image.bin"), content)};
+    const QString path = writeFile(QStringLiteral("image.bin"), content);
+    asker.files = {path};
     form->Memo1->clear();
     form->BtnWrFromFile->click();
     EXPECT_TRUE(noneRefused());
-    EXPECT_TRUE(asker.errors.isEmpty()) << asker.errors.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(ownLines().value(0), QStringLiteral("Size %1").arg(n));
-    if (n > 524288) {
-        EXPECT_FALSE(logHasPrefix(QStringLiteral("Ok ")));
-        EXPECT_EQ(lastLine(), QStringLiteral("Сообщение: Превышено число байт >524288. Stop write. 524288 byte"));
+    if (n == 0 || n > 524288) {
+        EXPECT_EQ(asker.errors, QStringList{n == 0 ? path + QStringLiteral(" is empty.")
+                                                   : path + QStringLiteral(" is larger than the chip: %1 bytes, "
+                                                                           "the chip 524288.").arg(n)});
+        EXPECT_EQ(asker.details, QStringList{QStringLiteral("Nothing was sent to the programmer.")});
+        EXPECT_TRUE(mainLog().isEmpty());
+        EXPECT_TRUE(codes().empty()) << "no frame went out";
+        EXPECT_EQ(chip(), QByteArray(524288, char(0xFF)));
         return;
     }
+    EXPECT_TRUE(asker.errors.isEmpty()) << asker.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ownLines().value(0), QStringLiteral("Size %1").arg(n));
     EXPECT_EQ(lastLine(), QStringLiteral("Ok %1 Byte  %2 bit").arg(n).arg(qint64(n) * 8));
     const QByteArray chipNow = chip();
     EXPECT_EQ(chipNow.left(n), content);
@@ -74,7 +80,7 @@ TEST_F(ImageKinds, WhatIsNoImageIsRefusedWithItsReason) {
         settle(50);
         ASSERT_EQ(asker.errors.size(), 1) << c.path.toStdString();
         EXPECT_EQ(asker.errors[0], QStringLiteral("Cannot open %1: %2.").arg(c.path, c.reason));
-        EXPECT_EQ(received().size(), before + 1) << "only the reset went out";
+        EXPECT_EQ(received().size(), before) << "the image is read before the first frame";
         EXPECT_TRUE(noneRefused());
     }
     if (geteuid() == 0)

@@ -27,6 +27,7 @@
 
 #include "chipflash_version.h"
 #include "engine/checksum.h"
+#include "engine/images.h"
 #include "platform/core/errors.h"
 #include "platform/core/serialline.h"
 #include "platform/core/tcomport.h"
@@ -227,8 +228,9 @@ std::vector<Case> cases() {
         {"send_read_frame", {QStringLiteral("send"), QStringLiteral("4"), QStringLiteral("16")}, {}, false, 0,
          {frameLine(4, 0x10, 0), QStringLiteral("Read byte 65   [0x41]   [A]")}, {4}},
         {"write_no_verify", {QStringLiteral("write"), QStringLiteral("--no-verify"), FILE}, QByteArray(8, '\0'), false, 0,
-         {QStringLiteral("Receive Break B"), QStringLiteral("Size 8"), QStringLiteral("Ok 8 Byte  64 bit"),
-          checksumOf(QByteArray(8, '\0'))},
+         {QStringLiteral("Receive Break B"), QStringLiteral("Size 8"),
+          QStringLiteral("The image is 8 bytes, the chip 524288: the rest of the chip is left as it is"),
+          QStringLiteral("Ok 8 Byte  64 bit"), checksumOf(QByteArray(8, '\0'))},
          {255, 2}, [](QByteArray& c) { c.replace(0, 8, QByteArray(8, '\0')); }},
     };
 }
@@ -322,6 +324,86 @@ TEST_P(CliWrite, FourMbitImageIsVerifiedAfterTheWrite) {
 
 INSTANTIATE_TEST_SUITE_P(Cli, CliWrite, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "OverOldData" : "OnAnErasedChip"); });
+
+// --- image files: raw, Intel HEX, S-record ---
+
+// A chip saved in a text format and written again to an erased chip gives the same chip;
+// the text file is what other tools read.
+struct FormatCase {
+    const char* name;
+    QString file;
+    QStringList format;   // --format and its value, or none
+    QByteArray starts;    // how the saved file begins
+};
+
+class CliFormat : public Cli, public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(CliFormat, ReadSavesTheFormatAndWritingItBackGivesTheSameChip) {
+    const FormatCase& c = GetParam();
+    QByteArray original = randomBytes(8192, 61);
+    original.replace(0x1000, 0x800, QByteArray(0x800, char(0xFF)));  // erased bytes are saved too
+    setChip(original);
+    const QStringList size{QStringLiteral("--size"), QStringLiteral("64K")};
+    for (const char* read : {"read", "read-bytes"}) {
+        const Result r = run(onPort(size + c.format + QStringList{QLatin1String(read), c.file}));
+        ASSERT_EQ(r.exit, 0) << read << r.err.toStdString();
+        EXPECT_EQ(r.out.value(r.out.size() - 2), QStringLiteral("Save to File %1 Size 8192").arg(c.file));
+        const QByteArray saved = readFile(path(c.file));
+        EXPECT_TRUE(saved.startsWith(c.starts)) << read << ": " << saved.left(20).toStdString();
+        EXPECT_EQ(loadImage(path(c.file), 8192, c.format.isEmpty() ? ImageFormat::Auto : *imageFormatByName(c.format[1])).bytes,
+                  original)
+            << read;
+    }
+    EXPECT_EQ(filesLeft(), QStringList{c.file});
+
+    setChip(QByteArray(8192, char(0xFF)));
+    const Result w = run(onPort(size + c.format + QStringList{QStringLiteral("write"), c.file}));
+    EXPECT_EQ(w.exit, 0) << w.err.toStdString();
+    EXPECT_EQ(chip(), original);
+    EXPECT_TRUE(w.out.contains(QStringLiteral("Size 8192")));
+    EXPECT_EQ(w.out.last(), QStringLiteral("Verify OK 8192 byte"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliFormat,
+    ::testing::Values(FormatCase{"IntelHexByExtension", QStringLiteral("chip.hex"), {}, ":020000040000FA\n:10000000"},
+                      FormatCase{"SRecordByExtension", QStringLiteral("chip.s28"), {}, "S00B0000636869702E733238"},
+                      FormatCase{"IntelHexAsked", QStringLiteral("chip.img"), {QStringLiteral("--format"), QStringLiteral("ihex")},
+                                 ":020000040000FA\n"},
+                      FormatCase{"SRecordAsked", QStringLiteral("chip.dump"), {QStringLiteral("--format"), QStringLiteral("srec")},
+                                 "S00C0000636869702E64756D70"},
+                      FormatCase{"RawAskedOverTheExtension", QStringLiteral("chip.hex"),
+                                 {QStringLiteral("--format"), QStringLiteral("raw")}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What cannot go on the chip is refused before the first frame, and the exit status says so.
+TEST_F(Cli, AnImageThatDoesNotFitIsRefusedBeforeAnyFrame) {
+    const QByteArray before = randomBytes(8192, 62);
+    setChip(before);
+    writeFile(QStringLiteral("big.bin"), QByteArray(8193, 'x'));
+    writeFile(QStringLiteral("empty.bin"), QByteArray());
+    writeFile(QStringLiteral("past.hex"), ":0400000001020304F2\n:0120000001DE\n:00000001FF\n");
+    writeFile(QStringLiteral("bad.s19"), "S107000001020304EF\nS9030000FC\n");
+    const struct {
+        const char* file;
+        QString error;
+    } cases[] = {
+        {"big.bin", QStringLiteral("big.bin is larger than the chip: 8193 bytes, the chip 8192")},
+        {"empty.bin", QStringLiteral("empty.bin is empty")},
+        {"past.hex", QStringLiteral("Cannot read past.hex: line 2: the record at 0x002000 lies beyond the chip (8192 bytes)")},
+        {"bad.s19", QStringLiteral("Cannot read bad.s19: line 1: bad checksum")},
+    };
+    for (const auto& c : cases)
+        for (const char* command : {"write", "verify"}) {
+            const Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QLatin1String(command),
+                                         QLatin1String(c.file)}));
+            EXPECT_EQ(r.exit, 1) << command << " " << c.file;
+            EXPECT_EQ(r.err, QStringLiteral("chipflash-cli: %1\n  Nothing was sent to the programmer.\n").arg(c.error))
+                << command;
+        }
+    EXPECT_TRUE(codes().empty()) << "no frame went out";
+    EXPECT_EQ(chip(), before);
+}
 
 // --- a failed verify says where and why; compare says the same of any two images ---
 
@@ -1086,6 +1168,8 @@ TEST_F(Cli, BadArgumentsExit2BeforeTheDeviceHearsAnything) {
          QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"),
          QStringLiteral("10")},
         {QStringLiteral("send"), QStringLiteral("0x100")},
+        {QStringLiteral("--format"), QStringLiteral("hex"), QStringLiteral("read"), QStringLiteral("a.hex")},
+        {QStringLiteral("--format"), QStringLiteral("ihex"), QStringLiteral("erase")},
         {QStringLiteral("compare"), QStringLiteral("a.bin")},
         {QStringLiteral("compare"), QStringLiteral("chip"), QStringLiteral("chip")},
         {QStringLiteral("--hex"), QStringLiteral("verify"), QStringLiteral("a.bin")},
@@ -1112,7 +1196,7 @@ TEST_F(Cli, HelpNamesEveryCommandAndOptionAndVersionSaysWhich) {
     for (const char* word : {"read FILE", "read-bytes FILE", "write FILE", "verify FILE", "blank-check", "erase ",
                              "erase-sector ADDR", "read-byte ADDR", "write-byte ADDR VALUE", "set-size", "send B1",
                              "compare A B", "--port", "--baud", "--size", "--no-verify", "--passes N", "--hex",
-                             "--quiet", "--help", "--version",
+                             "--format", "raw", "ihex", "srec", "--quiet", "--help", "--version",
                              "comport.ini"})
         EXPECT_TRUE(text.contains(QLatin1String(word))) << word;
     // The project's version, the one the window and the package carry.

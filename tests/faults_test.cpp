@@ -121,7 +121,7 @@ TEST_F(Faults, AFifoIsNoImageToWrite) {
     ASSERT_EQ(asker.errors.size(), 1);
     EXPECT_EQ(asker.errors[0], QStringLiteral("Cannot open %1: Not a regular file.").arg(fifo));
     EXPECT_TRUE(noneRefused());
-    EXPECT_EQ(codes(), std::vector<uint8_t>{255});
+    EXPECT_EQ(codes(), std::vector<uint8_t>{}) << "the image is read before the first frame";
 }
 
 // A full disk: the error says so in the system's words, and the earlier file is intact.
