@@ -11,8 +11,7 @@
 bool Session::Wait_Reply() {
     BusyScope scope(*this, true);
     RxCh = '_';
-    replyLen_ = 0;  // a wait takes only what arrives after it began
-    replyGap_.stop();
+    dropPartialReply();  // a wait takes only what arrives after it began
     // The wait sleeps in the event loop until something comes (a batch, a click, a timer);
     // waitWake_ is what wakes it at the bound when nothing else does. It stays armed from one
     // wait to the next (a frame's wait is over in a millisecond, and arming a timer anew for

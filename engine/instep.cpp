@@ -15,7 +15,7 @@ namespace {
 constexpr int kBatchMax = 1025;
 }
 
-void Session::answerMayBeOwed() { repliesOwed_ = std::max(repliesOwed_, 1); }
+void Session::answerMayBeOwed() { replies_.mayBeOwed(); }
 
 // Bytes that came while nobody was waiting for them: shown in the traffic log, then dropped.
 // A reset's answer among them still counts as come.
@@ -31,8 +31,7 @@ void Session::discardInput() {
         emit trafficLine(::trafficLine(batch, n));
         scanForResetAnswer(batch, n);
     }
-    replyLen_ = 0;
-    replyGap_.stop();
+    dropPartialReply();
 }
 
 // The reset's answer is looked for byte by byte, not as three-byte replies: what comes before
@@ -83,9 +82,8 @@ bool Session::inStep(int boundMs) {
     for (;;) {
         const bool answered = resetAnswered_ && resetsOwed_ == 0 && sinceResetAnswer_ <= 1;
         if (answered && syncLastByte_.elapsed() >= opt_.syncQuietMs) {
-            repliesOwed_ = 0;
-            replyLen_ = 0;
-            replyGap_.stop();
+            replies_.inStep();
+            dropPartialReply();
             return true;
         }
         if (breakDown_) {

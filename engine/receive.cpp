@@ -51,25 +51,13 @@ void Session::handleBatch(const uint8_t* batch, int count) {
     assembleReply(batch, count);
 }
 
-int Session::replyGapMs() const {
-    // A reply's bytes follow each other within a byte time or so; allow a few, plus what a
-    // USB adapter's latency timer (16 ms by default) and a loaded machine's scheduler may add
-    // between two batches. Taking a reply short too early would put the rest of it in front
-    // of the next one.
-    const qint64 bps = std::max(ComPort1->settings().bitsPerSecond(), 1);
-    return 50 + int((4 * 10 * 1000 + bps - 1) / bps);
-}
-
 void Session::assembleReply(const uint8_t* batch, int count) {
-    for (int i = 0; i < count; ++i) {
-        reply_[replyLen_++] = batch[i];
-        if (replyLen_ < 3)
-            continue;
-        replyLen_ = 0;  // the gap timer, if it runs, finds nothing to cut short
-        replyComplete(reply_[0], reply_[1], reply_[2]);
+    int used = 0;
+    if (const auto reply = replies_.feed(batch, count, clock_.elapsed(), &used)) {
+        replyComplete(*reply);
         // The answer that starts the chip stream may share its batch with the first chip bytes.
         if (streamAnswered_)
-            streamStash_.append(reinterpret_cast<const char*>(batch + i + 1), count - i - 1);
+            streamStash_.append(reinterpret_cast<const char*>(batch + used), count - used);
         // Anything else after a whole reply is shown in the traffic log only.
         return;
     }
@@ -77,31 +65,25 @@ void Session::assembleReply(const uint8_t* batch, int count) {
     // is, its missing bytes read as 0. The timer is armed once and, when it runs out, looks
     // at the time since the last batch: a paced reply comes in two or three batches a frame,
     // and a timer started and stopped for each is work on every frame.
-    if (replyLen_ > 0) {
-        replyGapSince_.start();
-        if (!replyGap_.isActive())
-            replyGap_.start(replyGapMs());
+    if (replies_.pending() && !replyGap_.isActive()) {
+        replies_.setBitsPerSecond(ComPort1->settings().bitsPerSecond());
+        replyGap_.start(replies_.gapMs());
     }
 }
 
 void Session::replyGapElapsed() {
-    if (replyLen_ == 0)
+    if (!replies_.pending())
         return;
-    const qint64 left = replyGapMs() - replyGapSince_.elapsed();
-    if (left > 0) {
-        replyGap_.start(int(left));
-        return;
-    }
-    for (int i = replyLen_; i < 3; ++i)
-        reply_[i] = 0;
-    replyLen_ = 0;
-    replyComplete(reply_[0], reply_[1], reply_[2], false);
+    replies_.setBitsPerSecond(ComPort1->settings().bitsPerSecond());
+    const qint64 now = clock_.elapsed();
+    if (const auto reply = replies_.cutIfDue(now))
+        replyComplete(*reply);
+    else
+        replyGap_.start(int(replies_.msUntilCut(now)));
 }
 
-void Session::replyComplete(uint8_t first, uint8_t second, uint8_t third, bool whole) {
-    // A reply cut short may be the front of one whose rest is still coming: it pays off nothing.
-    if (whole && repliesOwed_ > 0)
-        --repliesOwed_;
+void Session::replyComplete(const Replies::Reply& reply) {
+    const uint8_t first = reply.first, second = reply.second, third = reply.third;
     RxCh = first;
     RxSub_ = second;
     if (InTransfer) {
@@ -143,7 +125,7 @@ void Session::streamLost() {
         return;
     setInReadFile(false);
     // Whatever the device still sends of it is no answer to the next frame.
-    repliesOwed_ = std::max(repliesOwed_, 1);
+    replies_.mayBeOwed();
     log(QStringLiteral("Нет связи ") + QString::number(CountByte) + QStringLiteral(" byte"));
 }
 

@@ -8,8 +8,7 @@
 bool Session::awaitReply(int ms) {
     BusyScope scope(*this, true);
     RxCh = '_';
-    replyLen_ = 0;
-    replyGap_.stop();
+    dropPartialReply();
     // The loop sleeps until something happens; the deadline is one of the things that can.
     bool late = false;
     QTimer deadline;

@@ -41,6 +41,7 @@ Session::Session(std::unique_ptr<Line> line, QObject* parent)
     connect(ComPort1, &TComPort::lost, this, &Session::portLost);
     waitWake_.setSingleShot(true);
     waitWake_.setTimerType(Qt::PreciseTimer);
+    clock_.start();
     replyGap_.setSingleShot(true);
     connect(&replyGap_, &QTimer::timeout, this, &Session::replyGapElapsed);
     streamQuiet_.setSingleShot(true);
@@ -85,7 +86,7 @@ int Session::sendTx() {
     const int written = ComPort1->write(Tx.data(), int(Tx.size()));
     // Every frame is owed an answer until one comes; a reset's answer is the point from which
     // replies are in step again.
-    ++repliesOwed_;
+    replies_.frameSent();
     if (isResetFrame(Tx))
         ++resetsOwed_;
     emit frameSent();
@@ -98,7 +99,7 @@ bool Session::busy() const { return busyDepth_ > 0 || InTransfer || InReadFile; 
 
 void Session::setInTransfer(bool on) {
     if (InTransfer != on)
-        replyLen_ = 0;
+        replies_.drop();
     InTransfer = on;
     updateBusy();
 }
@@ -186,4 +187,9 @@ void Session::resetCounters(int which) {
         CountByte = 0;
     if (which & ReceiveCount)
         CountRx = 0;
+}
+
+void Session::dropPartialReply() {
+    replies_.drop();
+    replyGap_.stop();
 }

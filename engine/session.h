@@ -17,6 +17,7 @@
 #include "engine/frame.h"
 #include "engine/images.h"
 #include "engine/ratemeter.h"
+#include "engine/replies.h"
 
 class Line;
 class TComPort;
@@ -92,7 +93,7 @@ public:
     // Something may still answer a frame sent before: a front end that starts fresh (the
     // command line) cannot know, and says so before its first operation.
     void answerMayBeOwed();
-    bool answerOwed() const { return repliesOwed_ > 0 || resetsOwed_ > 0; }
+    bool answerOwed() const { return replies_.owed() > 0 || resetsOwed_ > 0; }
 
     // --- operations; each throws the component's or the file system's error ---
     // The three transfers; the file has been chosen by the front end.
@@ -225,9 +226,9 @@ private:
     void handleBatch(const uint8_t* batch, int count);
     void takeStreamData(const uint8_t* data, int count);
     void assembleReply(const uint8_t* batch, int count);
-    int replyGapMs() const;
     void replyGapElapsed();
-    void replyComplete(uint8_t first, uint8_t second, uint8_t third, bool whole = true);
+    void replyComplete(const Replies::Reply& reply);
+    void dropPartialReply();
     // in step (instep.cpp)
     void discardInput();
     void scanForResetAnswer(const uint8_t* bytes, int count);
@@ -245,18 +246,15 @@ private:
     bool streamOnAnswer_ = false;  // the answer awaited starts the chip stream
     bool streamAnswered_ = false;  // it came: what follows in this wait is chip data
     QByteArray streamStash_;       // that chip data, kept until the wait has ended well
-    uint8_t reply_[3] = {};
-    int replyLen_ = 0;
+    Replies replies_;        // the reply being put together, and the answers owed
+    QElapsedTimer clock_;    // the time the reply and stream pauses are measured in
     uint8_t RxSub_ = 0;      // second byte of the latest reply
     QTimer waitWake_;        // wakes a wait for a reply at its bound
     QTimer replyGap_;        // a reply cut short is taken as it is when this runs out
-    QElapsedTimer replyGapSince_;  // since the last batch of a reply not yet whole
     QTimer streamQuiet_;     // runs out when the stream has stopped coming
     bool shownBusy_ = false;  // what busyChanged said last
-    // Answers the device may still owe: one for every frame sent, less every whole reply
-    // taken; and the resets among them, whose "O","B" marks the point after which every reply
-    // is the next frame's.
-    int repliesOwed_ = 0;
+    // The resets among the answers owed, whose "O","B" marks the point after which every
+    // reply is the next frame's.
     int resetsOwed_ = 0;
     bool syncing_ = false;      // getting in step: every byte is scanned, none is a reply
     uint8_t syncPrev_ = 0;      // the byte before, as "O","B" may be split between batches
