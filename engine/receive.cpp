@@ -41,8 +41,8 @@ void Session::handleBatch(const uint8_t* batch, int count) {
         takeStreamData(batch, count);
         return;
     }
-    if (streamAnswered_) {
-        streamStash_.append(reinterpret_cast<const char*>(batch), count);
+    if (stream_.answered()) {
+        stream_.keep(batch, count);
         return;
     }
     // A reset's answer is counted wherever it stands in the batch: one that shares a batch
@@ -56,8 +56,7 @@ void Session::assembleReply(const uint8_t* batch, int count) {
     if (const auto reply = replies_.feed(batch, count, clock_.elapsed(), &used)) {
         replyComplete(*reply);
         // The answer that starts the chip stream may share its batch with the first chip bytes.
-        if (streamAnswered_)
-            streamStash_.append(reinterpret_cast<const char*>(batch + used), count - used);
+        stream_.keep(batch + used, count - used);
         // Anything else after a whole reply is shown in the traffic log only.
         return;
     }
@@ -92,31 +91,31 @@ void Session::replyComplete(const Replies::Reply& reply) {
     }
     if (auto line = decodeReply(first, second, third))
         log(*line);
-    // Only the device's acknowledgment of the read starts the stream: an answer to an earlier
-    // reset ("O","B") that arrives now is no answer to it.
-    if (streamOnAnswer_ && first == 'O' && second == 'O') {
-        streamOnAnswer_ = false;
-        streamAnswered_ = true;
-    }
+    stream_.reply(first, second);
 }
 
 void Session::takeStreamData(const uint8_t* data, int count) {
-    if (count <= 0)
-        return;
-    streamQuiet_.start(opt_.streamQuietMs);
-    // The image is the chip and nothing more: bytes past the chip's size (a device that runs on,
-    // a size chosen smaller meanwhile) are shown in the traffic log only, not stored or counted.
-    const uint32_t end = std::min<uint32_t>(ChipSize, uint32_t(ReadBuf.size()));
-    const uint32_t room = CountByte < end ? end - CountByte : 0;
-    const uint32_t take = std::min<uint32_t>(uint32_t(count), room);
-    std::memcpy(ReadBuf.data() + CountByte, data, take);
-    CountByte += take;
-    if (CountByte < ChipSize)
+    // The quiet timer is armed once and, when it runs out, looks at the time since the last
+    // batch: a stream comes in thousands of batches, and a timer started again for each is
+    // work on every one.
+    if (count > 0 && !streamQuiet_.isActive())
+        streamQuiet_.start(stream_.quietMs());
+    if (!stream_.take(data, count, ChipSize, clock_.elapsed()))
         return;
     setInReadFile(false);
     if (!streamUnsaved_)
         saveReadBuf(SaveDialog1FileName, CountByte);
     streamSaved_ = true;
+}
+
+void Session::streamQuietElapsed() {
+    if (!InReadFile)
+        return;
+    const qint64 left = stream_.msUntilStopped(clock_.elapsed());
+    if (left > 0)
+        streamQuiet_.start(int(left));
+    else
+        streamLost();
 }
 
 // The stream stopped coming, or the device went away under it: nothing is saved.

@@ -47,7 +47,8 @@ Session::Session(std::unique_ptr<Line> line, QObject* parent)
     streamQuiet_.setSingleShot(true);
     // A coarse timer may run out 5% early: a 2.85 s gap would end a 3 s stream.
     streamQuiet_.setTimerType(Qt::PreciseTimer);
-    connect(&streamQuiet_, &QTimer::timeout, this, &Session::streamLost);
+    connect(&streamQuiet_, &QTimer::timeout, this, &Session::streamQuietElapsed);
+    stream_.setQuietMs(opt_.streamQuietMs);
 }
 
 // The device went away (unplugged, hung up) and the port has closed. A wait ends on its own
@@ -180,6 +181,11 @@ void Session::sendManualFrame(const Frame& frame) {
     ensureOpen();
     Tx = frame;
     sendTxLogged();
+}
+
+void Session::setOptions(const Options& options) {
+    opt_ = options;
+    stream_.setQuietMs(opt_.streamQuietMs);
 }
 
 void Session::resetCounters(int which) {

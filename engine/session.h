@@ -18,6 +18,7 @@
 #include "engine/images.h"
 #include "engine/ratemeter.h"
 #include "engine/replies.h"
+#include "engine/stream.h"
 
 class Line;
 class TComPort;
@@ -59,7 +60,7 @@ public:
         ImageFormat imageFormat = ImageFormat::Auto;
     };
     const Options& options() const { return opt_; }
-    void setOptions(const Options& options) { opt_ = options; }
+    void setOptions(const Options& options);
 
     // The port, for what a front end rightly does with it: its settings, opening and closing it
     // on the operator's word, showing whether it is connected.
@@ -202,6 +203,7 @@ private:
     // Where a chip read is saved: the save dialog's file name as it stands when the read ends.
     QString SaveDialog1FileName;
     Options opt_;
+    ChipStream stream_{ReadBuf, CountByte};  // the chip stream, from its answer to its end
 
     // --- frame ---
     void clsTx();
@@ -232,6 +234,7 @@ private:
     // in step (instep.cpp)
     void discardInput();
     void scanForResetAnswer(const uint8_t* bytes, int count);
+    void streamQuietElapsed();
     void streamLost();
     void portLost();
     void saveReadBuf(const QString& name, uint32_t count);
@@ -243,9 +246,6 @@ private:
     bool streamSaved_ = false;  // how the last stream ended
     int busyDepth_ = 0;    // operations and waits running
     int waitDepth_ = 0;    // waits running
-    bool streamOnAnswer_ = false;  // the answer awaited starts the chip stream
-    bool streamAnswered_ = false;  // it came: what follows in this wait is chip data
-    QByteArray streamStash_;       // that chip data, kept until the wait has ended well
     Replies replies_;        // the reply being put together, and the answers owed
     QElapsedTimer clock_;    // the time the reply and stream pauses are measured in
     uint8_t RxSub_ = 0;      // second byte of the latest reply
