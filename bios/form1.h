@@ -1,5 +1,7 @@
 #pragma once
-// The main window and the state every chip operation shares. One class, one .cpp per operation.
+// The main window: its controls and the handlers bound to them. It asks the operator and hands
+// each chip operation to the session (engine/session.h), which holds the state they share, and
+// shows what the session reports. The handlers live in one .cpp per group of controls.
 #include <cstdint>
 #include <memory>
 
@@ -50,7 +52,7 @@ public:
     ~TForm1() override;
 
     // The traffic log window, created after this one.
-    void setFormLog(TFormLog* log) { FormLog = log; }
+    void setFormLog(TFormLog* log);
 
     // --- controls ---
     TMemo* Memo1;
@@ -149,9 +151,12 @@ private:
     void connectSession();
 
     void log(const QString& line);
+    // Saves a log to the file the operator chooses, whole or not at all.
+    void saveLog(const TMemo* memo, QWidget* window);
     void setProgressMax(uint32_t max);
     void setProgress(uint32_t pos);
     void showText(QLabel* label, const QString& text);
+    void fitPanel(QLabel* panel);
     void showBusy(bool busy);
     bool buildManualFrame(Frame& frame);
     // The save dialog for a chip read, in the folder of the last file saved; empty: cancelled.

@@ -43,7 +43,3 @@ struct Parsed {
 Parsed parseArguments(const QStringList& argv);
 // iniPath: where the line settings are read from.
 QString helpText(const QString& iniPath);
-
-// "32K" .. "4M" (Kbit, Mbit; case does not matter, "bit" may follow) or the size in bytes: the
-// index in the window's size list, or none for any other size.
-std::optional<int> chipSizeIndex(const QString& text);

@@ -9,6 +9,7 @@
 #include "cli/console.h"
 #include "cli/interrupt.h"
 #include "engine/compare.h"
+#include "engine/images.h"
 #include "engine/portsettings.h"
 #include "engine/ratemeter.h"
 #include "engine/session.h"
@@ -25,21 +26,6 @@ constexpr int kEraseReplyMs = 120000;
 
 QString tr(const char* text) { return QCoreApplication::translate("Compare", text); }
 
-// An image file as it is, raw, read whole before the chip is: a file that cannot be read costs
-// no chip read.
-QByteArray loadImage(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.isFile())
-        throw EInOutError(QStringLiteral("Cannot open %1: %2").arg(path, !info.exists() ? QStringLiteral("No such file or directory") : info.isDir() ? QStringLiteral("Is a directory") : QStringLiteral("Not a regular file")));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EInOutError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    return data;
-}
-
 std::span<const uint8_t> bytesOf(const QByteArray& a) {
     return {reinterpret_cast<const uint8_t*>(a.constData()), size_t(a.size())};
 }
@@ -55,6 +41,13 @@ QString hexRowSide(const Comparison& cmp, const QByteArray& image, uint32_t row)
             s += QStringLiteral("   ");
     }
     return s;
+}
+
+QString text(const char* source) { return QCoreApplication::translate("Cli", source); }
+
+// How the session's line of a read reply begins, in the language it speaks.
+QString readBytePrefix() {
+    return QCoreApplication::translate("Session", "Read byte %1   [0x%2]   [%3]").section(QLatin1String("%1"), 0, 0);
 }
 
 QString replyText(uint8_t first, uint8_t second) {
@@ -75,7 +68,7 @@ public:
             last_ = line;
             if (!a_.quiet)
                 c_.out(line);
-            else if (a_.command == Command::ReadByte && line.startsWith(QLatin1String("Read byte ")))
+            else if (a_.command == Command::ReadByte && line.startsWith(readBytePrefix()))
                 c_.out(line);  // the command's answer, not chatter
         });
         QObject::connect(&s_, &Session::receiveError, &context_,
@@ -114,7 +107,7 @@ public:
         if (outLost)
             error(QCoreApplication::translate("chipflash-cli", "standard output: %1").arg(c_.outError()));
         if (interrupt_->happened()) {
-            error(resetSent_ ? QStringLiteral("interrupted; the programmer was sent the reset frame")
+            error(resetSent_ ? text("interrupted; the programmer was sent the reset frame")
                              : QCoreApplication::translate("chipflash-cli", "interrupted"));
             return 1;
         }
@@ -214,7 +207,7 @@ private:
         const bool chipFirst = a_.file == kChipSide, chipSecond = a_.file2 == kChipSide;
         const QString nameA = chipSecond ? a_.file2 : a_.file, nameB = chipSecond ? a_.file : a_.file2;
         const bool withChip = chipFirst || chipSecond;
-        const QByteArray b = loadImage(nameB);
+        const QByteArray b = ::loadImage(nameB, s_.chipSize(), a_.format).bytes;
         QByteArray a;
         if (withChip) {
             s_.ensureOpen();
@@ -222,7 +215,7 @@ private:
                 return false;
             a = s_.lastChipImage().bytes;
         } else {
-            a = loadImage(nameA);
+            a = ::loadImage(nameA, s_.chipSize(), a_.format).bytes;
         }
         const Comparison cmp(bytesOf(a), bytesOf(b));
         QString line;
@@ -261,7 +254,7 @@ private:
             return noReply(ms);
         const bool good = first ? s_.rxCh() == first && s_.replySecond() == second : s_.rxCh() != 'E';
         if (!good)
-            error(QStringLiteral("the programmer answered \"%1\"").arg(replyText(s_.rxCh(), s_.replySecond())));
+            error(text("the programmer answered \"%1\"").arg(replyText(s_.rxCh(), s_.replySecond())));
         return good;
     }
 
@@ -269,16 +262,16 @@ private:
         if (interrupt_->happened())
             return false;
         if (!s_.comPort().connected())
-            error(s_.comPort().settings().Port + QStringLiteral(": the programmer went away"));
+            error(text("%1: the programmer went away").arg(s_.comPort().settings().Port));
         else
-            error(QStringLiteral("no reply from the programmer within %1 s").arg(ms / 1000));
+            error(text("no reply from the programmer within %1 s").arg(ms / 1000));
         return false;
     }
 
     void showProgress(double rate, int left) {
         const uint32_t done = std::min(s_.countByte(), total_);
         const int percent = total_ ? int(uint64_t(done) * 100 / total_) : 0;
-        c_.progress(QStringLiteral("%1%  %2/%3 byte  %4").arg(percent, 3).arg(done).arg(total_).arg(rateText(rate, left)));
+        c_.progress(text("%1%  %2/%3 byte  %4").arg(percent, 3).arg(done).arg(total_).arg(rateText(rate, left)));
     }
 
     // The program's own message first, as the window's error box shows it; what the system

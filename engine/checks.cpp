@@ -1,4 +1,6 @@
 // The checks of a chip against a file and against blank, and the checksum line of an image.
+#include <QCoreApplication>
+
 #include "engine/checksum.h"
 #include "engine/compare.h"
 #include "engine/session.h"
@@ -6,7 +8,7 @@
 namespace {
 
 QString bytes(qint64 n, const char* one, const char* many) {
-    return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
+    return QString::number(n) + QLatin1Char(' ') + QCoreApplication::translate("Session", n == 1 ? one : many);
 }
 
 }  // namespace
@@ -37,16 +39,16 @@ bool Session::verifyFile(const QString& path) {
     const Comparison cmp(std::span(ReadBuf.data(), ChipSize), std::span(f, size_t(file.size())));
     QString line;
     if (const auto first = cmp.firstDifference())
-        line = QStringLiteral("Verify FAILED at %1: chip %2, file %3; %4")
+        line = tr("Verify FAILED at %1: chip %2, file %3; %4")
                    .arg(hexAddress(*first), hexByte(ReadBuf[*first]), hexByte(f[*first]),
-                        bytes(cmp.count(), "byte differs", "bytes differ"));
+                        bytes(cmp.count(), QT_TRANSLATE_NOOP("Session", "byte differs"), QT_TRANSLATE_NOOP("Session", "bytes differ")));
     if (file.size() > ChipSize) {
         // What lies past the chip's end can never be on it.
-        const QString sizes = QStringLiteral("the file has %1 byte, the chip %2").arg(file.size()).arg(ChipSize);
-        line = line.isEmpty() ? QStringLiteral("Verify FAILED: ") + sizes : line + QStringLiteral("; ") + sizes;
+        const QString sizes = tr("the file has %1 byte, the chip %2").arg(file.size()).arg(ChipSize);
+        line = line.isEmpty() ? tr("Verify FAILED: %1").arg(sizes) : line + QStringLiteral("; ") + sizes;
     }
     if (line.isEmpty()) {
-        lastReport_ = {QStringLiteral("Verify OK ") + QString::number(file.size()) + QStringLiteral(" byte")};
+        lastReport_ = {tr("Verify OK %1 byte").arg(file.size())};
         log(lastReport_.front());
         return true;
     }
@@ -87,12 +89,12 @@ bool Session::blankCheck() {
         ++used;
     }
     if (first < 0) {
-        log(QStringLiteral("Blank ") + QString::number(ChipSize) + QStringLiteral(" byte"));
+        log(tr("Blank %1 byte").arg(ChipSize));
         return true;
     }
-    log(QStringLiteral("Not blank at %1: %2; %3")
+    log(tr("Not blank at %1: %2; %3")
             .arg(hexAddress(uint32_t(first)), hexByte(ReadBuf[size_t(first)]),
-                 bytes(used, "byte not blank", "bytes not blank")));
+                 bytes(used, QT_TRANSLATE_NOOP("Session", "byte not blank"), QT_TRANSLATE_NOOP("Session", "bytes not blank"))));
     return false;
 }
 

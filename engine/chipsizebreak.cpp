@@ -11,8 +11,7 @@ bool Session::selectChipSize(uint32_t bytes) {
     if (bytes < 4096 || bytes > kReadBufSize || (bytes & (bytes - 1)) != 0)
         return false;
     ChipSize = bytes;
-    log(QStringLiteral("New size ") + QString::number(ChipSize) + QStringLiteral(" Byte  ") +
-        QString::number(uint64_t(ChipSize) * 8) + QStringLiteral(" bit"));
+    log(tr("New size %1 Byte  %2 bit").arg(ChipSize).arg(uint64_t(ChipSize) * 8));
     return true;
 }
 

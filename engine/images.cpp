@@ -438,16 +438,16 @@ Image loadImage(const QString& path, uint32_t chipSize, ImageFormat format) {
     const QString name = printableName(path);
     const QFileInfo info(path);
     if (!info.isFile())
-        throw EInOutError(QStringLiteral("Cannot open %1: %2")
-                              .arg(name, !info.exists() ? QStringLiteral("No such file or directory")
-                                         : info.isDir() ? QStringLiteral("Is a directory")
-                                                        : QStringLiteral("Not a regular file")));
+        throw EInOutError(Images::tr("Cannot open %1: %2")
+                              .arg(name, !info.exists() ? Images::tr("No such file or directory")
+                                         : info.isDir() ? Images::tr("Is a directory")
+                                                        : Images::tr("Not a regular file")));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Cannot open %1: %2").arg(name, file.errorString()));
+        throw EInOutError(Images::tr("Cannot open %1: %2").arg(name, file.errorString()));
     const QString nothingSent = Images::tr("Nothing was sent to the programmer.");
     auto readError = [&] {
-        return EInOutError(QStringLiteral("Cannot read %1: %2").arg(name, file.errorString()));
+        return EInOutError(Images::tr("Cannot read %1: %2").arg(name, file.errorString()));
     };
 
     Image image;
@@ -481,7 +481,7 @@ Image loadImage(const QString& path, uint32_t chipSize, ImageFormat format) {
     try {
         image.bytes = image.format == ImageFormat::IntelHex ? parseIntelHex(file, chipSize) : parseSRecord(file, chipSize);
     } catch (const EImageError& e) {
-        throw EImageError(QStringLiteral("Cannot read %1: %2").arg(name, e.message()), nothingSent, e.line(), e.address());
+        throw EImageError(Images::tr("Cannot read %1: %2").arg(name, e.message()), nothingSent, e.line(), e.address());
     }
     if (file.error() != QFileDevice::NoError)
         throw readError();

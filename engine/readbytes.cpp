@@ -15,7 +15,7 @@ bool Session::readBytes(const QString& name) {
     BusyScope scope(*this);
     if (!inStep())
         return false;
-    beginChipRead(QStringLiteral("Читать по байтно"));
+    beginChipRead(tr("Читать по байтно"));
     CountByte = 0;
     TransferScope transfer(*this);
     do {
@@ -31,9 +31,9 @@ bool Session::readBytes(const QString& name) {
                 break;
             }
             ++failed;
-            log(QStringLiteral("ErrCrc NewSend Attempt ") + QString::number(failed));
+            log(tr("ErrCrc NewSend Attempt %1").arg(failed));
             if (failed >= 10) {
-                log(QStringLiteral("Break подрят 10 ErrCrc") + QString::number(CountByte) + QStringLiteral(" byte"));
+                log(tr("Break подрят 10 ErrCrc%1 byte").arg(CountByte));
                 return false;
             }
         }

@@ -20,7 +20,7 @@ bool Session::readInFile(const QString& name) {
     BusyScope scope(*this);
     if (!inStep())
         return false;
-    beginChipRead(QStringLiteral("Read in File"));
+    beginChipRead(tr("Read in File"));
     AdrInTx(0, 5, 0);
     // From the moment the answer is complete, what arrives is chip data: the receive handler
     // keeps it aside (with chip bytes that shared the answer's batch) until the wait has ended.
@@ -48,7 +48,7 @@ bool Session::readInFile(const QString& name) {
     }
     setInReadFile(false);
     CountByte = 0;
-    log(QStringLiteral("Не получен ответ. Stop. ") + cp1251ToChar(RxCh));
+    log(tr("Не получен ответ. Stop. ") + cp1251ToChar(RxCh));
     return false;
 }
 

@@ -125,7 +125,7 @@ void Session::streamLost() {
     setInReadFile(false);
     // Whatever the device still sends of it is no answer to the next frame.
     replies_.mayBeOwed();
-    log(QStringLiteral("Нет связи ") + QString::number(CountByte) + QStringLiteral(" byte"));
+    log(tr("Нет связи %1 byte").arg(CountByte));
 }
 
 // Complete or not at all: an earlier file of that name survives a failed save.
@@ -134,6 +134,6 @@ void Session::saveReadBuf(const QString& name, uint32_t count) {
     keepChipImage(ChipImage::From::Read, QString(), count);
     saveImage(name, reinterpret_cast<const char*>(ReadBuf.data()), count, opt_.imageFormat);
     lastImage_.file = name;
-    log(QStringLiteral("Save to File ") + printableName(name) + QStringLiteral(" Size ") + QString::number(count));
+    log(tr("Save to File %1 Size %2").arg(printableName(name)).arg(count));
     logChecksum(ReadBuf.data(), count);
 }

@@ -59,7 +59,7 @@ void Session::portLost() {
         return;
     }
     if (waitDepth_ == 0 && !InTransfer)
-        log(QStringLiteral("Нет связи ") + QString::number(CountByte) + QStringLiteral(" byte"));
+        log(tr("Нет связи %1 byte").arg(CountByte));
 }
 
 Session::~Session() = default;
@@ -166,10 +166,10 @@ void Session::new_crc_tx() { sealFrame(Tx); }
 void Session::AdrInTx(int32_t address, uint8_t command, uint8_t data) { addressFrame(Tx, address, command, data); }
 
 QString Session::frameLine(int written) const {
-    QString s = QStringLiteral("write ") + QString::number(Tx[1]);
+    QString s = tr("write ") + QString::number(Tx[1]);
     for (int i = 2; i <= 10; ++i)
         s += QLatin1Char(' ') + QString::number(Tx[i]);
-    return s + QStringLiteral("crc ; ") + QString::number(written) + QStringLiteral(" Byte");
+    return s + tr("crc ; %1 Byte").arg(written);
 }
 
 void Session::sendTxLogged() {

@@ -37,8 +37,8 @@ bool Session::writeFromFile(const QString& name) {
     const qint64 n = bytes.size();
     emit progressMaxChanged(uint32_t(std::min<qint64>(n, INT32_MAX)));
     emit progressChanged(0);
-    log(QStringLiteral("Size ") + QString::number(n));
-    emit statusText(QString::number(n) + QStringLiteral(" byte "));
+    log(tr("Size %1").arg(n));
+    emit statusText(tr("%1 byte ").arg(n));
     if (n < qint64(ChipSize))
         log(tr("The image is %1 bytes, the chip %2: the rest of the chip is left as it is").arg(n).arg(ChipSize));
 
@@ -65,8 +65,7 @@ bool Session::writeFromFile(const QString& name) {
             break;
     }
     setInTransfer(false);
-    log(QStringLiteral("Ok ") + QString::number(CountByte) + QStringLiteral(" Byte  ") +
-        QString::number(uint64_t(CountByte) * 8) + QStringLiteral(" bit"));
+    log(tr("Ok %1 Byte  %2 bit").arg(CountByte).arg(uint64_t(CountByte) * 8));
     logChecksum(reinterpret_cast<const uint8_t*>(bytes.constData()), std::min<qint64>(CountByte, n));
     emit progressChanged(0);
     // A click on Break that came too late to end the write is used up with it.

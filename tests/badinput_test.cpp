@@ -77,7 +77,7 @@ TEST_F(ImageKinds, WhatIsNoImageIsRefusedWithItsReason) {
         asker.files = {c.path};
         const size_t before = received().size();
         form->BtnWrFromFile->click();
-        settle(50);
+        settle();
         ASSERT_EQ(asker.errors.size(), 1) << c.path.toStdString();
         EXPECT_EQ(asker.errors[0], QStringLiteral("Cannot open %1: %2.").arg(c.path, c.reason));
         EXPECT_EQ(received().size(), before) << "the image is read before the first frame";
@@ -182,7 +182,7 @@ TEST_P(BadSaveTargets, AreRefusedBeforeAnyFrame) {
         button->click();
         EXPECT_EQ(asker.errors, QStringList{QStringLiteral("Cannot save %1: %2.").arg(target, QLatin1String(c.reason))});
         EXPECT_TRUE(mainLog().isEmpty()) << mainLog().join(QLatin1Char('\n')).toStdString();
-        settle(50);
+        settle();
         EXPECT_TRUE(codes().empty()) << "no frame went out";
         EXPECT_EQ(filesLeft(), before) << "no temporary file left";
         EXPECT_EQ(readFile(QFile::decodeName(goldenPath)), golden);

@@ -98,6 +98,11 @@ protected:
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        for (const QString& k : {QStringLiteral("LC_ALL"), QStringLiteral("LC_MESSAGES"), QStringLiteral("LANG"),
+                                 QStringLiteral("LANGUAGE")})
+            env.remove(k);
+        for (const QString& k : locale.keys())
+            env.insert(k, locale.value(k));
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(files.path());
         if (!stderrTo.isEmpty())
@@ -145,6 +150,14 @@ protected:
     QStringList filesLeft() const { return QDir(files.path()).entryList(QDir::Files | QDir::Hidden); }
 
     QTemporaryDir config, files;
+    // The C locale, where what the program prints is what scripts have always read; LANGUAGE
+    // asks for English, which the C locale does not heed.
+    QProcessEnvironment locale = [] {
+        QProcessEnvironment e;
+        e.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        e.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
+        return e;
+    }();
     std::unique_ptr<chipsim::PtyDevice> device;
     QString port;
     // Runs in the child before chipflash-cli starts (another user, a limit).
@@ -585,6 +598,15 @@ TEST_F(Cli, CompareTwoFilesSaysWhereTheyDifferAndShowsTheRowsSideBySide) {
     r = run({QStringLiteral("compare"), QStringLiteral("a.bin"), QStringLiteral("a.bin")});
     EXPECT_EQ(r.exit, 0);
     EXPECT_EQ(r.out, QStringList{QStringLiteral("Compare OK 40 byte")});
+
+    // A text image is compared as the bytes it holds, by its extension or as --format says.
+    writeFile(QStringLiteral("a.hex"), intelHexText(a.constData(), a.size()));
+    writeFile(QStringLiteral("a.txt"), sRecordText(a.constData(), a.size()));
+    r = run({QStringLiteral("compare"), QStringLiteral("a.hex"), QStringLiteral("a.bin")});
+    EXPECT_EQ(r.out, QStringList{QStringLiteral("Compare OK 40 byte")}) << r.err.toStdString();
+    r = run({QStringLiteral("compare"), QStringLiteral("--format"), QStringLiteral("srec"), QStringLiteral("a.txt"),
+             QStringLiteral("a.hex")});
+    EXPECT_EQ(r.exit, 1) << "--format names every file's format: a.hex is no S-record";
 
     // Two files must be as long as each other; --quiet says it on stderr, first line first.
     r = run({QStringLiteral("--quiet"), QStringLiteral("compare"), QStringLiteral("short.bin"), QStringLiteral("b.bin")});
@@ -1142,6 +1164,45 @@ TEST_F(Cli, QuietShowsOnlyErrorsAndTheByteRead) {
     r = run(onPort({q, QStringLiteral("read-byte"), QStringLiteral("0x1234")}));
     EXPECT_EQ(r.exit, 0);
     EXPECT_EQ(r.out, QStringList{QStringLiteral("Read byte 90   [0x5A]   [Z]")});
+}
+
+// The locale's language, or the one --lang names; the words change, the bytes read do not.
+TEST_F(Cli, SpeaksTheLocalesLanguageOrTheOneAskedFor) {
+    setChip(threeBytes());
+    const QStringList readBytes = {QStringLiteral("--size"), QStringLiteral("64K"), QStringLiteral("read-bytes"),
+                                   QStringLiteral("out.bin")};
+    struct Case {
+        const char* name;
+        const char* lang;     // LANG, LC_ALL and LANGUAGE unset
+        QStringList options;
+        const char* second;   // the line after the size line
+    } cases[] = {
+        {"an English locale", "en_US.UTF-8", {}, "Read byte by byte"},
+        {"a Russian locale", "ru_RU.UTF-8", {}, "Читать по байтно"},
+        {"--lang ru over an English locale", "en_US.UTF-8", {QStringLiteral("--lang"), QStringLiteral("ru")}, "Читать по байтно"},
+        {"--lang en over C", "C", {QStringLiteral("--lang=en")}, "Read byte by byte"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        locale.clear();
+        locale.insert(QStringLiteral("LANG"), QLatin1String(c.lang));
+        const Result r = run(onPort(c.options + readBytes));
+        EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+        ASSERT_GE(r.out.size(), 2);
+        EXPECT_EQ(r.out[1], QString::fromUtf8(c.second));
+        EXPECT_EQ(readFile(path(QStringLiteral("out.bin"))), threeBytes());
+    }
+    // Quiet still prints the byte read, whatever the language calls it.
+    locale.clear();
+    locale.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+    Result r = run(onPort({QStringLiteral("--quiet"), QStringLiteral("read-byte"), QStringLiteral("0x1234")}));
+    EXPECT_EQ(r.exit, 0);
+    EXPECT_EQ(r.out, QStringList{QStringLiteral("Read byte 90   [0x5A]   [Z]")});
+    const auto framesBefore = device->stats().framesReceived;
+    r = run(onPort({QStringLiteral("--lang"), QStringLiteral("xx"), QStringLiteral("erase")}));
+    EXPECT_EQ(r.exit, 2);
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("chipflash-cli: --lang: no translation for: xx"))) << r.err.toStdString();
+    EXPECT_EQ(device->stats().framesReceived, framesBefore) << "nothing erased";
 }
 
 // --- the command line itself ---

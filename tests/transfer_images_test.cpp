@@ -141,7 +141,7 @@ TEST_F(TransferImageRefusal, ABadTextImageIsRefusedBeforeTheFirstFrame) {
         const QString path = writeFile(QLatin1String(c.file), c.content);
         asker.files = {path};
         form->BtnWrFromFile->click();
-        settle(50);
+        settle();
         EXPECT_EQ(asker.errors.join(QLatin1Char('\n')).toStdString(), c.error.arg(path).toStdString());
         EXPECT_EQ(asker.details, QStringList{QStringLiteral("Nothing was sent to the programmer.")});
     }

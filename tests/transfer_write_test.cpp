@@ -172,7 +172,7 @@ TEST_P(TransferWriteEarlyEnd, StopsAtTheBlockAndSaysWhy) {
     device->setFaults(f);
 
     form->BtnWrFromFileClick();
-    settle(100);
+    settle();
 
     const QStringList own = ownLines();
     EXPECT_EQ(own.mid(own.size() - c.tail.size()), c.tail);
@@ -218,7 +218,7 @@ TEST_F(TransferWriteFrom, BreakAfterTheLastBlockStillEndsWithOkAndComesBackUp) {
     asker.files = {writeFile(QStringLiteral("image.bin"), randomBytes(16, 5))};
     atProgress(16, [this] { clickBreakSoon(); });
     form->BtnWrFromFileClick();
-    settle(100);
+    settle();
     EXPECT_EQ(ownLines().value(2), okLine(16));
     EXPECT_EQ(mainLog().count(QStringLiteral("Receive Break B")), 2) << "the click's reset is answered and reported";
     EXPECT_FALSE(form->SpBtnBreak->isChecked()) << "a click that ended nothing is not left for the next operation";
@@ -231,7 +231,7 @@ TEST_F(TransferWriteFrom, ResetAnswerOtherThanOWritesNothing) {
     f.badCheck = {0, 1, 1};
     device->setFaults(f);
     form->BtnWrFromFileClick();
-    settle(100);
+    settle();
     EXPECT_EQ(mainLog(), QStringList{QStringLiteral("Error crc")});
     EXPECT_EQ(codes(), std::vector<uint8_t>{255});
     EXPECT_EQ(form->LabelFileName->text(), QStringLiteral("LabelFileName"));
@@ -269,7 +269,7 @@ TEST_F(TransferWriteFrom, FileThatCannotBeOpenedIsAnErrorBoxBeforeTheReset) {
     const QString gone = files.filePath(QStringLiteral("gone.bin"));
     asker.files = {gone};
     form->BtnWrFromFile->click();
-    settle(100);
+    settle();
     ASSERT_EQ(asker.errors.size(), 1);
     EXPECT_TRUE(asker.errors[0].startsWith(QStringLiteral("Cannot open ") + gone));
     EXPECT_EQ(codes(), std::vector<uint8_t>{});
@@ -284,7 +284,7 @@ TEST_F(TransferWriteFrom, ANameWithALineBreakShowsOnOneLine) {
     const QString gone = files.filePath(QStringLiteral("<b>gone\n.bin"));
     asker.files = {gone};
     form->BtnWrFromFile->click();
-    settle(100);
+    settle();
     ASSERT_EQ(asker.errors.size(), 1);
     EXPECT_TRUE(asker.errors[0].startsWith(QStringLiteral("Cannot open ") + files.filePath(QString::fromUtf8("<b>gone␊.bin: "))))
         << asker.errors[0].toStdString();
@@ -306,7 +306,7 @@ TEST_F(TransferWriteLimit, AFilePastTheLargestChipIsRefusedBeforeTheFirstFrame) 
     const QString path = writeFile(QStringLiteral("big.bin"), image);
     asker.files = {path};
     form->BtnWrFromFile->click();
-    settle(100);
+    settle();
     EXPECT_EQ(asker.errors, QStringList{path + QStringLiteral(" is larger than the chip: 524296 bytes, the chip 524288.")});
     EXPECT_TRUE(mainLog().isEmpty());
     EXPECT_TRUE(codes().empty());

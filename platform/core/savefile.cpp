@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -15,7 +16,7 @@
 namespace {
 
 [[noreturn]] void fail(const QString& path, int err) {
-    throw EInOutError(QStringLiteral("Cannot save %1: %2").arg(path, QString::fromLocal8Bit(strerror(err))));
+    throw EInOutError(QCoreApplication::translate("Errors", "Cannot save %1: %2").arg(path, QString::fromLocal8Bit(strerror(err))));
 }
 
 QByteArray tempPattern(const QFileInfo& info) {

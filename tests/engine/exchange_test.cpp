@@ -107,7 +107,7 @@ class Wait : public SessionTest {};
 TEST_F(Wait, AReplyThatCameBeforeTheCallDoesNotEndIt) {
     tuneSession(*session, [&](Session::Options& o) { o.waitBoundMs = 100; });
     scripted->queue("OO\r");
-    settle(10);
+    settle();
     EXPECT_EQ(session->rxCh(), 'O');
     EXPECT_FALSE(SessionProbe(*session).Wait_Reply());
     EXPECT_EQ(log.value(log.size() - 1), QStringLiteral("Нет связи 0 byte"));
@@ -137,7 +137,7 @@ TEST_F(Wait, BreakWithNoTransferRunningEndsTheWait) {
     // The click sent a reset frame of its own, and the reply to it is reported.
     ASSERT_EQ(scripted->writes.size(), 1u);
     EXPECT_EQ(scripted->writes[0], bytes({0x3A, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0xC5, 0x0D}));
-    settle(50);
+    runUntil([&] { return log.value(log.size() - 1) == QStringLiteral("Receive Break B"); });
     EXPECT_EQ(log.value(log.size() - 1), QStringLiteral("Receive Break B"));
 }
 
