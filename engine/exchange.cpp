@@ -8,31 +8,44 @@
 #include "engine/session.h"
 #include "platform/core/tcomport.h"
 
-bool Session::Wait_Reply() {
+bool Session::Wait_Reply() { return waitForReply(opt_.waitBoundMs, WaitLines::Logged); }
+
+// For a front end that tells the operator in its own words how a one-frame command went.
+bool Session::awaitReply(int ms) { return waitForReply(ms, WaitLines::Silent); }
+
+bool Session::waitForReply(int boundMs, WaitLines lines) {
     BusyScope scope(*this, true);
     RxCh = '_';
     dropPartialReply();  // a wait takes only what arrives after it began
+    const auto gaveUp = [&](bool onBreak) {
+        if (lines == WaitLines::Logged)
+            log(onBreak ? tr("Break %1 byte").arg(CountByte) : tr("Нет связи %1 byte").arg(CountByte));
+        if (onBreak)
+            setBreakRequest(false);
+        return false;
+    };
+    // Nothing would wake a wait on a closed port but its bound, nor one already broken off
+    // but the next event.
+    if (!ComPort1->connected())
+        return gaveUp(false);
+    if (breakDown_)
+        return gaveUp(true);
     // The wait sleeps in the event loop until something comes (a batch, a click, a timer);
     // waitWake_ is what wakes it at the bound when nothing else does. It stays armed from one
     // wait to the next (a frame's wait is over in a millisecond, and arming a timer anew for
     // each is work on every frame): one due later than this bound is armed again.
-    const QDeadlineTimer bound(opt_.waitBoundMs, Qt::PreciseTimer);
-    if (!waitWake_.isActive() || waitWake_.remainingTime() > opt_.waitBoundMs)
-        waitWake_.start(std::max<qint64>(1, opt_.waitBoundMs));
+    const QDeadlineTimer bound(boundMs, Qt::PreciseTimer);
+    if (!waitWake_.isActive() || waitWake_.remainingTime() > boundMs)
+        waitWake_.start(std::max<qint64>(1, boundMs));
     for (;;) {
         if (RxCh != '_')
             return true;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        if (breakDown_) {
-            log(tr("Break %1 byte").arg(CountByte));
-            setBreakRequest(false);
-            return false;
-        }
+        if (breakDown_)
+            return gaveUp(true);
         // A port that closed under the wait (the device went away) will bring no reply.
-        if (bound.hasExpired() || !ComPort1->connected()) {
-            log(tr("Нет связи %1 byte").arg(CountByte));
-            return false;
-        }
+        if (bound.hasExpired() || !ComPort1->connected())
+            return gaveUp(false);
         // The timer may run out before this wait's deadline (armed by an earlier wait, or a
         // little early): never sleep without one.
         if (!waitWake_.isActive())

@@ -216,6 +216,10 @@ private:
     // --- the exchange ---
     void ComPort1RxChar(int count);
     bool Wait_Reply();
+    // The one wait for a reply behind Wait_Reply (its bound, its lines) and awaitReply (a
+    // bound of the caller's, no lines: the caller says what went wrong in its own words).
+    enum class WaitLines { Logged, Silent };
+    bool waitForReply(int boundMs, WaitLines lines);
     bool WriteByte();
 
     void processMessages();
