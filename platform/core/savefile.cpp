@@ -12,11 +12,12 @@
 #include <QFileInfo>
 
 #include "platform/core/errors.h"
+#include "platform/core/printable.h"
 
 namespace {
 
 [[noreturn]] void fail(const QString& path, int err) {
-    throw EInOutError(QCoreApplication::translate("Errors", "Cannot save %1: %2").arg(path, QString::fromLocal8Bit(strerror(err))));
+    throw EInOutError(QCoreApplication::translate("Errors", "Cannot save %1: %2").arg(printableName(path), QString::fromLocal8Bit(strerror(err))));
 }
 
 QByteArray tempPattern(const QFileInfo& info) {
