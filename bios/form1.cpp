@@ -334,18 +334,19 @@ void TForm1::connectSession() {
     });
     connect(engine, &Session::progressMaxChanged, this, &TForm1::setProgressMax);
     connect(engine, &Session::progressChanged, this, &TForm1::setProgress);
-    connect(engine, &Session::countShown, this, [this](uint32_t n) { showText(LbCountTxByte, QString::number(n)); });
+    connect(engine, &Session::countChanged, this, [this](uint32_t n) { showText(LbCountTxByte, QString::number(n)); });
     connect(engine, &Session::frameSent, pacer_, &PaintPacer::frameSent);
-    connect(engine, &Session::statusText, this, [this](const QString& text) {
-        showText(StatusPanel0, text);
+    connect(engine, &Session::writeBegun, this, [this](qint64 bytes) {
+        showText(StatusPanel0, tr("%1 byte ").arg(bytes));
         fitPanel(StatusPanel0);
     });
-    connect(engine, &Session::fileChosen, this, [this](const QString& name, const QString& path) {
+    connect(engine, &Session::writingFrom, this, [this](const QString& path) {
+        const QFileInfo file(path);
         // A file's name on one line, as it is: no line break, no markup.
-        LabelFileName->setText(printableName(name));
-        LabelFileName->setToolTip(printableName(path));
+        LabelFileName->setText(printableName(file.fileName()));
+        LabelFileName->setToolTip(printableName(file.absoluteFilePath()));
         anchors_->fit(LabelFileName);
-        OpenDialog1InitialDir = QFileInfo(path).absolutePath() + QLatin1Char('/');
+        OpenDialog1InitialDir = file.absolutePath() + QLatin1Char('/');
     });
     // The Break button's down state and the session's break request are one thing.
     connect(engine, &Session::breakChanged, SpBtnBreak, &QToolButton::setChecked);

@@ -166,13 +166,14 @@ signals:
     void trafficLine(const QString& line);
     void progressMaxChanged(uint32_t max);
     void progressChanged(uint32_t pos);
-    // The byte counter's caption, set by the transfers between the display's ticks.
-    void countShown(uint32_t count);
+    // The count (CountByte) a block transfer has reached, on every block or address it moved.
+    void countChanged(uint32_t count);
     // A frame went out: its reply is at least the frame's own time on the wire away.
     void frameSent();
-    void statusText(const QString& text);
-    // The file being written: its name and its full path.
-    void fileChosen(const QString& name, const QString& path);
+    // A write from a file begins: its image holds this many bytes.
+    void writeBegun(qint64 bytes);
+    // The file a write takes its image from, as the front end named it (one refused included).
+    void writingFrom(const QString& path);
     // lastChipImage() holds a new image.
     void chipImageChanged();
     void breakChanged(bool down);

@@ -60,7 +60,7 @@ TEST_F(Display, TheCounterIsAsWideAsItsNumber) {
     pump(20);
     const QPoint place = form->LbCountTxByte->pos();
     for (uint32_t n : {0u, 7u, 524288u, 42u, 4294967295u}) {
-        emit form->engine->countShown(n);
+        emit form->engine->countChanged(n);
         pump(20);
         EXPECT_EQ(form->LbCountTxByte->text(), QString::number(n));
         EXPECT_EQ(form->LbCountTxByte->size(), form->LbCountTxByte->sizeHint()) << n;
