@@ -29,27 +29,9 @@ void Session::discardInput() {
         if (n <= 0)
             break;
         emit trafficLine(::trafficLine(batch, n));
-        scanForResetAnswer(batch, n);
+        replies_.watch(batch, n, clock_.elapsed());
     }
     dropPartialReply();
-}
-
-// The reset's answer is looked for byte by byte, not as three-byte replies: what comes before
-// it (a stream broken off, a reply cut short, junk) need not come in threes.
-void Session::scanForResetAnswer(const uint8_t* bytes, int count) {
-    for (int i = 0; i < count; ++i) {
-        if (syncPrev_ == 'O' && bytes[i] == 'B') {
-            resetAnswered_ = true;
-            sinceResetAnswer_ = 0;
-            if (resetsOwed_ > 0)
-                --resetsOwed_;
-        } else if (sinceResetAnswer_ < INT_MAX) {
-            ++sinceResetAnswer_;
-        }
-        syncPrev_ = bytes[i];
-    }
-    if (count > 0)
-        syncLastByte_.start();
 }
 
 bool Session::inStep(int boundMs) {
@@ -64,8 +46,7 @@ bool Session::inStep(int boundMs) {
         explicit Syncing(bool& f) : flag(f) { flag = true; }
         ~Syncing() { flag = false; }
     } syncing(syncing_);
-    resetAnswered_ = false;
-    sinceResetAnswer_ = INT_MAX;
+    replies_.awaitResetAnswer();
     AdrInTx(0, 255, 0);
     sendTx();
 
@@ -80,8 +61,9 @@ bool Session::inStep(int boundMs) {
     wake.setSingleShot(true);
     wake.setTimerType(Qt::PreciseTimer);
     for (;;) {
-        const bool answered = resetAnswered_ && resetsOwed_ == 0 && sinceResetAnswer_ <= 1;
-        if (answered && syncLastByte_.elapsed() >= opt_.syncQuietMs) {
+        const bool answered = replies_.resetAnswered();
+        const qint64 quiet = replies_.quietMs(clock_.elapsed());
+        if (answered && quiet >= opt_.syncQuietMs) {
             replies_.inStep();
             dropPartialReply();
             return true;
@@ -95,7 +77,7 @@ bool Session::inStep(int boundMs) {
             log(tr("Нет связи %1 byte").arg(CountByte));
             // A reset's answer that never came is not waited for again: the next operation
             // sends a reset of its own and waits for that.
-            resetsOwed_ = 0;
+            replies_.forgetResets();
             answerMayBeOwed();
             return false;
         }
@@ -105,7 +87,7 @@ bool Session::inStep(int boundMs) {
         }
         qint64 next = bound.remainingTime();
         if (answered)
-            next = std::min<qint64>(next, opt_.syncQuietMs - syncLastByte_.elapsed());
+            next = std::min<qint64>(next, opt_.syncQuietMs - quiet);
         if (!noticed)
             next = std::min<qint64>(next, opt_.syncNoticeMs - since.elapsed());
         wake.start(int(std::clamp<qint64>(next, 1, INT_MAX)));

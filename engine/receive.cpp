@@ -33,8 +33,9 @@ void Session::handleBatch(const uint8_t* batch, int count) {
     static const QMetaMethod traffic = QMetaMethod::fromSignal(&Session::trafficLine);
     if (isSignalConnected(traffic))
         emit trafficLine(::trafficLine(batch, count));
+    // Getting in step, every byte is looked at for the reset's answer and none is a reply.
     if (syncing_) {
-        scanForResetAnswer(batch, count);
+        replies_.watch(batch, count, clock_.elapsed());
         return;
     }
     if (InReadFile) {
@@ -45,13 +46,6 @@ void Session::handleBatch(const uint8_t* batch, int count) {
         stream_.keep(batch, count);
         return;
     }
-    // A reset's answer is counted wherever it stands in the batch: one that shares a batch
-    // with an earlier reply is no reply of its own, yet it has come.
-    scanForResetAnswer(batch, count);
-    assembleReply(batch, count);
-}
-
-void Session::assembleReply(const uint8_t* batch, int count) {
     int used = 0;
     if (const auto reply = replies_.feed(batch, count, clock_.elapsed(), &used)) {
         replyComplete(*reply);

@@ -11,7 +11,24 @@ int Replies::gapMs(int bitsPerSecond) {
     return 50 + int((4 * 10 * 1000 + bps - 1) / bps);
 }
 
+void Replies::watch(const uint8_t* bytes, int count, int64_t nowMs) {
+    for (int i = 0; i < count; ++i) {
+        if (prev_ == 'O' && bytes[i] == 'B') {
+            resetAnswered_ = true;
+            sinceResetAnswer_ = 0;
+            if (resetsOwed_ > 0)
+                --resetsOwed_;
+        } else if (sinceResetAnswer_ < INT_MAX) {
+            ++sinceResetAnswer_;
+        }
+        prev_ = bytes[i];
+    }
+    if (count > 0)
+        lastByteAt_ = nowMs;
+}
+
 std::optional<Replies::Reply> Replies::feed(const uint8_t* bytes, int count, int64_t nowMs, int* used) {
+    watch(bytes, count, nowMs);
     for (int i = 0; i < count; ++i) {
         bytes_[length_++] = bytes[i];
         if (length_ < 3)

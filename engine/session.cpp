@@ -87,9 +87,7 @@ int Session::sendTx() {
     const int written = ComPort1->write(Tx.data(), int(Tx.size()));
     // Every frame is owed an answer until one comes; a reset's answer is the point from which
     // replies are in step again.
-    replies_.frameSent();
-    if (isResetFrame(Tx))
-        ++resetsOwed_;
+    replies_.frameSent(isResetFrame(Tx));
     emit frameSent();
     return written;
 }

@@ -94,7 +94,7 @@ public:
     // Something may still answer a frame sent before: a front end that starts fresh (the
     // command line) cannot know, and says so before its first operation.
     void answerMayBeOwed();
-    bool answerOwed() const { return replies_.owed() > 0 || resetsOwed_ > 0; }
+    bool answerOwed() const { return replies_.answerOwed(); }
 
     // --- operations; each throws the component's or the file system's error ---
     // The three transfers; the file has been chosen by the front end.
@@ -232,13 +232,11 @@ private:
     // receive handling
     void handleBatch(const uint8_t* batch, int count);
     void takeStreamData(const uint8_t* data, int count);
-    void assembleReply(const uint8_t* batch, int count);
     void replyGapElapsed();
     void replyComplete(const Replies::Reply& reply);
     void dropPartialReply();
     // in step (instep.cpp)
     void discardInput();
-    void scanForResetAnswer(const uint8_t* bytes, int count);
     void streamQuietElapsed();
     void streamLost();
     void portLost();
@@ -258,14 +256,7 @@ private:
     QTimer replyGap_;        // a reply cut short is taken as it is when this runs out
     QTimer streamQuiet_;     // runs out when the stream has stopped coming
     bool shownBusy_ = false;  // what busyChanged said last
-    // The resets among the answers owed, whose "O","B" marks the point after which every
-    // reply is the next frame's.
-    int resetsOwed_ = 0;
     bool syncing_ = false;      // getting in step: every byte is scanned, none is a reply
-    uint8_t syncPrev_ = 0;      // the byte before, as "O","B" may be split between batches
-    int sinceResetAnswer_ = 0;  // bytes after the latest "O","B" (its CR is one)
-    bool resetAnswered_ = false;
-    QElapsedTimer syncLastByte_;
 
     // the checks
     bool readChip();

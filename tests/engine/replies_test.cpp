@@ -116,4 +116,59 @@ TEST(Replies, OwedAnswersArePaidByWholeRepliesOnly) {
     EXPECT_EQ(r.owed(), 0);
 }
 
+// Getting in step: the resets' answers are looked for byte by byte, whatever came before them
+// and however the batches cut them; the answer is the last thing owed once every reset sent is
+// answered and at most its CR followed it.
+struct ResetCase {
+    const char* name;
+    int resetsSent;
+    std::vector<const char*> batches;  // watched as they come, one millisecond apart
+    bool answered;
+};
+
+const ResetCase kResetCases[] = {
+    {"the_answer_alone", 1, {"OB\r"}, true},
+    {"after_a_broken_off_stream_of_any_length", 1, {"\x01\x02\xFF\x00\x01", "OB\r"}, true},
+    {"split_between_batches", 1, {"O", "B", "\r"}, true},
+    {"something_after_it_it_was_not_the_last", 1, {"OB\rOO\r"}, false},
+    {"two_resets_sent_one_answered", 2, {"OB\r"}, false},
+    {"two_resets_sent_both_answered", 2, {"OB\rO", "B\r"}, true},
+    {"an_answer_owed_to_no_reset_sent", 0, {"OB\r"}, true},
+    {"no_answer", 1, {"OO\rOR\x41"}, false},
+    {"O_and_B_apart_is_no_answer", 1, {"OxB\r"}, false},
+};
+
+class ResetWatch : public ::testing::TestWithParam<ResetCase> {};
+
+TEST_P(ResetWatch, TheLastResetsAnswerIsSpottedByteByByte) {
+    const ResetCase& c = GetParam();
+    Replies r;
+    for (int i = 0; i < c.resetsSent; ++i)
+        r.frameSent(true);
+    r.awaitResetAnswer();
+    int64_t at = 0;
+    for (const char* b : c.batches)
+        r.watch(reinterpret_cast<const uint8_t*>(b), int(std::char_traits<char>::length(b)), ++at);
+    EXPECT_EQ(r.resetAnswered(), c.answered);
+    EXPECT_EQ(r.quietMs(at + 150), 150) << "quiet since the last byte";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ResetWatch, ::testing::ValuesIn(kResetCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Replies fed as replies are watched too: an answer to a reset that shares its batch with an
+// earlier reply has come, though it is no reply of its own.
+TEST(ResetWatch, RepliesFedAreWatchedWholeBatch) {
+    Replies r;
+    r.frameSent();
+    r.frameSent(true);
+    EXPECT_TRUE(r.answerOwed());
+    EXPECT_EQ(run(r, {{"OO\rOB\r", 5}}), "OO\r+|OB\r");
+    EXPECT_EQ(r.resetsOwed(), 0);
+    EXPECT_EQ(r.owed(), 1) << "the reset's answer was not taken as a reply";
+    r.inStep();
+    EXPECT_FALSE(r.answerOwed());
+    EXPECT_GT(Replies().quietMs(0), int64_t(1) << 60) << "nothing watched: quiet for ever";
+}
+
 }  // namespace
