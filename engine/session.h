@@ -144,7 +144,7 @@ public:
     void writeByteCommand(int32_t address, uint8_t data);
     void eraseSectorCommand(int32_t address);
     void eraseChipCommand();
-    // The manual frame: composing it fills Tx (bytes 0, 10 and 11 as the caller built them),
+    // The manual frame, all 12 bytes as the panel built them: composing it puts it in Tx,
     // sending it also opens the port, writes it and logs the frame line.
     void composeFrame(const Frame& frame) { Tx = frame; }
     void sendManualFrame(const Frame& frame);
@@ -232,12 +232,12 @@ private:
     // receive handling
     void handleBatch(const uint8_t* batch, int count);
     void takeStreamData(const uint8_t* data, int count);
+    void streamQuietElapsed();
     void replyGapElapsed();
     void replyComplete(const Replies::Reply& reply);
     void dropPartialReply();
     // in step (instep.cpp)
     void discardInput();
-    void streamQuietElapsed();
     void streamLost();
     void portLost();
     void saveReadBuf(const QString& name, uint32_t count);
