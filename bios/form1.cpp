@@ -20,7 +20,6 @@
 #include "platform/gui/designfont.h"
 #include "platform/gui/asker.h"
 #include "platform/gui/guard.h"
-#include "platform/gui/paintpacer.h"
 #include "platform/core/line.h"
 #include "platform/gui/tcomled.h"
 #include "platform/core/tcomport.h"
@@ -59,7 +58,6 @@ TForm1::TForm1(std::unique_ptr<Line> line, Asker& asker, const QString& configDi
     setFont(designFont());
     engine = new Session(std::move(line), this);
     ComPort1 = engine->ComPort1;
-    pacer_ = new PaintPacer(this);
     buildControls();
     wireHandlers();
     connectSession();
@@ -289,10 +287,7 @@ void TForm1::connectSession() {
         if (FormLog)
             FormLog->Memo1->add(line);
     });
-    connect(engine, &Session::progressMaxChanged, this, &TForm1::setProgressMax);
-    connect(engine, &Session::progressChanged, this, &TForm1::setProgress);
-    connect(engine, &Session::countShown, this, [this](uint32_t n) { showText(LbCountTxByte, QString::number(n)); });
-    connect(engine, &Session::frameSent, pacer_, &PaintPacer::frameSent);
+    connectDisplay();
     connect(engine, &Session::statusText, this, [this](const QString& text) { showText(StatusPanel0, text); });
     connect(engine, &Session::fileChosen, this, [this](const QString& name, const QString& path) {
         LabelFileName->setText(name);
@@ -338,36 +333,6 @@ void TForm1::showBusy(bool busy) {
         QTimer::singleShot(0, this, &QWidget::close);
 }
 
-// The transfers change the bar and the counter on every frame: each value is taken at once,
-// the screen shows them at its own pace.
-void TForm1::setProgressMax(uint32_t max) {
-    // An empty range (a 0-byte file) shows an empty bar, not a busy one: TProgressBar.
-    const int m = int(std::min<uint32_t>(max, INT32_MAX));
-    if (m == ProgressBar1->maximum())
-        return;
-    pacer_->changing(ProgressBar1);
-    ProgressBar1->setMaximum(m);
-}
-
-void TForm1::setProgress(uint32_t pos) {
-    const int v = int(std::min<uint32_t>(pos, uint32_t(ProgressBar1->maximum())));
-    if (v == ProgressBar1->value())
-        return;
-    pacer_->changing(ProgressBar1);
-    ProgressBar1->setValue(v);
-}
-
-void TForm1::showText(QLabel* label, const QString& text) {
-    const QString old = label->text();
-    if (text == old)
-        return;
-    pacer_->changing(label);
-    label->setText(text);
-    // An auto-sized label follows its text; a counter's width changes only with its digits.
-    if (text.size() != old.size())
-        anchors_->fit(label);
-}
-
 // --- the window's own handlers ---
 
 void TForm1::ComLed1DblClick() {
@@ -382,12 +347,6 @@ void TForm1::SpeedButton1Click() { Memo1->clear(); }
 void TForm1::Button1Click() {
     if (FormLog && !FormLog->isVisible())
         FormLog->show();
-}
-
-void TForm1::Timer1Timer() {
-    setProgress(engine->CountByte);
-    showText(LbCountTxByte, QString::number(engine->CountByte));
-    showText(Label4, QString::number(engine->CountRx));
 }
 
 void TForm1::LbCountTxByteDblClick() {

@@ -32,7 +32,6 @@ bool Session::readBytes(const QString& name) {
             }
         }
         ++CountByte;
-        emit progressChanged(CountByte);
         emit countShown(CountByte);
     } while (CountByte < ChipSize);
     setInTransfer(false);

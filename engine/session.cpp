@@ -66,9 +66,7 @@ void Session::ensureOpen() {
 }
 
 int Session::sendTx() {
-    const int written = ComPort1->write(Tx.data(), int(Tx.size()));
-    emit frameSent();
-    return written;
+    return ComPort1->write(Tx.data(), int(Tx.size()));
 }
 
 void Session::processMessages() { QCoreApplication::processEvents(); }
@@ -76,10 +74,13 @@ void Session::processMessages() { QCoreApplication::processEvents(); }
 bool Session::busy() const { return busyDepth_ > 0 || InTransfer || InReadFile; }
 
 void Session::setInTransfer(bool on) {
-    if (InTransfer != on)
+    const bool changed = InTransfer != on;
+    if (changed)
         replyLen_ = 0;
     InTransfer = on;
     updateBusy();
+    if (changed)
+        emit transferChanged(on);
 }
 
 void Session::setInReadFile(bool on) {

@@ -114,11 +114,14 @@ signals:
     void logLine(const QString& line);
     void trafficLine(const QString& line);
     void progressMaxChanged(uint32_t max);
+    // The bar's position, set where a transfer starts or ends it; while one runs, its position
+    // is CountByte, which a front end reads at its own pace.
     void progressChanged(uint32_t pos);
-    // The byte counter's caption, set by the transfers between the display's ticks.
+    // The count a block transfer has reached, on every frame it moved: for what must follow
+    // each step. A display reads CountByte at its own pace instead.
     void countShown(uint32_t count);
-    // A frame went out: its reply is at least the frame's own time on the wire away.
-    void frameSent();
+    // A block transfer (InTransfer) began or ended.
+    void transferChanged(bool running);
     void statusText(const QString& text);
     // The file being written: its name and its full path.
     void fileChosen(const QString& name, const QString& path);

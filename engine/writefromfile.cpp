@@ -51,8 +51,6 @@ bool Session::writeFromFile(const QString& name) {
         if (!WriteByte())
             return false;
         CountByte += uint32_t(k);
-        if (k == 8)
-            emit progressChanged(CountByte);
         emit countShown(CountByte);
         if (k < 8)
             break;
