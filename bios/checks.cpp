@@ -1,5 +1,6 @@
-// The chip checks as the window offers them: verify after every write (the operator's choice,
-// remembered), verify against a chosen file, blank check, and the rate of what runs.
+// The chip checks as the window offers them: verify after every write and reading twice (the
+// operator's choices, remembered), verify against a chosen file, blank check, and the rate of
+// what runs.
 #include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
@@ -21,6 +22,7 @@ namespace {
 // Our own section of comport.ini, apart from the port's settings.
 const QString kSection = QStringLiteral("chipflash");
 const QString kVerifyKey = QStringLiteral("Verify");
+const QString kReadTwiceKey = QStringLiteral("ReadTwice");
 
 // Qt's own interface of a check box names no key for its toggle action, so a screen reader
 // would not say Alt+V; this one does, as our buttons do, and stays a check box.
@@ -59,12 +61,20 @@ void TForm1::buildChecks(AnchorLayout& lay) {
     BtnBlankCheck = new QPushButton(QStringLiteral("Blank check"), this);
     BtnBlankCheck->setObjectName(QStringLiteral("BtnBlankCheck"));
     lay.place(BtnBlankCheck, {224, 309, 89, 25}, LB);
+    // Under Verify, the other choice of how far a transfer is trusted.
+    CheckBoxReadTwice = new QCheckBox(tr("Read twice"), this);
+    CheckBoxReadTwice->setObjectName(QStringLiteral("CheckBoxReadTwice"));
+    CheckBoxReadTwice->setToolTip(tr("Read the chip until two reads agree, and save only then"));
+    lay.place(CheckBoxReadTwice, {64, 335, 89, 17}, LB);
     setButtonKey(CheckBoxVerify, QKeySequence(Qt::ALT | Qt::Key_V));
+    setButtonKey(CheckBoxReadTwice, QKeySequence(Qt::ALT | Qt::Key_A));
     setButtonKey(BtnVerifyFile, QKeySequence(Qt::ALT | Qt::Key_F));
     setButtonKey(BtnBlankCheck, QKeySequence(Qt::ALT | Qt::Key_N));
     setTabOrder(Button1, CheckBoxVerify);
     setTabOrder(CheckBoxVerify, BtnVerifyFile);
     setTabOrder(BtnVerifyFile, BtnBlankCheck);
+    buildHexView(lay);
+    setTabOrder(BtnHexView, CheckBoxReadTwice);
 
     StatusPanel1 = new QLabel(StatusBar1);
     StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
@@ -75,11 +85,15 @@ void TForm1::buildChecks(AnchorLayout& lay) {
     // does not bear out.
     CheckBoxVerify->setChecked(IniFile(settingsPath()).readString(kSection, kVerifyKey, QStringLiteral("1")) != QStringLiteral("0"));
     engine->verifyAfterWrite = CheckBoxVerify->isChecked();
+    // Off unless the operator has turned it on: it doubles every read.
+    CheckBoxReadTwice->setChecked(IniFile(settingsPath()).readString(kSection, kReadTwiceKey, QStringLiteral("0")) == QStringLiteral("1"));
+    engine->readPasses = CheckBoxReadTwice->isChecked() ? 2 : 1;
 
     auto guard = [this](auto fn) {
         return [this, fn] { runGuarded(asker_, this, fn, [this] { return closing_; }); };
     };
     connect(CheckBoxVerify, &QCheckBox::toggled, this, guard([this] { CheckBoxVerifyClick(); }));
+    connect(CheckBoxReadTwice, &QCheckBox::toggled, this, guard([this] { CheckBoxReadTwiceClick(); }));
     connect(BtnVerifyFile, &QPushButton::clicked, this, guard([this] { BtnVerifyFileClick(); }));
     connect(BtnBlankCheck, &QPushButton::clicked, this, guard([this] { BtnBlankCheckClick(); }));
 
@@ -97,6 +111,13 @@ void TForm1::CheckBoxVerifyClick() {
     const bool on = CheckBoxVerify->isChecked();
     engine->verifyAfterWrite = on;
     if (!IniFile(settingsPath()).writeString(kSection, kVerifyKey, on ? QStringLiteral("1") : QStringLiteral("0")))
+        throw EIniError(QStringLiteral("Failed to store settings"));
+}
+
+void TForm1::CheckBoxReadTwiceClick() {
+    const bool on = CheckBoxReadTwice->isChecked();
+    engine->readPasses = on ? 2 : 1;
+    if (!IniFile(settingsPath()).writeString(kSection, kReadTwiceKey, on ? QStringLiteral("1") : QStringLiteral("0")))
         throw EIniError(QStringLiteral("Failed to store settings"));
 }
 

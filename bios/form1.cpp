@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include "engine/session.h"
+#include "hexview/tformhex.h"
 #include "log/tformlog.h"
 #include "platform/gui/anchors.h"
 #include "platform/gui/buttonkey.h"
@@ -21,6 +22,7 @@
 #include "platform/gui/asker.h"
 #include "platform/gui/guard.h"
 #include "platform/core/line.h"
+#include "platform/core/printable.h"
 #include "platform/gui/tcomled.h"
 #include "platform/core/tcomport.h"
 #include "platform/gui/tmemo.h"
@@ -207,6 +209,7 @@ void TForm1::buildControls() {
 
     LabelFileName = label("LabelFileName", QStringLiteral("LabelFileName"));
     lay->place(LabelFileName, {12, 484, 70, 13}, LB | akAutoSize);
+    LabelFileName->setTextFormat(Qt::PlainText);
     LabelFileName->hide();
 
     StatusBar1 = new QStatusBar(this);
@@ -290,8 +293,9 @@ void TForm1::connectSession() {
     connectDisplay();
     connect(engine, &Session::statusText, this, [this](const QString& text) { showText(StatusPanel0, text); });
     connect(engine, &Session::fileChosen, this, [this](const QString& name, const QString& path) {
-        LabelFileName->setText(name);
-        LabelFileName->setToolTip(path);
+        // A file's name on one line, as it is: no line break, no markup.
+        LabelFileName->setText(printableName(name));
+        LabelFileName->setToolTip(printableName(path));
         OpenDialog1InitialDir = QFileInfo(path).absolutePath() + QLatin1Char('/');
     });
     // The Break button's down state and the session's break request are one thing.

@@ -25,6 +25,7 @@ class QToolButton;
 class TComLed;
 class TComPort;
 class TFormLog;
+class TFormHex;
 class TMemo;
 
 // A label with a double-click event.
@@ -86,9 +87,13 @@ public:
     // The checks: verify after a write (remembered), verify against a file, blank check, and
     // the panel with the rate and time left of what runs.
     QCheckBox* CheckBoxVerify;
+    QCheckBox* CheckBoxReadTwice;  // both reads read until two agree (remembered)
     QPushButton* BtnVerifyFile;
     QPushButton* BtnBlankCheck;
     QLabel* StatusPanel1;
+    // The hex view of the last image read from the chip, or of a file; made when first opened.
+    QPushButton* BtnHexView;
+    TFormHex* FormHex = nullptr;
     QTimer* Timer1;
     // The port, as the window's component; the session owns it.
     TComPort* ComPort1;
@@ -120,8 +125,10 @@ public:
     void BitBtn1Click();
     void SpBtnBreakClick();
     void CheckBoxVerifyClick();
+    void CheckBoxReadTwiceClick();
     void BtnVerifyFileClick();
     void BtnBlankCheckClick();
+    void BtnHexViewClick();
 
     // A transfer, a stream or a wait runs: the controls that would start another are refused.
     bool busy() const;
@@ -136,6 +143,7 @@ protected:
 private:
     void buildControls();
     void buildChecks(AnchorLayout& lay);
+    void buildHexView(AnchorLayout& lay);
     void wireHandlers();
     void connectSession();
     void connectDisplay();
@@ -157,4 +165,5 @@ private:
     bool closing_ = false; // the window was asked to close while something ran
     QTimer* transferTick_ = nullptr;  // shows a running transfer's count
     AnchorLayout* anchors_ = nullptr;
+    std::unique_ptr<TFormHex> formHex_;
 };

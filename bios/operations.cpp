@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QToolButton>
 
 #include "bios/form1.h"
@@ -25,7 +26,10 @@ void TForm1::BtnReadInFileClick() {
     const QString name = asker_.saveFileName(this, QString());
     if (name.isEmpty())
         return;
-    engine->readInFile(name);
+    if (engine->readPasses > 1)
+        engine->readAgreed(name, Session::ChipRead::Stream);
+    else
+        engine->readInFile(name);
 }
 
 void TForm1::BtnReadBytesClick() {
@@ -34,7 +38,7 @@ void TForm1::BtnReadBytesClick() {
     const QString name = asker_.saveFileName(this, QString());
     if (name.isEmpty())
         return;
-    engine->readBytes(name);
+    engine->readAgreed(name, Session::ChipRead::ByBytes);
 }
 
 void TForm1::ComboBox1Change() {
@@ -42,7 +46,14 @@ void TForm1::ComboBox1Change() {
     const int i = ComboBox1->currentIndex();
     if (i < 0 || ComboBox1->currentText() != ComboBox1->itemText(i))
         return;
-    engine->selectChipSize(i);
+    if (engine->selectChipSize(i))
+        return;
+    // Refused while a transfer runs: the list goes back to the size in force.
+    const QSignalBlocker quiet(ComboBox1);
+    int inForce = 0;
+    while (inForce < ComboBox1->count() - 1 && (Session::kReadBufSize >> inForce) > engine->ChipSize)
+        ++inForce;
+    ComboBox1->setCurrentIndex(inForce);
 }
 
 void TForm1::BitBtn1Click() {

@@ -1,6 +1,7 @@
 #include "cli/arguments.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include "engine/boxnumber.h"
@@ -26,7 +27,10 @@ constexpr CommandForm kCommands[] = {
     {"write-byte", Command::WriteByte, 2, 2},
     {"set-size", Command::SetSize, 0, 0},
     {"send", Command::Send, 1, 9},
+    {"compare", Command::Compare, 2, 2},
 };
+
+constexpr int kMaxPasses = 100;
 
 // The box forms the window takes ("4096", "$1000", "0x1000"), within what the frame carries.
 std::optional<int32_t> number(const QString& text, int32_t max) {
@@ -64,9 +68,11 @@ Parsed parseArguments(const QStringList& argv) {
     const QCommandLineOption size(QStringLiteral("size"), QString(), QStringLiteral("SIZE"));
     const QCommandLineOption quiet(QStringLiteral("quiet"));
     const QCommandLineOption noVerify(QStringLiteral("no-verify"));
+    const QCommandLineOption passes(QStringLiteral("passes"), QString(), QStringLiteral("N"));
+    const QCommandLineOption hex(QStringLiteral("hex"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    p.addOptions({port, baud, size, quiet, noVerify, help, version});
+    p.addOptions({port, baud, size, quiet, noVerify, passes, hex, help, version});
     auto error = [&](const QString& text) {
         out.outcome = Parsed::Outcome::Error;
         out.error = text;
@@ -122,6 +128,19 @@ Parsed parseArguments(const QStringList& argv) {
             return error(QStringLiteral("--no-verify goes with write only"));
         a.verify = false;
     }
+    if (p.isSet(passes)) {
+        if (a.command != Command::Read && a.command != Command::ReadBytes)
+            return error(QCoreApplication::translate("Arguments", "--passes goes with read and read-bytes only"));
+        const auto n = number(p.value(passes), kMaxPasses);
+        if (!n || *n < 1)
+            return error(QCoreApplication::translate("Arguments", "--passes: not a number of reads (1 .. %1): ").arg(kMaxPasses) + p.value(passes));
+        a.passes = *n;
+    }
+    if (p.isSet(hex)) {
+        if (a.command != Command::Compare)
+            return error(QCoreApplication::translate("Arguments", "--hex goes with compare only"));
+        a.hex = true;
+    }
 
     switch (a.command) {
     case Command::Read:
@@ -131,6 +150,15 @@ Parsed parseArguments(const QStringList& argv) {
         a.file = rest[0];
         if (a.file.isEmpty())
             return error(name + QStringLiteral(": empty file name"));
+        break;
+    case Command::Compare:
+        a.file = rest[0];
+        a.file2 = rest[1];
+        if (a.file.isEmpty() || a.file2.isEmpty())
+            return error(name + QStringLiteral(": empty file name"));
+        // Two reads of the chip compared are a read that is proved: read --passes 2.
+        if (a.file == kChipSide && a.file2 == kChipSide)
+            return error(name + QCoreApplication::translate("Arguments", ": one side at most is the chip (two reads: read --passes 2 FILE)"));
         break;
     case Command::EraseSector:
     case Command::ReadByte:
@@ -182,6 +210,8 @@ QString helpText(const QString& iniPath) {
         "  set-size               tell the programmer the chip size (--size)\n"
         "  send B1 [... B9]       send a frame of bytes 1..9 (missing ones are 0); the\n"
         "                         marks and the check byte are added\n"
+        "  compare A B            compare two images, either of them \"chip\" for a read\n"
+        "                         of the chip: where they differ and what that points to\n"
         "\n"
         "Options:\n"
         "  --port PORT            the port (ttyUSB0, /dev/pts/3); default: comport.ini\n"
@@ -189,6 +219,10 @@ QString helpText(const QString& iniPath) {
         "  --size SIZE            chip size: 32K 64K 128K 256K 512K 1M 2M 4M (bits), or\n"
         "                         4096 .. 524288 bytes; default 4M\n"
         "  --no-verify            write: do not read the chip back\n"
+        "  --passes N             read, read-bytes: read until two reads in a row agree,\n"
+        "                         at most N reads (default 1); nothing is saved otherwise\n"
+        "  --hex                  compare: the differing rows side by side, 16 bytes a\n"
+        "                         row, differing bytes marked with *\n"
         "  --quiet                no progress, and only errors (read-byte still prints\n"
         "                         its byte)\n"
         "  -h, --help             show this text\n"
@@ -197,6 +231,7 @@ QString helpText(const QString& iniPath) {
         "Addresses and values are decimal, or hex after $, x or 0x. The line settings\n"
         "come from the window's comport.ini (%1).\n"
         "Ctrl+C stops what runs and resets the programmer; nothing half-read is saved.\n"
-        "Exit status: 0 done, 1 failed (the reason is the last line), 2 usage error.\n")
+        "Exit status: 0 done, 1 failed (the reason is the last line), 2 usage error;\n"
+        "compare: 0 equal, 1 not.\n")
         .arg(iniPath);
 }

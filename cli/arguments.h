@@ -8,12 +8,16 @@
 #include <QStringList>
 
 enum class Command {
-    Read, ReadBytes, Write, Verify, BlankCheck, Erase, EraseSector, ReadByte, WriteByte, SetSize, Send
+    Read, ReadBytes, Write, Verify, BlankCheck, Erase, EraseSector, ReadByte, WriteByte, SetSize, Send, Compare
 };
+
+// compare: this side is a read of the chip, not a file.
+inline const QString kChipSide = QStringLiteral("chip");
 
 struct Arguments {
     Command command = Command::Read;
     QString file;
+    QString file2;  // compare: the second side
     int32_t address = 0;
     uint8_t value = 0;
     std::vector<uint8_t> frame;  // send: bytes 1..9
@@ -22,6 +26,8 @@ struct Arguments {
     std::optional<int> sizeIndex;  // the window's size list: 524288 >> index bytes
     bool quiet = false;
     bool verify = true;
+    int passes = 1;    // read, read-bytes: reads until two in a row agree
+    bool hex = false;  // compare: the differing rows side by side
 };
 
 // What parsing came to: a run, the help or the version (exit 0), or a usage error (exit 2).

@@ -2,8 +2,13 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
 #include "cli/console.h"
 #include "cli/interrupt.h"
+#include "engine/compare.h"
 #include "engine/portsettings.h"
 #include "engine/ratemeter.h"
 #include "engine/session.h"
@@ -16,6 +21,40 @@ namespace {
 // takes as long as the chip needs.
 constexpr int kReplyMs = 3000;
 constexpr int kEraseReplyMs = 120000;
+
+QString tr(const char* text) { return QCoreApplication::translate("Compare", text); }
+
+// An image file as it is, raw, read whole before the chip is: a file that cannot be read costs
+// no chip read.
+QByteArray loadImage(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile())
+        throw EInOutError(QStringLiteral("Cannot open %1: %2").arg(path, !info.exists() ? QStringLiteral("No such file or directory") : info.isDir() ? QStringLiteral("Is a directory") : QStringLiteral("Not a regular file")));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EInOutError(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EInOutError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    return data;
+}
+
+std::span<const uint8_t> bytesOf(const QByteArray& a) {
+    return {reinterpret_cast<const uint8_t*>(a.constData()), size_t(a.size())};
+}
+
+// One side of a --hex row: 16 bytes, each followed by "*" where it differs.
+QString hexRowSide(const Comparison& cmp, const QByteArray& image, uint32_t row) {
+    QString s;
+    for (uint32_t a = row; a < row + 16; ++a) {
+        if (a < cmp.length())
+            s += QStringLiteral("%1").arg(uint8_t(image[qsizetype(a)]), 2, 16, QLatin1Char('0')).toUpper() +
+                 QLatin1Char(cmp.differs(a) ? '*' : ' ');
+        else
+            s += QStringLiteral("   ");
+    }
+    return s;
+}
 
 QString replyText(uint8_t first, uint8_t second) {
     auto show = [](uint8_t b) {
@@ -64,22 +103,42 @@ public:
         }
         if (ok && !failed_)
             return 0;
-        // The session's own last line says why; with --quiet it has not been shown yet.
-        if (!failed_ && a_.quiet && !last_.isEmpty())
-            c_.err(last_);
+        // The session's own last line says why; with --quiet it has not been shown yet. A
+        // check's report is shown whole, its first line first.
+        if (!failed_ && a_.quiet && !last_.isEmpty()) {
+            const QStringList& report = a_.command == Command::Compare ? report_ : s_.lastReport();
+            if (!report.isEmpty() && report.last() == last_)
+                for (const QString& line : report)
+                    c_.err(line);
+            else
+                c_.err(last_);
+        }
         return 1;
     }
 
 private:
+    // A run before this one may have left an answer on its way (an erase it did not wait
+    // out, a wait it gave up, Ctrl+C): every operation opens with the reset frame and its
+    // answer, after which every reply is this run's.
+    bool inStep() {
+        s_.answerMayBeOwed();
+        return s_.inStep(kReplyMs) || noReply(kReplyMs);
+    }
+
     bool operate() {
         if (a_.sizeIndex)
             s_.selectChipSize(*a_.sizeIndex);
+        if (a_.command == Command::Compare)
+            return compare();
         s_.ensureOpen();
+        s_.readPasses = a_.passes;
+        if (!inStep())
+            return false;
         switch (a_.command) {
         case Command::Read:
-            return s_.readInFile(a_.file) && s_.awaitStream();
+            return s_.readAgreed(a_.file, Session::ChipRead::Stream);
         case Command::ReadBytes:
-            return s_.readBytes(a_.file);
+            return s_.readAgreed(a_.file, Session::ChipRead::ByBytes);
         case Command::Write:
             s_.verifyAfterWrite = a_.verify;
             return s_.writeFromFile(a_.file);
@@ -107,6 +166,54 @@ private:
             s_.new_crc_tx();
             s_.sendTxLogged();
             return reply(kReplyMs, 0, 0);
+        case Command::Compare:
+            break;
+        }
+        return false;
+    }
+
+    // Two images, or the chip and an image: the chip, when it is one of them, comes first as
+    // what a chip gave, the other as what it should hold.
+    bool compare() {
+        const bool chipFirst = a_.file == kChipSide, chipSecond = a_.file2 == kChipSide;
+        const QString nameA = chipSecond ? a_.file2 : a_.file, nameB = chipSecond ? a_.file : a_.file2;
+        const bool withChip = chipFirst || chipSecond;
+        const QByteArray b = loadImage(nameB);
+        QByteArray a;
+        if (withChip) {
+            s_.ensureOpen();
+            if (!inStep() || !s_.readChipImage(ChipImage::From::Compare, nameB, b))
+                return false;
+            a = s_.lastChipImage().bytes;
+        } else {
+            a = loadImage(nameA);
+        }
+        const Comparison cmp(bytesOf(a), bytesOf(b));
+        QString line;
+        if (const auto first = cmp.firstDifference())
+            line = tr("Compare FAILED at %1: %2 %3, %4 %5; %6")
+                       .arg(hexAddress(*first), nameA, hexByte(uint8_t(a[*first])), nameB, hexByte(uint8_t(b[*first])),
+                            cmp.count() == 1 ? tr("1 byte differs") : tr("%1 bytes differ").arg(cmp.count()));
+        // The chip is as large as the size chosen; a shorter image leaves the rest of it as it is.
+        if (withChip ? b.size() > a.size() : b.size() != a.size()) {
+            const QString sizes = tr("%1 has %2, %3 %4").arg(nameB, byteCount(b.size()), nameA, byteCount(a.size()));
+            line = line.isEmpty() ? tr("Compare FAILED: %1").arg(sizes) : line + QStringLiteral("; ") + sizes;
+        }
+        if (line.isEmpty()) {
+            s_.log(tr("Compare OK %1 byte").arg(cmp.length()));
+            return true;
+        }
+        report_ = QStringList{line} + cmp.details(withChip ? s_.ChipSize : uint32_t(cmp.length()));
+        for (const QString& l : report_)
+            s_.log(l);
+        if (a_.hex) {
+            c_.out(QStringLiteral("%1  %2 | %3").arg(tr("address"), -8).arg(nameA, -48).arg(nameB));
+            for (auto d = cmp.firstDifference(); d; d = cmp.differenceAfter(*d / 16 * 16 + 15)) {
+                const uint32_t row = *d / 16 * 16;
+                c_.out((hexAddress(row) + QStringLiteral("  ") + hexRowSide(cmp, a, row) + QStringLiteral("| ") +
+                        hexRowSide(cmp, b, row))
+                           .trimmed());
+            }
         }
         return false;
     }
@@ -114,19 +221,22 @@ private:
     // The device's answer to the frame just sent: first and second byte as given (0: any
     // answer but a rejected check byte).
     bool reply(int ms, uint8_t first, uint8_t second) {
-        if (!s_.awaitReply(ms)) {
-            if (interrupt_->happened())
-                return false;
-            if (!s_.ComPort1->connected())
-                error(s_.ComPort1->settings().Port + QStringLiteral(": the programmer went away"));
-            else
-                error(QStringLiteral("no reply from the programmer within %1 s").arg(ms / 1000));
-            return false;
-        }
+        if (!s_.awaitReply(ms))
+            return noReply(ms);
         const bool good = first ? s_.RxCh == first && s_.replySecond() == second : s_.RxCh != 'E';
         if (!good)
             error(QStringLiteral("the programmer answered \"%1\"").arg(replyText(s_.RxCh, s_.replySecond())));
         return good;
+    }
+
+    bool noReply(int ms) {
+        if (interrupt_->happened())
+            return false;
+        if (!s_.ComPort1->connected())
+            error(s_.ComPort1->settings().Port + QStringLiteral(": the programmer went away"));
+        else
+            error(QStringLiteral("no reply from the programmer within %1 s").arg(ms / 1000));
+        return false;
     }
 
     void showProgress(double rate, int left) {
@@ -148,6 +258,7 @@ private:
     Session& s_;
     Console& c_;
     QString last_;
+    QStringList report_;  // compare's lines, for --quiet
     uint32_t total_ = 0;
     bool failed_ = false;
     Interrupt* interrupt_ = nullptr;

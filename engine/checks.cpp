@@ -3,16 +3,13 @@
 #include <QFileInfo>
 
 #include "engine/checksum.h"
+#include "engine/compare.h"
 #include "engine/session.h"
 #include "platform/core/errors.h"
+#include "platform/core/printable.h"
 
 namespace {
 
-QString hex(uint32_t v, int digits) {
-    return QStringLiteral("0x") + QStringLiteral("%1").arg(v, digits, 16, QLatin1Char('0')).toUpper();
-}
-QString hexAddress(uint32_t a) { return hex(a, 6); }
-QString hexByte(uint8_t b) { return hex(b, 2); }
 QString bytes(qint64 n, const char* one, const char* many) {
     return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
 }
@@ -21,13 +18,13 @@ QString bytes(qint64 n, const char* one, const char* many) {
 QByteArray readImage(const QString& path, qint64 limit = -1) {
     const QFileInfo info(path);
     if (!info.isFile())
-        throw EInOutError(QStringLiteral("Cannot open %1: %2").arg(path, !info.exists() ? QStringLiteral("No such file or directory") : info.isDir() ? QStringLiteral("Is a directory") : QStringLiteral("Not a regular file")));
+        throw EInOutError(QStringLiteral("Cannot open %1: %2").arg(printableName(path), !info.exists() ? QStringLiteral("No such file or directory") : info.isDir() ? QStringLiteral("Is a directory") : QStringLiteral("Not a regular file")));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
+        throw EInOutError(QStringLiteral("Cannot open %1: %2").arg(printableName(path), file.errorString()));
     const QByteArray data = limit < 0 ? file.readAll() : file.read(limit);
     if (file.error() != QFileDevice::NoError)
-        throw EInOutError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+        throw EInOutError(QStringLiteral("Cannot read %1: %2").arg(printableName(path), file.errorString()));
     return data;
 }
 
@@ -44,43 +41,58 @@ bool Session::readChip() {
 }
 
 bool Session::verifyFile(const QString& path) {
+    lastReport_.clear();
     const QByteArray file = readImage(path);
     // One operation from the file's reading to the verdict, as far as closing is concerned.
     BusyScope scope(*this);
     if (!readChip())
         return false;
-    const qint64 common = std::min<qint64>(file.size(), ChipSize);
+    keepChipImage(ChipImage::From::Verify, path, ChipSize, file);
     const auto* f = reinterpret_cast<const uint8_t*>(file.constData());
-    qint64 first = -1, differ = 0;
-    for (qint64 i = 0; i < common; ++i) {
-        if (ReadBuf[size_t(i)] == f[i])
-            continue;
-        if (first < 0)
-            first = i;
-        ++differ;
-    }
+    const Comparison cmp(std::span(ReadBuf.data(), ChipSize), std::span(f, size_t(file.size())));
     QString line;
-    if (first >= 0)
+    if (const auto first = cmp.firstDifference())
         line = QStringLiteral("Verify FAILED at %1: chip %2, file %3; %4")
-                   .arg(hexAddress(uint32_t(first)), hexByte(ReadBuf[size_t(first)]), hexByte(f[first]),
-                        bytes(differ, "byte differs", "bytes differ"));
+                   .arg(hexAddress(*first), hexByte(ReadBuf[*first]), hexByte(f[*first]),
+                        bytes(cmp.count(), "byte differs", "bytes differ"));
     if (file.size() > ChipSize) {
         // What lies past the chip's end can never be on it.
         const QString sizes = QStringLiteral("the file has %1 byte, the chip %2").arg(file.size()).arg(ChipSize);
         line = line.isEmpty() ? QStringLiteral("Verify FAILED: ") + sizes : line + QStringLiteral("; ") + sizes;
     }
     if (line.isEmpty()) {
-        log(QStringLiteral("Verify OK ") + QString::number(file.size()) + QStringLiteral(" byte"));
+        lastReport_ = {QStringLiteral("Verify OK ") + QString::number(file.size()) + QStringLiteral(" byte")};
+        log(lastReport_.front());
         return true;
     }
-    log(line);
+    // The first line as scripts have always read it; where and why under it.
+    lastReport_ = QStringList{line} + cmp.details(ChipSize);
+    for (const QString& l : lastReport_)
+        log(l);
     return false;
+}
+
+bool Session::readChipImage(ChipImage::From from, const QString& file, const QByteArray& against) {
+    BusyScope scope(*this);
+    if (!readChip())
+        return false;
+    keepChipImage(from, file, ChipSize, against);
+    return true;
+}
+
+void Session::keepChipImage(ChipImage::From from, const QString& file, uint32_t count, const QByteArray& against) {
+    lastImage_.from = from;
+    lastImage_.file = file;
+    lastImage_.bytes = QByteArray(reinterpret_cast<const char*>(ReadBuf.data()), qsizetype(count));
+    lastImage_.against = against;
+    emit chipImageChanged();
 }
 
 bool Session::blankCheck() {
     BusyScope scope(*this);
     if (!readChip())
         return false;
+    keepChipImage(ChipImage::From::BlankCheck, QString(), ChipSize);
     qint64 first = -1, used = 0;
     for (uint32_t i = 0; i < ChipSize; ++i) {
         if (ReadBuf[i] == 0xFF)

@@ -2,10 +2,15 @@
 #include "engine/session.h"
 #include "platform/core/tcomport.h"
 
-void Session::selectChipSize(int index) {
+bool Session::selectChipSize(int index) {
+    // The running transfer counts to the size it began with; a stream cut to a smaller size
+    // would be saved as the chip, and the device would be left streaming.
+    if (busy())
+        return false;
     ChipSize = kReadBufSize >> index;
     log(QStringLiteral("New size ") + QString::number(ChipSize) + QStringLiteral(" Byte  ") +
         QString::number(uint64_t(ChipSize) * 8) + QStringLiteral(" bit"));
+    return true;
 }
 
 void Session::sendChipSize() {

@@ -47,6 +47,20 @@ bool Session::WriteByte() {
         sendTx();
         if (!Wait_Reply())
             return false;
+        // Only a rejected check byte sends the block again. A block frame carries no address:
+        // one that the device may already have placed and that went out again would land 8
+        // bytes further on and shift the rest of the image. A stray byte, a reply cut short or
+        // garbage therefore accepts the block; the verify after the write judges the chip.
+        if (RxCh == 'E') {
+            ++attempts;
+            log(QStringLiteral("ErrCrc NewSend Attempt ") + QString::number(attempts));
+            if (attempts < 10)
+                continue;
+            log(QStringLiteral("Break подрят 10 ErrCrc") + QString::number(CountByte) + QStringLiteral(" byte"));
+            setBreakRequest(false);
+            setInTransfer(false);
+            return false;
+        }
         if (RxCh == '0' && RxData == 'L') {
             log(QStringLiteral("Сообщение: Превышено число байт >524288. Stop write. ") +
                 QString::number(CountByte) + QStringLiteral(" byte"));
@@ -63,17 +77,6 @@ bool Session::WriteByte() {
             setInTransfer(false);
             return false;
         }
-        // Only the device's acknowledgment counts; a rejected check byte, a stray or cut-off
-        // reply are all attempts that failed.
-        if (RxCh == 'O' && RxSub_ == 'O')
-            return true;
-        ++attempts;
-        log(QStringLiteral("ErrCrc NewSend Attempt ") + QString::number(attempts));
-        if (attempts < 10)
-            continue;
-        log(QStringLiteral("Break подрят 10 ErrCrc") + QString::number(CountByte) + QStringLiteral(" byte"));
-        setBreakRequest(false);
-        setInTransfer(false);
-        return false;
+        return true;
     }
 }

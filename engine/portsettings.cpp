@@ -26,7 +26,8 @@ QString settingsFilePath(const QString& configDir) {
 }
 
 void loadPortSettings(TComPort& port, const QString& iniPath) {
-    const IniFile ini(iniPath);
+    // One read of the file: every key from the same store, whoever stores meanwhile.
+    const IniFile::Contents ini = IniFile(iniPath).read();
     const auto read = [&](const char* key, const QString& def) {
         return ini.readString(kSection, QString::fromLatin1(key), def);
     };
@@ -71,23 +72,24 @@ void loadPortSettings(TComPort& port, const QString& iniPath) {
 }
 
 void storePortSettings(const TComPort& port, const QString& iniPath) {
-    IniFile ini(iniPath);
     const ComSettings& s = port.settings();
-    const auto write = [&](const char* key, const QString& value) {
-        if (!ini.writeString(kSection, QString::fromLatin1(key), value))
-            throw EIniError(QStringLiteral("Failed to store settings"),
-                            QDir::toNativeSeparators(iniPath) + QStringLiteral(": ") +
-                                ini.errorString());
+    QList<std::pair<QString, QString>> keys{
+        {QStringLiteral("Port"), s.Port},
+        {QStringLiteral("BaudRate"), baudRateToStr(s.BaudRate)},
     };
-    write("Port", s.Port);
-    write("BaudRate", baudRateToStr(s.BaudRate));
     // An older CustomBaudRate stays in the file when the rate is a listed one again.
     if (s.BaudRate == TBaudRate::brCustom)
-        write("CustomBaudRate", QString::number(s.CustomBaudRate));
-    write("StopBits", stopBitsToStr(s.StopBits));
-    write("DataBits", dataBitsToStr(s.DataBits));
-    write("Parity", parityToStr(s.Parity));
-    write("FlowControl", flowControlToStr(s.FlowControl.summary()));
+        keys.append({QStringLiteral("CustomBaudRate"), QString::number(s.CustomBaudRate)});
+    keys.append({{QStringLiteral("StopBits"), stopBitsToStr(s.StopBits)},
+                 {QStringLiteral("DataBits"), dataBitsToStr(s.DataBits)},
+                 {QStringLiteral("Parity"), parityToStr(s.Parity)},
+                 {QStringLiteral("FlowControl"), flowControlToStr(s.FlowControl.summary())}});
+    // One replacement of the file: another window or chipflash-cli storing at the same moment
+    // loses none of its keys, and a load sees this store whole or not at all.
+    IniFile ini(iniPath);
+    if (!ini.writeStrings(kSection, keys))
+        throw EIniError(QStringLiteral("Failed to store settings"),
+                        QDir::toNativeSeparators(iniPath) + QStringLiteral(": ") + ini.errorString());
 }
 
 QStringList availablePortNames() {

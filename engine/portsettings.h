@@ -14,8 +14,8 @@ QString settingsFilePath(const QString& configDir);
 // never created here). Throws EIniError("Failed to load settings") on any failure.
 void loadPortSettings(TComPort& port, const QString& iniPath);
 
-// Writes the settings to section "ComPort1" one key at a time. Throws
-// EIniError("Failed to store settings") at the first key that cannot be written.
+// Writes the settings to section "ComPort1", all keys in one replacement of the file. Throws
+// EIniError("Failed to store settings") when they cannot be written; the file is then as it was.
 void storePortSettings(const TComPort& port, const QString& iniPath);
 
 // The names of the serial ports present now, as the system lists them.

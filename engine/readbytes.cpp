@@ -9,6 +9,8 @@ bool Session::readBytes(const QString& name) {
     if (!ComPort1->connected())
         return false;
     BusyScope scope(*this);
+    if (!inStep())
+        return false;
     beginChipRead(QStringLiteral("Читать по байтно"));
     CountByte = 0;
     TransferScope transfer(*this);
@@ -36,6 +38,7 @@ bool Session::readBytes(const QString& name) {
     } while (CountByte < ChipSize);
     setInTransfer(false);
     setBreakRequest(false);
-    saveReadBuf(SaveDialog1FileName, CountByte);
+    if (!streamUnsaved_)
+        saveReadBuf(SaveDialog1FileName, CountByte);
     return true;
 }

@@ -13,6 +13,8 @@ bool Session::readInFile(const QString& name) {
     if (!ComPort1->connected())
         return false;
     BusyScope scope(*this);
+    if (!inStep())
+        return false;
     beginChipRead(QStringLiteral("Read in File"));
     AdrInTx(0, 5, 0);
     // From the moment the answer is complete, what arrives is chip data: the receive handler

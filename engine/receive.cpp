@@ -8,6 +8,7 @@
 #include "engine/reply.h"
 #include "engine/session.h"
 #include "platform/core/errors.h"
+#include "platform/core/printable.h"
 #include "platform/core/savefile.h"
 #include "platform/core/tcomport.h"
 
@@ -33,6 +34,10 @@ void Session::handleBatch(const uint8_t* batch, int count) {
     static const QMetaMethod traffic = QMetaMethod::fromSignal(&Session::trafficLine);
     if (isSignalConnected(traffic))
         emit trafficLine(::trafficLine(batch, count));
+    if (syncing_) {
+        scanForResetAnswer(batch, count);
+        return;
+    }
     if (InReadFile) {
         takeStreamData(batch, count);
         return;
@@ -41,6 +46,9 @@ void Session::handleBatch(const uint8_t* batch, int count) {
         streamStash_.append(reinterpret_cast<const char*>(batch), count);
         return;
     }
+    // A reset's answer is counted wherever it stands in the batch: one that shares a batch
+    // with an earlier reply is no reply of its own, yet it has come.
+    scanForResetAnswer(batch, count);
     assembleReply(batch, count);
 }
 
@@ -49,8 +57,8 @@ int Session::replyGapMs() const {
     // USB adapter's latency timer (16 ms by default) and a loaded machine's scheduler may add
     // between two batches. Taking a reply short too early would put the rest of it in front
     // of the next one.
-    const int bps = std::max(ComPort1->settings().bitsPerSecond(), 1);
-    return 50 + (4 * 10 * 1000 + bps - 1) / bps;
+    const qint64 bps = std::max(ComPort1->settings().bitsPerSecond(), 1);
+    return 50 + int((4 * 10 * 1000 + bps - 1) / bps);
 }
 
 void Session::assembleReply(const uint8_t* batch, int count) {
@@ -88,10 +96,13 @@ void Session::replyGapElapsed() {
     for (int i = replyLen_; i < 3; ++i)
         reply_[i] = 0;
     replyLen_ = 0;
-    replyComplete(reply_[0], reply_[1], reply_[2]);
+    replyComplete(reply_[0], reply_[1], reply_[2], false);
 }
 
-void Session::replyComplete(uint8_t first, uint8_t second, uint8_t third) {
+void Session::replyComplete(uint8_t first, uint8_t second, uint8_t third, bool whole) {
+    // A reply cut short may be the front of one whose rest is still coming: it pays off nothing.
+    if (whole && repliesOwed_ > 0)
+        --repliesOwed_;
     RxCh = first;
     RxSub_ = second;
     if (InTransfer) {
@@ -132,12 +143,17 @@ void Session::streamLost() {
     if (!InReadFile)
         return;
     setInReadFile(false);
+    // Whatever the device still sends of it is no answer to the next frame.
+    repliesOwed_ = std::max(repliesOwed_, 1);
     log(QStringLiteral("Нет связи ") + QString::number(CountByte) + QStringLiteral(" byte"));
 }
 
 // Complete or not at all: an earlier file of that name survives a failed save.
 void Session::saveReadBuf(const QString& name, uint32_t count) {
+    // Kept first: a save that fails leaves the operator the image to save elsewhere.
+    keepChipImage(ChipImage::From::Read, QString(), count);
     saveFileAtomically(name, reinterpret_cast<const char*>(ReadBuf.data()), count);
-    log(QStringLiteral("Save to File ") + name + QStringLiteral(" Size ") + QString::number(count));
+    lastImage_.file = name;
+    log(QStringLiteral("Save to File ") + printableName(name) + QStringLiteral(" Size ") + QString::number(count));
     logChecksum(ReadBuf.data(), count);
 }

@@ -42,6 +42,8 @@ Session::Session(std::unique_ptr<Line> line, QObject* parent)
     replyGap_.setSingleShot(true);
     connect(&replyGap_, &QTimer::timeout, this, &Session::replyGapElapsed);
     streamQuiet_.setSingleShot(true);
+    // A coarse timer may run out 5% early: a 2.85 s gap would end a 3 s stream.
+    streamQuiet_.setTimerType(Qt::PreciseTimer);
     connect(&streamQuiet_, &QTimer::timeout, this, &Session::streamLost);
 }
 
@@ -61,12 +63,30 @@ Session::~Session() = default;
 void Session::log(const QString& line) { emit logLine(line); }
 
 void Session::ensureOpen() {
-    if (!ComPort1->connected())
-        ComPort1->open();
+    if (ComPort1->connected())
+        return;
+    ComPort1->open();
+    // What the device said before the port was ours answers nothing we will send.
+    discardInput();
 }
 
+namespace {
+bool isResetFrame(const Frame& f) {
+    uint8_t x = 0;
+    for (int i = 0; i < 10; ++i)
+        x ^= f[i];
+    return f[0] == kFrameStart && f[1] == 255 && f[10] == x && f[11] == kFrameEnd;
+}
+}  // namespace
+
 int Session::sendTx() {
-    return ComPort1->write(Tx.data(), int(Tx.size()));
+    const int written = ComPort1->write(Tx.data(), int(Tx.size()));
+    // Every frame is owed an answer until one comes; a reset's answer is the point from which
+    // replies are in step again.
+    ++repliesOwed_;
+    if (isResetFrame(Tx))
+        ++resetsOwed_;
+    return written;
 }
 
 void Session::processMessages() { QCoreApplication::processEvents(); }

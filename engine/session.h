@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -18,6 +19,15 @@
 
 class Line;
 class TComPort;
+
+// An image the chip gave, kept after the read for a front end to show and save.
+struct ChipImage {
+    enum class From { Nothing, Read, Verify, BlankCheck, Compare };
+    From from = From::Nothing;
+    QString file;        // Read: where it was saved (empty: nowhere); Verify, Compare: the file
+    QByteArray bytes;    // what the chip gave, all of it
+    QByteArray against;  // Verify, Compare: what it was compared with
+};
 
 class Session : public QObject {
     Q_OBJECT
@@ -46,6 +56,11 @@ public:
     int waitBoundMs = 80'000;
     // A stream from which nothing has come for this long has stopped: it ends unsaved.
     int streamQuietMs = 3000;
+    // Getting in step: after the answer to the reset, the line must stay this quiet before
+    // what comes next counts as the next frame's; a wait that lasts longer than the notice
+    // says in the log that it waits for the programmer.
+    int syncQuietMs = 150;
+    int syncNoticeMs = 500;
 
     // --- frame ---
     void clsTx();
@@ -56,6 +71,18 @@ public:
     void ComPort1RxChar(int count);
     bool Wait_Reply();
     bool WriteByte();
+
+    // --- in step with the programmer ---
+    // Every operation that waits for a reply begins here: what waits in the input is thrown
+    // away (the traffic log still shows it) and, when an answer to an earlier frame may still
+    // be on its way, the reset frame goes out and its "O","B" is awaited, discarding all before
+    // it, bounded by boundMs (the wait bound when negative). False when the programmer did not
+    // answer in time or Break ended it; the log says which.
+    bool inStep(int boundMs = -1);
+    // Something may still answer a frame sent before: a front end that starts fresh (the
+    // command line) cannot know, and says so before its first operation.
+    void answerMayBeOwed();
+    bool answerOwed() const { return repliesOwed_ > 0 || resetsOwed_ > 0; }
 
     // --- operations; each throws the component's or the file system's error ---
     // The three transfers; the file has been chosen by the front end.
@@ -76,13 +103,28 @@ public:
     bool verifyFile(const QString& path);
     // Reads the chip by the stream: every byte 0xFF, or the first one that is not and the count.
     bool blankCheck();
+    // Reads the chip by the stream for a comparison made elsewhere; lastChipImage() holds it.
+    bool readChipImage(ChipImage::From from, const QString& file = {}, const QByteArray& against = {});
+    // The last whole image any read took from the chip (a check's read-back included).
+    const ChipImage& lastChipImage() const { return lastImage_; }
+    // The lines the last verify ended with, its first line and what follows it.
+    const QStringList& lastReport() const { return lastReport_; }
+
+    // --- a read you can trust ---
+    // How many reads a read may take to find two in a row that agree (1: one read, as ever).
+    int readPasses = 1;
+    enum class ChipRead { Stream, ByBytes };
+    // Reads the chip until two reads in a row agree, at most readPasses times, and saves the
+    // file only then; when none agree, nothing is saved and a line says what changed.
+    bool readAgreed(const QString& path, ChipRead how);
     // Waits at most ms for the device's next whole reply, for a front end that must know how a
     // one-frame command went; true when one came (RxCh and replySecond() say which). Break
     // ends it.
     bool awaitReply(int ms);
     uint8_t replySecond() const { return RxSub_; }
-    // The size list's entry i (524288 >> i bytes), and the frame that tells the device.
-    void selectChipSize(int index);
+    // The size list's entry i (524288 >> i bytes), and the frame that tells the device. A size
+    // never changes under a running transfer, stream or wait: false, and nothing changes.
+    bool selectChipSize(int index);
     void sendChipSize();
     // The break request: the Break button's down state, both ways.
     bool breakRequest() const { return breakDown_; }
@@ -125,6 +167,8 @@ signals:
     void statusText(const QString& text);
     // The file being written: its name and its full path.
     void fileChosen(const QString& name, const QString& path);
+    // lastChipImage() holds a new image.
+    void chipImageChanged();
     void breakChanged(bool down);
     void busyChanged(bool busy);
     // An error inside the receive handler; receiving goes on.
@@ -149,7 +193,10 @@ private:
     void assembleReply(const uint8_t* batch, int count);
     int replyGapMs() const;
     void replyGapElapsed();
-    void replyComplete(uint8_t first, uint8_t second, uint8_t third);
+    void replyComplete(uint8_t first, uint8_t second, uint8_t third, bool whole = true);
+    // in step (instep.cpp)
+    void discardInput();
+    void scanForResetAnswer(const uint8_t* bytes, int count);
     void streamLost();
     void portLost();
     void saveReadBuf(const QString& name, uint32_t count);
@@ -169,12 +216,25 @@ private:
     QElapsedTimer replyGapSince_;  // since the last batch of a reply not yet whole
     QTimer streamQuiet_;     // runs out when the stream has stopped coming
     bool shownBusy_ = false;  // what busyChanged said last
+    // Answers the device may still owe: one for every frame sent, less every whole reply
+    // taken; and the resets among them, whose "O","B" marks the point after which every reply
+    // is the next frame's.
+    int repliesOwed_ = 0;
+    int resetsOwed_ = 0;
+    bool syncing_ = false;      // getting in step: every byte is scanned, none is a reply
+    uint8_t syncPrev_ = 0;      // the byte before, as "O","B" may be split between batches
+    int sinceResetAnswer_ = 0;  // bytes after the latest "O","B" (its CR is one)
+    bool resetAnswered_ = false;
+    QElapsedTimer syncLastByte_;
 
     // the checks
     bool readChip();
     void logChecksum(const uint8_t* data, qint64 n);
     void logFileChecksum(const QString& path, qint64 n);
-    bool streamUnsaved_ = false;  // the stream ends in ReadBuf for a check, not in a file
+    bool streamUnsaved_ = false;  // a read ends in ReadBuf for a check, not in a file
+    void keepChipImage(ChipImage::From from, const QString& file, uint32_t count, const QByteArray& against = {});
+    ChipImage lastImage_;
+    QStringList lastReport_;
     RateMeter rate_{*this, [this](double rate, int left) { emit rateChanged(rate, left); }};
 };
 

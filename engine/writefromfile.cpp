@@ -4,6 +4,7 @@
 
 #include "engine/session.h"
 #include "platform/core/errors.h"
+#include "platform/core/printable.h"
 #include "platform/core/tcomport.h"
 
 bool Session::writeFromFile(const QString& name) {
@@ -11,6 +12,8 @@ bool Session::writeFromFile(const QString& name) {
     if (!ComPort1->connected())
         return false;
     BusyScope scope(*this);
+    if (!inStep())
+        return false;
 
     AdrInTx(0, 255, 0);
     sendTx();
@@ -23,11 +26,11 @@ bool Session::writeFromFile(const QString& name) {
     // A FIFO or a device would block the window, or never end: images are regular files.
     if (info.exists() && !info.isFile())
         throw EInOutError(QStringLiteral("Cannot open %1: %2")
-                              .arg(name, info.isDir() ? QStringLiteral("Is a directory")
+                              .arg(printableName(name), info.isDir() ? QStringLiteral("Is a directory")
                                                       : QStringLiteral("Not a regular file")));
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Cannot open %1: %2").arg(name, file.errorString()));
+        throw EInOutError(QStringLiteral("Cannot open %1: %2").arg(printableName(name), file.errorString()));
     const qint64 n = file.size();
     emit progressMaxChanged(uint32_t(std::min<qint64>(n, INT32_MAX)));
     emit progressChanged(0);
@@ -41,7 +44,7 @@ bool Session::writeFromFile(const QString& name) {
         char block[8];
         const qint64 k = file.read(block, 8);
         if (k < 0)
-            throw EInOutError(QStringLiteral("Cannot read %1: %2").arg(name, file.errorString()));
+            throw EInOutError(QStringLiteral("Cannot read %1: %2").arg(printableName(name), file.errorString()));
         if (k == 0)
             break;
         Tx[1] = 2;

@@ -31,6 +31,8 @@ SIGUSR1 saves the memory (with --save), SIGUSR2 restarts the device, SIGINT/SIGT
   --garbage HEX           send these bytes (e.g. 55AA00) in front of replies
   --garbage-every N       only in front of every Nth frame's reply (default: every reply)
   --reply-delay MS        wait MS more before every reply
+  --reply-delay-every N   only before every Nth frame's reply (default: every reply)
+  --reply-delay-run M:N   only before the replies of N frames in a row starting at frame M
   --restart-every N       restart ('D','e',CR, write pointer to 0) as every Nth frame
                           arrives, instead of answering it
   --restart-run M:N       the same for N frames in a row starting at frame M
@@ -50,6 +52,12 @@ SIGUSR1 saves the memory (with --save), SIGUSR2 restarts the device, SIGINT/SIGT
                           port hangs up and disappears; chipsim runs on until a signal
   --vanish-after-stream-bytes K
                           the same once K bytes of a stream have gone out
+  --unstable ADDR[:MASK[:N]]
+                          the bits MASK (default 0x01) of ADDR read inverted on every
+                          other read of it, the first included, by code 4 and in the
+                          stream; with N only among its first N reads; may be repeated
+  --real-size BYTES       the chip in the socket holds only BYTES (a power of two below
+                          --size): its addresses wrap there, so a larger read repeats it
   --verbose               log every frame and its reply to stderr
   --help                  show this text
 Frames are numbered from 1 in arrival order, bad ones included; every and run combine.
@@ -118,7 +126,7 @@ Args parseArgs(const std::vector<std::string>& argv) {
     Args a;
     auto& o = a.options;
     auto& f = o.faults;
-    bool shortNarrowed = false, wrongNarrowed = false;
+    bool shortNarrowed = false, wrongNarrowed = false, delayNarrowed = false;
     for (std::size_t i = 0; i < argv.size(); ++i) {
         const std::string& opt = argv[i];
         auto value = [&]() -> std::string {
@@ -176,6 +184,11 @@ Args parseArgs(const std::vector<std::string>& argv) {
             f.garbageOn.every = number32(opt, value());
         } else if (opt == "--reply-delay") {
             f.replyDelayMs = number32(opt, value());
+        } else if (opt == "--reply-delay-every") {
+            narrowed(f.replyDelayOn, delayNarrowed).every = number32(opt, value());
+        } else if (opt == "--reply-delay-run") {
+            auto& set = narrowed(f.replyDelayOn, delayNarrowed);
+            set = run(opt, value(), set);
         } else if (opt == "--restart-every") {
             f.restartOn.every = number32(opt, value());
         } else if (opt == "--restart-run") {
@@ -209,6 +222,28 @@ Args parseArgs(const std::vector<std::string>& argv) {
             f.vanishAfterFrames = number(opt, value());
         } else if (opt == "--vanish-after-stream-bytes") {
             f.vanishAfterStreamBytes = number(opt, value());
+        } else if (opt == "--unstable") {
+            const std::string v = value();
+            const auto c1 = v.find(':');
+            const auto c2 = c1 == std::string::npos ? c1 : v.find(':', c1 + 1);
+            Faults::Unstable u;
+            const std::uint32_t address = number32(opt, v.substr(0, c1));
+            if (address >= kMaxChipSize)
+                usageError("--unstable: the address must be below 524288");
+            u.address = address;
+            if (c1 != std::string::npos) {
+                const std::uint32_t mask = number32(opt, v.substr(c1 + 1, c2 == std::string::npos ? c2 : c2 - c1 - 1));
+                if (mask == 0 || mask > 0xFF)
+                    usageError("--unstable: the mask must be 1..0xFF");
+                u.mask = static_cast<std::uint8_t>(mask);
+            }
+            if (c2 != std::string::npos)
+                u.reads = number32(opt, v.substr(c2 + 1));
+            f.unstable.push_back(u);
+        } else if (opt == "--real-size") {
+            f.realSize = number32(opt, value());
+            if (f.realSize < kMinChipSize || f.realSize > kMaxChipSize || (f.realSize & (f.realSize - 1)) != 0)
+                usageError("--real-size must be a power of two, 4096..524288");
         } else if (opt == "--verbose" || opt == "-v") {
             a.verbose = true;
         } else {

@@ -90,6 +90,20 @@ void Engine::setChipSize(std::uint32_t size) {
     chipSize_ = std::clamp(size, kMinChipSize, kMaxChipSize);
 }
 
+std::uint8_t Engine::readOut(std::uint32_t address) {
+    const auto& unstable = options_.faults.unstable;
+    std::uint8_t value = mem_[address];
+    unstableReads_.resize(unstable.size(), 0);
+    for (std::size_t k = 0; k < unstable.size(); ++k) {
+        if (unstable[k].address != address)
+            continue;
+        const std::uint64_t n = ++unstableReads_[k];
+        if (n % 2 == 1 && (unstable[k].reads == 0 || n <= unstable[k].reads))
+            value ^= unstable[k].mask;
+    }
+    return value;
+}
+
 std::uint8_t Engine::read(std::uint32_t address) const { return mem_[wrap(address)]; }
 void Engine::set(std::uint32_t address, std::uint8_t value) { mem_[wrap(address)] = value; }
 void Engine::fill(std::uint8_t value) { std::fill(mem_.begin(), mem_.end(), value); }
@@ -236,7 +250,7 @@ void Engine::execute(const Frame& f, std::vector<std::uint8_t>& reply, std::vect
         reply = kOk;
         break;
     case code::ReadByte:
-        reply = bytes3('O', 'R', mem_[wrap(addr)]);
+        reply = bytes3('O', 'R', readOut(wrap(addr)));
         break;
     case code::Stream: {
         reply = kOk;
@@ -248,8 +262,18 @@ void Engine::execute(const Frame& f, std::vector<std::uint8_t>& reply, std::vect
             len = faults.vanishAfterStreamBytes;
         // The device reads the chip as it was when asked; later writes do not show up.
         std::vector<std::uint8_t> data(len);
+        const std::uint32_t real = faults.realSize != 0 ? faults.realSize : kMaxChipSize;
         for (std::uint64_t i = 0; i < len; ++i)
-            data[i] = mem_[i % kMaxChipSize];
+            data[i] = mem_[(i % kMaxChipSize) % real];
+        // Only the few unstable addresses are looked up one by one.
+        for (std::uint64_t i = 0; i < len && !faults.unstable.empty(); ++i) {
+            const std::uint32_t a = std::uint32_t((i % kMaxChipSize) % real);
+            for (const auto& u : faults.unstable)
+                if (u.address == a) {
+                    data[i] = readOut(a);
+                    break;
+                }
+        }
         const std::uint64_t glue = std::min<std::uint64_t>(faults.streamGlueBytes, len);
         if (glue > 0) {
             glued.assign(data.begin(), data.begin() + glue);
@@ -302,7 +326,8 @@ bool Engine::emitReply(std::uint64_t frameNo, std::vector<std::uint8_t> reply,
                        const std::vector<std::uint8_t>& glued, microseconds delay, bool cancels,
                        std::vector<Chunk>& out) const {
     const auto& faults = options_.faults;
-    delay += milliseconds(faults.replyDelayMs);
+    if (faults.replyDelayOn.contains(frameNo))
+        delay += milliseconds(faults.replyDelayMs);
     if (faults.lostReply.contains(frameNo)) {
         // Nothing leaves the device, but a reset still stops the stream.
         if (cancels)

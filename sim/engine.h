@@ -69,7 +69,8 @@ struct Faults {
     std::uint32_t streamShortBy = 0;  // the stream ends this many bytes early
     std::vector<std::uint8_t> garbage;  // sent in front of a reply...
     FrameSet garbageOn{1, 0, 0};        // ...for these frames (every one unless narrowed)
-    std::uint32_t replyDelayMs = 0;     // added before every reply
+    std::uint32_t replyDelayMs = 0;     // added before every reply...
+    FrameSet replyDelayOn{1, 0, 0};     // ...of these frames (every one unless narrowed)
 
     // The device restarts as the frame arrives: 'D','e',CR (announce or not) instead of an
     // answer, the write pointer back to 0, a running stream stops. The frame is not executed.
@@ -94,6 +95,18 @@ struct Faults {
     // once this many bytes of a stream have gone out (0: off).
     std::uint64_t vanishAfterFrames = 0;
     std::uint64_t vanishAfterStreamBytes = 0;
+    // Bits that do not hold: at `address` the bits of `mask` read inverted on every other read
+    // of it, the first included (1st, 3rd, ...), by code 4 and in the stream alike; with
+    // `reads` set, only among its first `reads` reads, and steady after (a contact settling).
+    struct Unstable {
+        std::uint32_t address = 0;
+        std::uint8_t mask = 0x01;
+        std::uint32_t reads = 0;
+    };
+    std::vector<Unstable> unstable;
+    // The chip in the socket is smaller than the size the device is set to: every address it
+    // sees wraps at realSize as well (0: off), so a larger read repeats the chip.
+    std::uint32_t realSize = 0;
 };
 
 struct Options {
@@ -168,6 +181,11 @@ public:
     const Faults& faults() const { return options_.faults; }
     void setFaults(Faults faults) { options_.faults = std::move(faults); }
     const Options& options() const { return options_; }
+    // How long the erases take from now on.
+    void setEraseTimes(std::uint32_t chipMs, std::uint32_t sectorMs) {
+        options_.eraseChipMs = chipMs;
+        options_.eraseSectorMs = sectorMs;
+    }
     const Stats& stats() const { return stats_; }
     // After a vanish the device reads nothing more.
     bool vanished() const { return vanished_; }
@@ -184,7 +202,12 @@ private:
                    const std::vector<std::uint8_t>& glued, std::chrono::microseconds delay,
                    bool cancels, std::vector<Chunk>& out) const;
     std::vector<Chunk> announcement() const;
-    std::uint32_t wrap(std::uint32_t address) const { return address % chipSize_; }
+    std::uint32_t wrap(std::uint32_t address) const {
+        address %= chipSize_;
+        return options_.faults.realSize != 0 ? address % options_.faults.realSize : address;
+    }
+    // A read of the chip at the (wrapped) address, as the unstable bits let it come out.
+    std::uint8_t readOut(std::uint32_t address);
     void log(const std::string& line) const {
         if (logger_)
             logger_(line);
@@ -195,6 +218,7 @@ private:
     std::uint32_t chipSize_;
     std::uint32_t writePointer_ = 0;  // bytes written by code 2 since reset; the address wraps
     std::vector<std::uint8_t> pending_;
+    std::vector<std::uint64_t> unstableReads_;  // reads so far, for each of faults.unstable
     Stats stats_;
     bool vanished_ = false;
     std::function<void(const std::string&)> logger_;

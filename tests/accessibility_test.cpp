@@ -254,6 +254,8 @@ INSTANTIATE_TEST_SUITE_P(
                    [](Activate& t) { return t.log().last().startsWith(QStringLiteral("write ")); }},
         Activation{"Verify", [](TForm1& f) { return f.CheckBoxVerify; }, QKeySequence(QStringLiteral("Alt+V")),
                    [](Activate& t) { return !t.window().CheckBoxVerify->isChecked(); }},
+        Activation{"ReadTwice", [](TForm1& f) { return f.CheckBoxReadTwice; }, QKeySequence(QStringLiteral("Alt+A")),
+                   [](Activate& t) { return t.window().engine->readPasses == 2; }},
         Activation{"VerifyFile", [](TForm1& f) { return f.BtnVerifyFile; }, QKeySequence(QStringLiteral("Alt+F")),
                    [](Activate& t) { return t.dialogs().fileDirs.size() == 1; }},
         // Nobody answers the stream command here: the wait for it is kept short.

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 
 #include "engine/checksum.h"
+#include "hexview/hexview.h"
+#include "hexview/tformhex.h"
 #include "engine/session.h"
 #include "platform/core/inifile.h"
 #include "transfer_fixture.h"
@@ -74,9 +76,23 @@ TEST_P(VerifyAfterWrite, TheChipIsReadBackAndComparedWithTheFile) {
                       .arg(hex(uint32_t(first), 6), hex(uint8_t(expectChip[first]), 2), hex(uint8_t(image[first]), 2))
                       .arg(differ);
     EXPECT_EQ(c.overOldData, first >= 0);
-    EXPECT_EQ(fullLog(), (QStringList{QStringLiteral("Receive Break B"), QStringLiteral("Size %1").arg(c.size),
-                                      QStringLiteral("Ok %1 Byte  %2 bit").arg(c.size).arg(uint64_t(c.size) * 8),
-                                      checksumOf(image), QStringLiteral("Read in File"), QStringLiteral("OK"), verdict}));
+    const QStringList log = fullLog();
+    EXPECT_EQ(log.mid(0, 7), (QStringList{QStringLiteral("Receive Break B"), QStringLiteral("Size %1").arg(c.size),
+                                          QStringLiteral("Ok %1 Byte  %2 bit").arg(c.size).arg(uint64_t(c.size) * 8),
+                                          checksumOf(image), QStringLiteral("Read in File"), QStringLiteral("OK"), verdict}));
+    // Over old data the ranges follow, and what they point to.
+    if (c.overOldData) {
+        ASSERT_EQ(log.size(), 9);
+        EXPECT_TRUE(log[7].startsWith(QStringLiteral("Differing ranges: 0x"))) << log[7].toStdString();
+        EXPECT_TRUE(log[8].contains(QStringLiteral("the chip was not erased before the write?"))) << log[8].toStdString();
+    } else {
+        EXPECT_EQ(log.size(), 7);
+    }
+    // What the chip gave is kept for the operator to look at, where it came from with it.
+    const ChipImage& kept = form->engine->lastChipImage();
+    EXPECT_EQ(kept.from, ChipImage::From::Verify);
+    EXPECT_EQ(kept.bytes, expectChip);
+    EXPECT_EQ(kept.against, image);
     // The reset, the blocks, then one stream command; nothing is saved.
     const std::vector<uint8_t> got = codes();
     ASSERT_EQ(got.size(), 1 + c.size / 8 + 1);
@@ -110,10 +126,33 @@ TEST_F(WindowChecks, VerifyFileAndBlankCheckReadTheChipAndSay) {
     const QString read = QStringLiteral("Read in File"), ok = QStringLiteral("OK");
     EXPECT_EQ(fullLog(), (QStringList{read, ok, QStringLiteral("Blank 4096 byte"), read, ok,
                                       QStringLiteral("Verify FAILED at 0x000000: chip 0xFF, file 0x00; 4096 bytes differ"),
+                                      QStringLiteral("Differing ranges: 0x000000-0x000FFF (4096 bytes)"),
+                                      QStringLiteral("From 0x000000 on the chip is blank (0xFF) where the file has "
+                                                     "data: the write stopped early, or the chip is smaller than the "
+                                                     "chosen size (4096 bytes)."),
                                       read, ok, QStringLiteral("Not blank at 0x000800: 0x12; 2 bytes not blank")}));
     EXPECT_EQ(codes(), (std::vector<uint8_t>{5, 5, 5}));
     EXPECT_EQ(filesLeft(), QStringList{QStringLiteral("zeros.bin")});
     EXPECT_TRUE(noneRefused());
+}
+
+TEST_F(WindowChecks, AFailedVerifyLeavesItsReadBackInTheHexView) {
+    useSize(4096);
+    const QByteArray held = fillChipRandomly(46).left(4096);
+    form->BtnHexView->click();
+    ASSERT_TRUE(form->FormHex);
+    EXPECT_TRUE(form->FormHex->View1->image().isEmpty()) << "nothing read yet";
+
+    asker.files = {writeFile(QStringLiteral("zeros.bin"), QByteArray(4096, '\0'))};
+    form->BtnVerifyFile->click();
+    EXPECT_EQ(form->FormHex->View1->image(), held);
+    EXPECT_EQ(form->FormHex->LabelStatus->text().left(44), QStringLiteral("Chip image (read back to verify zeros.bin), "));
+
+    // The next whole read takes its place.
+    device->fill(0xFF);
+    form->BtnBlankCheck->click();
+    EXPECT_EQ(form->FormHex->View1->image(), QByteArray(4096, char(0xFF)));
+    EXPECT_TRUE(asker.errors.isEmpty());
 }
 
 TEST_F(WindowChecks, WhileAVerifyRunsTheOperationsAreRefusedAndTheVerdictComes) {
@@ -194,6 +233,59 @@ TEST_F(WindowChecks, RatePanelShowsTheRateAndTimeLeftWhileAStreamRuns) {
     EXPECT_GT(good, 0);
 }
 
+// "Read twice": both read buttons read until two reads agree, and save only then.
+struct ReadTwiceCase {
+    const char* name;
+    bool byBytes;
+    bool unstable;  // bit 3 at 0x321 flips on every read
+};
+
+class ReadTwice : public WindowChecks, public ::testing::WithParamInterface<ReadTwiceCase> {};
+
+TEST_P(ReadTwice, SavesOnlyWhatTwoReadsAgreeOn) {
+    const ReadTwiceCase& c = GetParam();
+    useSize(4096);
+    if (c.unstable) {
+        chipsim::Faults f;
+        f.unstable = {{0x321, 0x08, 0}};
+        device->setFaults(f);
+    }
+    const QByteArray held = fillChipRandomly(45).left(4096);
+    form->CheckBoxReadTwice->click();
+    const QString path = files.filePath(QStringLiteral("chip.bin"));
+    asker.files = {path};
+    form->Memo1->clear();
+
+    (c.byBytes ? form->BtnReadBytes : form->BtnReadInFile)->click();
+    ASSERT_TRUE(runUntil([&] { return !form->busy(); }));
+
+    const QStringList read = c.byBytes ? QStringList{QStringLiteral("Читать по байтно")}
+                                       : QStringList{QStringLiteral("Read in File"), QStringLiteral("OK")};
+    const QStringList ending =
+        c.unstable ? QStringList{QStringLiteral("Not saved: no two reads in a row agree in 2 reads; 1 address changed "
+                                                "between reads (bits 0x08, first at 0x000321): a loose contact or a "
+                                                "failing chip?")}
+                   : QStringList{QStringLiteral("Reads 1 and 2 agree"), TransferTest::saved(path, 4096), checksumOf(held)};
+    EXPECT_EQ(fullLog(), read + read + ending);
+    EXPECT_EQ(codes(), std::vector<uint8_t>(c.byBytes ? 2 * 4096 : 2, c.byBytes ? 4 : 5));
+    if (c.unstable) {
+        EXPECT_TRUE(filesLeft().isEmpty());
+    } else {
+        EXPECT_EQ(readFile(path), held);
+    }
+    // Either way the last read is there to be looked at.
+    EXPECT_EQ(form->engine->lastChipImage().from, ChipImage::From::Read);
+    EXPECT_EQ(form->engine->lastChipImage().file, c.unstable ? QString() : path);
+    EXPECT_TRUE(asker.errors.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, ReadTwice,
+                         ::testing::Values(ReadTwiceCase{"StreamAgrees", false, false},
+                                           ReadTwiceCase{"StreamUnstable", false, true},
+                                           ReadTwiceCase{"ByBytesAgrees", true, false},
+                                           ReadTwiceCase{"ByBytesUnstable", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The Verify box: on at first, and the operator's choice comes back in the next session,
 // kept in our own section of comport.ini.
 class VerifyBox : public FormTest {};
@@ -216,6 +308,24 @@ TEST_F(VerifyBox, OnAtFirstAndRememberedInItsOwnSection) {
     EXPECT_TRUE(form->engine->verifyAfterWrite);
     make();
     EXPECT_TRUE(form->CheckBoxVerify->isChecked());
+    EXPECT_TRUE(asker.errors.isEmpty());
+}
+
+TEST_F(VerifyBox, ReadTwiceIsOffAtFirstAndRememberedBesideVerify) {
+    const QString ini = form->settingsPath();
+    EXPECT_FALSE(form->CheckBoxReadTwice->isChecked());
+    EXPECT_EQ(form->engine->readPasses, 1);
+
+    form->CheckBoxReadTwice->click();
+    EXPECT_EQ(form->engine->readPasses, 2);
+    EXPECT_EQ(IniFile(ini).readString(QStringLiteral("chipflash"), QStringLiteral("ReadTwice"), {}), QStringLiteral("1"));
+    make();
+    EXPECT_TRUE(form->CheckBoxReadTwice->isChecked());
+    EXPECT_EQ(form->engine->readPasses, 2);
+    EXPECT_TRUE(form->CheckBoxVerify->isChecked()) << "each box has its own key";
+    form->CheckBoxReadTwice->click();
+    make();
+    EXPECT_FALSE(form->CheckBoxReadTwice->isChecked());
     EXPECT_TRUE(asker.errors.isEmpty());
 }
 

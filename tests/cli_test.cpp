@@ -1,23 +1,31 @@
 // chipflash-cli as a script runs it: a process on the pty of the simulated programmer, read
 // by its output, its files, its exit status and the frames the device got.
 #include <signal.h>
+#include <unistd.h>
 
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <random>
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include "chipflash_version.h"
 #include "engine/checksum.h"
+#include "platform/core/errors.h"
+#include "platform/core/serialline.h"
+#include "platform/core/tcomport.h"
 #include "sim/ptydevice.h"
 #include "support/rawpty.h"
 
@@ -187,7 +195,11 @@ std::vector<Case> cases() {
         {"verify_matches", {size, s64, QStringLiteral("verify"), FILE}, threeBytes(), false, 0,
          {kSize8K, readIn, ok, QStringLiteral("Verify OK 8192 byte")}, {5}},
         {"verify_differs", {size, s64, QStringLiteral("verify"), FILE}, off, false, 1,
-         {kSize8K, readIn, ok, QStringLiteral("Verify FAILED at 0x001234: chip 0x5A, file 0xA5; 1 byte differs")}, {5}},
+         {kSize8K, readIn, ok, QStringLiteral("Verify FAILED at 0x001234: chip 0x5A, file 0xA5; 1 byte differs"),
+          QStringLiteral("Differing ranges: 0x001234 (1 byte)"),
+          QStringLiteral("1 byte with bits set that the file has clear (first at 0x001234: chip 0x5A, file 0xA5): a bad "
+                         "cell, a bad contact or a wrong chip size.")},
+         {5}},
         {"blank_check_erased", {size, s64, QStringLiteral("blank-check")}, {}, true, 0,
          {kSize8K, readIn, ok, QStringLiteral("Blank 8192 byte")}, {5}},
         {"blank_check_used", {size, QStringLiteral("64kbit"), QStringLiteral("blank-check")}, {}, false, 1,
@@ -235,7 +247,10 @@ TEST_P(CliCommand, OutputFilesAndExitStatus) {
     // A failed check says so on stdout, as the session's own line; no progress line goes where
     // stderr is no terminal.
     EXPECT_EQ(r.err, QString());
-    EXPECT_EQ(codes(), c.codes);
+    // Every run opens with the reset frame: an earlier run may have left an answer on its way.
+    std::vector<uint8_t> sent{255};
+    sent.insert(sent.end(), c.codes.begin(), c.codes.end());
+    EXPECT_EQ(codes(), sent);
     QByteArray expected = before;
     if (c.after)
         c.after(expected);
@@ -277,19 +292,226 @@ TEST_P(CliWrite, FourMbitImageIsVerifiedAfterTheWrite) {
                   : QStringLiteral("Verify FAILED at %1: chip %2, file %3; %4 bytes differ")
                         .arg(hex(uint32_t(first), 6), hex(uint8_t(now[first]), 2), hex(uint8_t(image[first]), 2))
                         .arg(differ);
-    EXPECT_EQ(r.out, (QStringList{QStringLiteral("Receive Break B"), QStringLiteral("Size 524288"),
-                                  QStringLiteral("Ok 524288 Byte  4194304 bit"), checksumOf(image),
-                                  QStringLiteral("Read in File"), QStringLiteral("OK"), verdict}));
+    EXPECT_EQ(r.out.mid(0, 7), (QStringList{QStringLiteral("Receive Break B"), QStringLiteral("Size 524288"),
+                                            QStringLiteral("Ok 524288 Byte  4194304 bit"), checksumOf(image),
+                                            QStringLiteral("Read in File"), QStringLiteral("OK"), verdict}));
+    // Over old data, where the differences lie and what they point to.
+    if (overOldData) {
+        ASSERT_EQ(r.out.size(), 9);
+        EXPECT_TRUE(r.out[7].startsWith(QStringLiteral("Differing ranges: 0x000000-"))) << r.out[7].toStdString();
+        EXPECT_TRUE(r.out[8].contains(QStringLiteral("the chip was not erased before the write?"))) << r.out[8].toStdString();
+    } else {
+        EXPECT_EQ(r.out.size(), 7);
+    }
     EXPECT_EQ(r.exit, overOldData ? 1 : 0);
     EXPECT_EQ(r.err, QString());
     const std::vector<uint8_t> got = codes();
-    ASSERT_EQ(got.size(), 1 + 524288 / 8 + 1);
-    EXPECT_EQ(got.front(), 255);
+    ASSERT_EQ(got.size(), 2 + 524288 / 8 + 1);
+    EXPECT_EQ(got[0], 255) << "the run's opening reset";
+    EXPECT_EQ(got[1], 255) << "the write's own";
     EXPECT_EQ(got.back(), 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cli, CliWrite, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "OverOldData" : "OnAnErasedChip"); });
+
+// --- a failed verify says where and why; compare says the same of any two images ---
+
+struct VerdictCase {
+    const char* name;
+    uint32_t realSize;  // the chip in the socket; 0: as large as the size chosen
+    bool erased;        // the chip before the write
+    QString verdict;    // the report's last line
+};
+
+class CliVerdict : public Cli, public ::testing::WithParamInterface<VerdictCase> {};
+
+TEST_P(CliVerdict, AFailedVerifyNamesTheRangesAndWhatTheyPointTo) {
+    const VerdictCase& c = GetParam();
+    chipsim::Faults f;
+    f.realSize = c.realSize;
+    start(8192, f);
+    const QByteArray old = c.erased ? QByteArray(8192, char(0xFF)) : randomBytes(8192, 71);
+    setChip(old);
+    const QByteArray image = randomBytes(8192, 72);
+    writeFile(QStringLiteral("image.bin"), image);
+
+    const Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QStringLiteral("write"), QStringLiteral("image.bin")}));
+
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.err, QString());
+    // The write's lines, the read-back's, then the report: the first line as ever, the ranges,
+    // the verdict.
+    ASSERT_EQ(r.out.size(), 10) << r.out.join(QLatin1Char('\n')).toStdString();
+    // What the chip holds now, as the programmer wrote it: over old data, or twice over the
+    // same cells of a chip half the size.
+    QByteArray now(8192, char(0xFF));
+    const int real = c.realSize ? int(c.realSize) : 8192;
+    for (int i = 0; i < 8192; ++i)
+        now[i % real] = char(uint8_t(now[i % real]) & uint8_t(old[i % real]) & uint8_t(image[i]));
+    for (int i = real; i < 8192; ++i)
+        now[i] = now[i % real];
+    int first = 0, differ = 0;
+    while (now[first] == image[first])
+        ++first;
+    for (int i = 0; i < 8192; ++i)
+        differ += now[i] != image[i];
+    EXPECT_EQ(r.out[7], QStringLiteral("Verify FAILED at %1: chip %2, file %3; %4 bytes differ")
+                            .arg(hex(uint32_t(first), 6), hex(uint8_t(now[first]), 2), hex(uint8_t(image[first]), 2))
+                            .arg(differ));
+    EXPECT_TRUE(r.out[8].startsWith(QStringLiteral("Differing ranges: 0x"))) << r.out[8].toStdString();
+    EXPECT_EQ(r.out[9], c.verdict);
+
+    // compare says the same of the chip and the file, the chip named as such.
+    const Result again = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QStringLiteral("compare"),
+                                     QStringLiteral("image.bin"), QStringLiteral("chip")}));
+    EXPECT_EQ(again.exit, 1);
+    ASSERT_EQ(again.out.size(), 6) << again.out.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(again.out[3], QString(r.out[7])
+                                .replace(QStringLiteral("Verify FAILED at"), QStringLiteral("Compare FAILED at"))
+                                .replace(QStringLiteral(", file "), QStringLiteral(", image.bin ")));
+    EXPECT_EQ(again.out.mid(4), r.out.mid(8));
+    EXPECT_EQ(codes().back(), 5) << "the chip read by the stream";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliVerdict,
+    ::testing::Values(
+        VerdictCase{"NotErased", 0, false,
+                    QStringLiteral("Every differing byte lacks only bits that the file has set: the chip was not erased "
+                                   "before the write? Program it (erase, then write), or erase it and write again.")},
+        VerdictCase{"ChipSmallerThanTheSizeChosen", 4096, true,
+                    QStringLiteral("The chip repeats itself every 4096 bytes: it is smaller than the chosen size (8192 bytes).")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- a read proved by reading again ---
+
+struct PassesCase {
+    const char* name;
+    QStringList args;  // after --port --size 64K; FILE: out.bin in the files folder
+    std::vector<chipsim::Faults::Unstable> unstable;
+    int exit;
+    QStringList out;  // FILE, {SUM}: the checksum line of the chip
+    std::vector<uint8_t> codes;
+};
+
+class CliPasses : public Cli, public ::testing::WithParamInterface<PassesCase> {};
+
+TEST_P(CliPasses, TheFileIsSavedOnlyWhenTwoReadsInARowAgree) {
+    const PassesCase& c = GetParam();
+    chipsim::Faults f;
+    f.unstable = c.unstable;
+    start(8192, f);
+    setChip(threeBytes());
+    const QString out = path(QStringLiteral("out.bin"));
+    QStringList args = QStringList{QStringLiteral("--size"), QStringLiteral("64K")} + c.args;
+    args.replaceInStrings(QStringLiteral("FILE"), out);
+
+    const Result r = run(onPort(args));
+
+    QStringList expected = c.out;
+    expected.replaceInStrings(QStringLiteral("FILE"), out);
+    expected.replaceInStrings(QStringLiteral("{SUM}"), checksumOf(threeBytes()));
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.exit, c.exit);
+    EXPECT_EQ(r.err, QString());
+    std::vector<uint8_t> sent{255};  // every run opens in step with the programmer
+    sent.insert(sent.end(), c.codes.begin(), c.codes.end());
+    EXPECT_EQ(codes(), sent);
+    EXPECT_EQ(chip(), threeBytes()) << "reading changes nothing";
+    if (c.exit == 0)
+        EXPECT_EQ(readFile(out), threeBytes());
+    else
+        EXPECT_TRUE(filesLeft().isEmpty()) << "nothing saved, not even in part";
+}
+
+std::vector<PassesCase> passesCases() {
+    const QString readIn = QStringLiteral("Read in File"), ok = QStringLiteral("OK"),
+                  bytes = QStringLiteral("Читать по байтно"), saved = QStringLiteral("Save to File FILE Size 8192"),
+                  sum = QStringLiteral("{SUM}");
+    const QStringList stream{QStringLiteral("read"), QStringLiteral("--passes")},
+        byBytes{QStringLiteral("read-bytes"), QStringLiteral("--passes")};
+    auto frames = [](std::initializer_list<std::pair<uint8_t, int>> runs) {
+        std::vector<uint8_t> v;
+        for (const auto& [code, n] : runs)
+            v.insert(v.end(), size_t(n), code);
+        return v;
+    };
+    return {
+        {"StreamReadTwice", stream + QStringList{QStringLiteral("2"), QStringLiteral("FILE")}, {}, 0,
+         {kSize8K, readIn, ok, readIn, ok, QStringLiteral("Reads 1 and 2 agree"), saved, sum}, {5, 5}},
+        // Bit 2 at 0x10 and bits 7 and 0 at 0x1234 flip on every read.
+        {"StreamNeverAgrees", stream + QStringList{QStringLiteral("3"), QStringLiteral("FILE")},
+         {{0x10, 0x04, 0}, {0x1234, 0x81, 0}}, 1,
+         {kSize8K, readIn, ok, readIn, ok, QStringLiteral("Reads 1 and 2 differ at 2 addresses: reading again"), readIn, ok,
+          QStringLiteral("Not saved: no two reads in a row agree in 3 reads; 2 addresses changed between reads (bits "
+                         "0x85, first at 0x000010): a loose contact or a failing chip?")},
+         {5, 5, 5}},
+        // A contact that settles after the first read: the second and third agree.
+        {"BytesSettle", byBytes + QStringList{QStringLiteral("3"), QStringLiteral("FILE")}, {{0x20, 0x80, 1}}, 0,
+         {kSize8K, bytes, bytes, QStringLiteral("Reads 1 and 2 differ at 1 address: reading again"), bytes,
+          QStringLiteral("Reads 2 and 3 agree"), saved, sum},
+         frames({{4, 3 * 8192}})},
+        {"BytesNeverAgree", byBytes + QStringList{QStringLiteral("2"), QStringLiteral("FILE")}, {{0x1FFF, 0x01, 0}}, 1,
+         {kSize8K, bytes, bytes,
+          QStringLiteral("Not saved: no two reads in a row agree in 2 reads; 1 address changed between reads (bits "
+                         "0x01, first at 0x001FFF): a loose contact or a failing chip?")},
+         frames({{4, 2 * 8192}})},
+        // One pass is the read as it always was.
+        {"OnePass", stream + QStringList{QStringLiteral("1"), QStringLiteral("FILE")}, {}, 0,
+         {kSize8K, readIn, ok, saved, sum}, {5}},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, CliPasses, ::testing::ValuesIn(passesCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- compare: two files, no programmer needed ---
+
+TEST_F(Cli, CompareTwoFilesSaysWhereTheyDifferAndShowsTheRowsSideBySide) {
+    QByteArray a(40, '\0'), b(40, '\0');
+    for (int i = 0; i < 40; ++i)
+        a[i] = b[i] = char(0x30 + i);
+    b[0x11] = char(0x7F);
+    b[0x25] = char(0x7F);
+    writeFile(QStringLiteral("a.bin"), a);
+    writeFile(QStringLiteral("b.bin"), b);
+    writeFile(QStringLiteral("short.bin"), a.left(30));
+
+    Result r = run({QStringLiteral("compare"), QStringLiteral("--hex"), QStringLiteral("a.bin"), QStringLiteral("b.bin")});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.out,
+              (QStringList{
+                  QStringLiteral("Compare FAILED at 0x000011: a.bin 0x41, b.bin 0x7F; 2 bytes differ"),
+                  QStringLiteral("Differing ranges: 0x000011 (1 byte), 0x000025 (1 byte)"),
+                  QStringLiteral("Every differing byte lacks only bits that the file has set: the chip was not erased "
+                                 "before the write? Program it (erase, then write), or erase it and write again."),
+                  QStringLiteral("address   a.bin                                            | b.bin"),
+                  QStringLiteral("0x000010  40 41*42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F | 40 7F*42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F"),
+                  QStringLiteral("0x000020  50 51 52 53 54 55*56 57                         | 50 51 52 53 54 7F*56 57"),
+              }));
+    EXPECT_EQ(r.err, QString());
+
+    r = run({QStringLiteral("compare"), QStringLiteral("a.bin"), QStringLiteral("a.bin")});
+    EXPECT_EQ(r.exit, 0);
+    EXPECT_EQ(r.out, QStringList{QStringLiteral("Compare OK 40 byte")});
+
+    // Two files must be as long as each other; --quiet says it on stderr, first line first.
+    r = run({QStringLiteral("--quiet"), QStringLiteral("compare"), QStringLiteral("short.bin"), QStringLiteral("b.bin")});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_EQ(r.err, QStringLiteral("Compare FAILED at 0x000011: short.bin 0x41, b.bin 0x7F; 1 byte differs; "
+                                    "b.bin has 40 bytes, short.bin 30 bytes\n"
+                                    "Differing ranges: 0x000011 (1 byte)\n"
+                                    "Every differing byte lacks only bits that the file has set: the chip was not "
+                                    "erased before the write? Program it (erase, then write), or erase it and write "
+                                    "again.\n"));
+
+    r = run({QStringLiteral("compare"), QStringLiteral("a.bin"), QStringLiteral("missing.bin")});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("missing.bin"))) << r.err.toStdString();
+    EXPECT_EQ(device->stats().framesReceived, 0u) << "two files need no programmer";
+}
 
 // --- Ctrl+C while a transfer runs ---
 
@@ -340,6 +562,79 @@ INSTANTIATE_TEST_SUITE_P(
                       InterruptCase{"Write", {QStringLiteral("write"), QStringLiteral("image.bin")}, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// --- every run in step with the programmer: no answer left by an earlier run counts ---
+
+// A chip erase sent by hand is not waited out (the send waits 3 s, the erase takes 5): the next
+// run's read waits for it and saves the erased chip, not the erase's "OO" in front of it.
+TEST_F(Cli, AReadAfterAnEraseThatWasNotWaitedOutSavesTheChip) {
+    setChip(threeBytes());
+    device->withEngine([](chipsim::Engine& e) { e.setEraseTimes(5000, 0); });
+    Result r = run(onPort({QStringLiteral("send"), QStringLiteral("8")}));
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.err, QStringLiteral("chipflash-cli: no reply from the programmer within 3 s\n"));
+
+    r = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QStringLiteral("read"), QStringLiteral("out.bin")}));
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_EQ(readFile(path(QStringLiteral("out.bin"))), QByteArray(8192, char(0xFF)));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Waiting for the programmer"))) << r.out.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Save to File out.bin Size 8192"))) << r.out.join(QLatin1Char(0x7C)).toStdString();
+}
+
+// A read whose answer came too late for its run is not the answer of the next run's read.
+TEST_F(Cli, ALateAnswerIsNotTheNextRunsAnswer) {
+    chipsim::Faults late;
+    late.replyDelayMs = 3500;
+    late.replyDelayOn = {0, 2, 1};  // the first run's read; its opening reset is answered at once
+    start(8192, late);
+    setChip(threeBytes());
+    Result r = run(onPort({QStringLiteral("read-byte"), QStringLiteral("0x10")}));
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.err, QStringLiteral("chipflash-cli: no reply from the programmer within 3 s\n"));
+
+    r = run(onPort({QStringLiteral("read-byte"), QStringLiteral("0x1234")}));
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.value(r.out.size() - 1), QStringLiteral("Read byte 90   [0x5A]   [Z]")) << r.out.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(r.out.join(QLatin1Char('|')).contains(QStringLiteral("Read byte 65"))) << "the first run's answer";
+}
+
+// Ctrl+C in the middle of a write, then an erase, then a write: the erase reports how it went,
+// and the write sends every block once.
+TEST_F(Cli, AfterAWriteEndedByCtrlCTheNextRunsAreInStep) {
+    start(524288);
+    writeFile(QStringLiteral("image.bin"), randomBytes(524288, 71));
+    device->setBaud(115200);
+    RawPty tty;
+    Result r = run(onPort({QStringLiteral("write"), QStringLiteral("image.bin")}), tty.slavePath(), [&](QProcess& p) {
+        QByteArray progress;
+        QElapsedTimer t;
+        t.start();
+        while (!progress.contains('%') && t.elapsed() < 20000)
+            progress += tty.read(1, 100);
+        ::kill(pid_t(p.processId()), SIGINT);
+    });
+    ASSERT_EQ(r.exit, 1);
+
+    r = run(onPort({QStringLiteral("erase")}));
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.value(r.out.size() - 1), QStringLiteral("OK"));
+    EXPECT_EQ(chip(), QByteArray(524288, char(0xFF)));
+
+    const QByteArray small = randomBytes(4096, 72);
+    writeFile(QStringLiteral("small.bin"), small);
+    const size_t before = codes().size();
+    r = run(onPort({QStringLiteral("write"), QStringLiteral("--no-verify"), QStringLiteral("small.bin")}));
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.out.join(QLatin1Char('|')).contains(QStringLiteral("ErrCrc"))) << r.out.join(QLatin1Char('|')).toStdString();
+    const std::vector<uint8_t> all = codes();
+    const std::vector<uint8_t> third(all.begin() + long(before), all.end());
+    std::vector<uint8_t> expected{255, 255};
+    expected.insert(expected.end(), 4096 / 8, 2);
+    EXPECT_EQ(third, expected);
+    const QByteArray now = chip();
+    EXPECT_EQ(now.left(4096), small);
+    EXPECT_EQ(now.mid(4096), QByteArray(524288 - 4096, char(0xFF)));
+}
+
 // --- the line, the settings file, a silent device, --quiet ---
 
 TEST_F(Cli, AMissingPortFailsWithTheComponentsErrorAndThePortName) {
@@ -352,6 +647,82 @@ TEST_F(Cli, AMissingPortFailsWithTheComponentsErrorAndThePortName) {
         << r.err.toStdString();
     EXPECT_TRUE(r.out.isEmpty());
     EXPECT_TRUE(filesLeft().isEmpty());
+}
+
+// The window holds the programmer by its by-id link; chipflash-cli, given the tty itself, is
+// refused and says who holds it; and the other way round while chipflash-cli runs.
+TEST_F(Cli, APortInUseUnderAnotherNameIsRefusedNamingItsHolder) {
+    const QString link = path(QStringLiteral("usb-programmer-if00"));
+    ASSERT_TRUE(QFile::link(port, link));
+    const QString busy = QStringLiteral("Unable to open com port (win error code: 16)");
+    {
+        TComPort window{std::make_unique<SerialLine>()};
+        window.setPort(link);
+        window.open();
+        const Result r = run(onPort({QStringLiteral("read-byte"), QStringLiteral("16")}));
+        EXPECT_EQ(r.exit, 1);
+        EXPECT_TRUE(r.err.contains(busy)) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("%1 (pid %2) holds the port.")
+                                       .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName())
+                                       .arg(::getpid())))
+            << r.err.toStdString();
+        EXPECT_TRUE(codes().empty()) << "the device heard nothing";
+    }
+
+    chipsim::Faults slow;
+    slow.replyDelayMs = 2000;
+    start(8192, slow);
+    ASSERT_TRUE(QFile::remove(link));
+    ASSERT_TRUE(QFile::link(port, link));
+    std::optional<QString> refused;
+    const Result r = run(onPort({QStringLiteral("read-byte"), QStringLiteral("16")}), {}, [&](QProcess& p) {
+        QElapsedTimer t;
+        t.start();
+        while (codes().empty() && t.elapsed() < 10000)
+            QThread::msleep(5);  // the device has a frame: the port is open over there
+        TComPort window{std::make_unique<SerialLine>()};
+        window.setPort(link);
+        try {
+            window.open();
+        } catch (const EComPort& e) {
+            refused = e.message() + QLatin1Char('\n') + e.detail();
+        }
+        EXPECT_TRUE(refused) << "both opened the device";
+        if (refused)
+            EXPECT_TRUE(refused->contains(QStringLiteral("chipflash-cli (pid %1) holds the port.").arg(p.processId())))
+                << refused->toStdString();
+    });
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    TComPort after{std::make_unique<SerialLine>()};
+    after.setPort(link);
+    after.open();
+    EXPECT_TRUE(after.connected());
+}
+
+// A line break in a file name is shown as its picture, as in a reply's bytes: every log line
+// and every error stays one line, and the file is the one named.
+TEST_F(Cli, AFileNameWithALineBreakStaysOnItsLine) {
+    setChip(threeBytes());
+    const QString name = path(QStringLiteral("chip\nimage.bin"));
+    const QString shown = path(QString::fromUtf8("chip␊image.bin"));
+    Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QStringLiteral("read"), name}));
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Save to File %1 Size 8192").arg(shown))) << r.out.join('|').toStdString();
+    EXPECT_EQ(readFile(name), threeBytes());
+
+    const struct {
+        QStringList args;
+        QString file;
+    } missing[] = {
+        {{QStringLiteral("write"), path(QStringLiteral("no\nsuch.bin"))}, path(QString::fromUtf8("no␊such.bin"))},
+        {{QStringLiteral("verify"), path(QStringLiteral("no\rsuch.bin"))}, path(QString::fromUtf8("no␍such.bin"))},
+    };
+    for (const auto& c : missing) {
+        r = run(onPort(c.args));
+        EXPECT_EQ(r.exit, 1);
+        const QString first = r.err.section(QLatin1Char('\n'), 0, 0);
+        EXPECT_TRUE(first.contains(QStringLiteral("Cannot open %1: ").arg(c.file))) << r.err.toStdString();
+    }
 }
 
 TEST_F(Cli, ThePortComesFromTheWindowsSettingsUnlessGiven) {
@@ -371,7 +742,7 @@ TEST_F(Cli, ThePortComesFromTheWindowsSettingsUnlessGiven) {
     r = run(QStringList{QStringLiteral("--port"), missing} + readByte);
     EXPECT_EQ(r.exit, 1);
     EXPECT_TRUE(r.err.startsWith(QStringLiteral("chipflash-cli: ") + missing + QStringLiteral(": "))) << r.err.toStdString();
-    EXPECT_EQ(codes(), std::vector<uint8_t>{4});
+    EXPECT_EQ(codes(), (std::vector<uint8_t>{255, 4}));
 }
 
 TEST_F(Cli, ASilentDeviceFailsASingleAddressCommandWithinSeconds) {
@@ -384,8 +755,9 @@ TEST_F(Cli, ASilentDeviceFailsASingleAddressCommandWithinSeconds) {
     EXPECT_LT(t.elapsed(), 10000);
     EXPECT_EQ(r.exit, 1);
     EXPECT_EQ(r.err, QStringLiteral("chipflash-cli: no reply from the programmer within 3 s\n"));
-    EXPECT_TRUE(r.out.isEmpty());
-    EXPECT_EQ(codes(), std::vector<uint8_t>{4});
+    // The run's opening reset goes unanswered: the command itself is never sent.
+    EXPECT_EQ(r.out, (QStringList{QStringLiteral("Waiting for the programmer"), QStringLiteral("Нет связи 0 byte")}));
+    EXPECT_EQ(codes(), std::vector<uint8_t>{255});
 }
 
 TEST_F(Cli, QuietShowsOnlyErrorsAndTheByteRead) {
@@ -405,7 +777,12 @@ TEST_F(Cli, QuietShowsOnlyErrorsAndTheByteRead) {
     r = run(onPort({q, size, s64, QStringLiteral("verify"), QStringLiteral("image.bin")}), tty.slavePath());
     EXPECT_EQ(r.exit, 1);
     EXPECT_TRUE(r.out.isEmpty());
-    EXPECT_EQ(tty.read(1, 300), QByteArray("Verify FAILED at 0x001FFF: chip 0x00, file 0x01; 1 byte differs\n"));
+    // The whole report, its first line first.
+    const QByteArray report("Verify FAILED at 0x001FFF: chip 0x00, file 0x01; 1 byte differs\n"
+                            "Differing ranges: 0x001FFF (1 byte)\n"
+                            "Every differing byte lacks only bits that the file has set: the chip was not erased "
+                            "before the write? Program it (erase, then write), or erase it and write again.\n");
+    EXPECT_EQ(tty.read(int(report.size()), 2000), report);
 
     r = run(onPort({q, QStringLiteral("read-byte"), QStringLiteral("0x1234")}));
     EXPECT_EQ(r.exit, 0);
@@ -436,6 +813,12 @@ TEST_F(Cli, BadArgumentsExit2BeforeTheDeviceHearsAnything) {
          QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"),
          QStringLiteral("10")},
         {QStringLiteral("send"), QStringLiteral("0x100")},
+        {QStringLiteral("compare"), QStringLiteral("a.bin")},
+        {QStringLiteral("compare"), QStringLiteral("chip"), QStringLiteral("chip")},
+        {QStringLiteral("--hex"), QStringLiteral("verify"), QStringLiteral("a.bin")},
+        {QStringLiteral("--passes"), QStringLiteral("2"), QStringLiteral("verify"), QStringLiteral("a.bin")},
+        {QStringLiteral("--passes"), QStringLiteral("0"), QStringLiteral("read"), QStringLiteral("a.bin")},
+        {QStringLiteral("--passes"), QStringLiteral("many"), QStringLiteral("read-bytes"), QStringLiteral("a.bin")},
     };
     for (const QStringList& args : bad) {
         const Result r = run(onPort(args));
@@ -455,7 +838,8 @@ TEST_F(Cli, HelpNamesEveryCommandAndOptionAndVersionSaysWhich) {
     const QString text = help.out.join(QLatin1Char('\n'));
     for (const char* word : {"read FILE", "read-bytes FILE", "write FILE", "verify FILE", "blank-check", "erase ",
                              "erase-sector ADDR", "read-byte ADDR", "write-byte ADDR VALUE", "set-size", "send B1",
-                             "--port", "--baud", "--size", "--no-verify", "--quiet", "--help", "--version",
+                             "compare A B", "--port", "--baud", "--size", "--no-verify", "--passes N", "--hex",
+                             "--quiet", "--help", "--version",
                              "comport.ini"})
         EXPECT_TRUE(text.contains(QLatin1String(word))) << word;
     // The project's version, the one the window and the package carry.

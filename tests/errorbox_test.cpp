@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -22,6 +23,7 @@ struct BoxSeen {
     QString title, text, informative;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttons = 0;
+    QStringList markup;  // the texts on view that are taken for markup rather than shown as they are
 };
 
 // Runs f, which opens a modal box, reads the box as the operator sees it and presses its OK.
@@ -34,8 +36,12 @@ BoxSeen readBox(const std::function<void()>& f) {
             return;
         poll.stop();
         seen = {box->windowTitle(), box->text(), box->informativeText(), box->icon(),
-                int(box->buttons().size())};
-        box->button(QMessageBox::Ok)->click();
+                int(box->buttons().size()), {}};
+        for (const QLabel* label : box->findChildren<QLabel*>())
+            if (!label->text().isEmpty() && label->textFormat() != Qt::PlainText)
+                seen.markup << label->text();
+        QAbstractButton* close = box->button(QMessageBox::Ok);
+        (close ? close : box->button(QMessageBox::No))->click();
     });
     poll.start(10);
     f();
@@ -55,6 +61,26 @@ TEST(ErrorBoxDetail, GuardShowsTheMessageAndItsDetailUnderIt) {
     EXPECT_EQ(seen.informative, "/dev/ttyUSB0: No such file or directory\nIs the programmer plugged in?");
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_EQ(seen.buttons, 1);
+}
+
+// A port name from comport.ini, a file name, the system's words: shown as they are, not as
+// a heading or a link.
+TEST(ErrorBoxDetail, TextFromOutsideIsShownAsItIs) {
+    QtAsker asker;
+    const QString port = QStringLiteral("<h1>COM1</h1>");
+    BoxSeen seen = readBox([&] {
+        runGuarded(asker, nullptr, [&] {
+            throw EComPort(QStringLiteral("Unable to open com port (win error code: 2)"),
+                           port + QStringLiteral(": No such file or directory\n<a href=\"x\">Setup</a>"));
+        });
+    });
+    EXPECT_EQ(seen.informative, port + QStringLiteral(": No such file or directory\n<a href=\"x\">Setup</a>"));
+    EXPECT_EQ(seen.markup, QStringList{});
+    seen = readBox([&] { runGuarded(asker, nullptr, [&] { throw EInOutError(QStringLiteral("Cannot open <b>x</b>.bin: Is a directory")); }); });
+    EXPECT_EQ(seen.text, "Cannot open <b>x</b>.bin: Is a directory.");
+    EXPECT_EQ(seen.markup, QStringList{});
+    seen = readBox([&] { asker.yesNo(nullptr, QStringLiteral("<i>Sure?</i>"), QStringLiteral("caption")); });
+    EXPECT_EQ(seen.markup, QStringList{});
 }
 
 TEST(ErrorBoxDetail, AnErrorWithoutDetailShowsTheMessageAlone) {

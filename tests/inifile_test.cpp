@@ -190,6 +190,25 @@ INSTANTIATE_TEST_SUITE_P(
                   "Port", "COM2", "\xEF\xBB\xBF[ComPort1]\r\nPort=COM2\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Several keys in one replacement of the file come out as the same keys written one by one,
+// BOM, line ends and other sections included; and a refused value leaves the file as it was.
+TEST_F(IniFileTest, KeysWrittenTogetherAreKeysWrittenOneByOne) {
+    const QByteArray before = "\xEF\xBB\xBF[chipflash]\r\nVerify=0\r\n[ComPort1]\r\nparity = Odd\r\n";
+    const QList<std::pair<QString, QString>> keys{{"Port", "COM2"}, {"Parity", "None"}, {"FlowControl", "None"}};
+    put(before, path("one.ini"));
+    for (const auto& [key, value] : keys)
+        ASSERT_TRUE(IniFile(path("one.ini")).writeString("ComPort1", key, value));
+    put(before, path());
+    ASSERT_TRUE(IniFile(path()).writeStrings("ComPort1", keys));
+    EXPECT_EQ(contents(path()), contents(path("one.ini")));
+    EXPECT_EQ(contents(path()), "\xEF\xBB\xBF[chipflash]\r\nVerify=0\r\n[ComPort1]\r\nparity = None\r\nPort=COM2\r\n"
+                                "FlowControl=None\r\n");
+
+    const QByteArray now = contents(path());
+    EXPECT_FALSE(IniFile(path()).writeStrings("ComPort1", {{"Port", "COM3"}, {"Parity", "Odd\n[X]"}}));
+    EXPECT_EQ(contents(path()), now);
+}
+
 TEST_F(IniFileTest, WriteCreatesMissingFolders) {
     const QString file = path("a/b/comport.ini");
     ASSERT_TRUE(IniFile(file).writeString("S", "K", "V"));

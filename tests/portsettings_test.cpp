@@ -1,9 +1,13 @@
 #include "engine/portsettings.h"
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -15,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/errors.h"
+#include "platform/core/inifile.h"
 #include "platform/core/tcomport.h"
 #include "support/scriptedline.h"
 
@@ -324,6 +329,67 @@ TEST_F(PortSettingsTest, StoreFailureThrowsAndSaysWhy) {
             EXPECT_TRUE(e.detail().contains(c.why)) << e.detail().toStdString();
         }
     }
+}
+
+// Two windows, or a window and chipflash-cli, storing at the same moment: every store arrives
+// whole, the keys other code keeps beside them too, and a load meanwhile sees one store whole.
+TEST_F(PortSettingsTest, StoresAtOnceLoseNoKeyAndALoadSeesOneStoreWhole) {
+    constexpr int kWriters = 6, kRounds = 25;
+    // Writer i's settings differ from every other writer's in port and rate, and from the
+    // start values in every key, so a load that mixes two stores cannot pass for one.
+    const TBaudRate rates[kWriters] = {TBaudRate::br110,   TBaudRate::br300,   TBaudRate::br1200,
+                                       TBaudRate::br2400,  TBaudRate::br4800,  TBaudRate::br9600};
+    const auto configure = [&](TComPort& p, int i) {
+        p.setPort(QStringLiteral("/dev/ttyUSB%1").arg(i));
+        p.setBaudRate(rates[i]);
+        p.setDataBits(TDataBits::dbSeven);
+        p.setStopBits(TStopBits::sbTwoStopBits);
+        p.setParity(i % 2 ? TParityBits::prOdd : TParityBits::prEven);
+        p.setFlowControl(TFlowControl::fcSoftware);
+    };
+    std::vector<ComSettings> stored;
+    for (int i = 0; i < kWriters; ++i) {
+        TComPort p{std::make_unique<ScriptedLine>()};
+        configure(p, i);
+        stored.push_back(p.settings());
+    }
+    std::atomic<int> running{kWriters};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kWriters; ++i)
+        threads.emplace_back([&, i] {
+            TComPort p{std::make_unique<ScriptedLine>()};
+            configure(p, i);
+            for (int round = 0; round < kRounds; ++round) {
+                storePortSettings(p, ini);
+                // As the window keeps its verify switch in the same file.
+                EXPECT_TRUE(IniFile(ini).writeString(QStringLiteral("chipflash"), QStringLiteral("Writer%1").arg(i),
+                                                     QString::number(round)));
+            }
+            --running;
+        });
+    int loads = 0, mixed = 0;
+    while (running > 0) {
+        TComPort loaded{std::make_unique<ScriptedLine>()};
+        loadPortSettings(loaded, ini);
+        ++loads;
+        const ComSettings& got = loaded.settings();
+        if (!(got == ComSettings{}) && std::find(stored.begin(), stored.end(), got) == stored.end())
+            ++mixed;
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(mixed, 0) << "of " << loads << " loads";
+
+    const QByteArray file = contents();
+    for (const char* key : {"Port=", "BaudRate=", "StopBits=", "DataBits=", "Parity=", "FlowControl="})
+        EXPECT_EQ(file.count(QByteArray("\n") + key), 1) << key << "\n" << file.toStdString();
+    for (int i = 0; i < kWriters; ++i)
+        EXPECT_EQ(IniFile(ini).readString(QStringLiteral("chipflash"), QStringLiteral("Writer%1").arg(i), {}),
+                  QString::number(kRounds - 1))
+            << "writer " << i << " lost its key\n" << file.toStdString();
+    TComPort last{std::make_unique<ScriptedLine>()};
+    loadPortSettings(last, ini);
+    EXPECT_NE(std::find(stored.begin(), stored.end(), last.settings()), stored.end());
 }
 
 TEST(PortSettingsPath, FileInChipflashConfigFolder) {

@@ -65,6 +65,28 @@ TEST(SimCli, EachFaultOptionShowsOnTheWire) {
     }
 }
 
+TEST(SimCli, AReplyDelayCanBeNarrowedToSomeFrames) {
+    struct Case {
+        Argv args;
+        std::vector<long> delaysMs;  // of the four replies
+    };
+    const Case cases[] = {
+        {{"--reply-delay", "700"}, {700, 700, 700, 700}},
+        {{"--reply-delay", "700", "--reply-delay-run", "2:1"}, {0, 700, 0, 0}},
+        {{"--reply-delay", "50", "--reply-delay-every", "2"}, {0, 50, 0, 50}},
+    };
+    for (const auto& c : cases) {
+        Engine e(parseArgs(c.args).options);
+        std::vector<Chunk> out;
+        for (int i = 0; i < 4; ++i)
+            e.feed(makeFrame(code::SelfTest), out);
+        std::vector<long> got;
+        for (const Chunk& ch : out)
+            got.push_back(long(std::chrono::duration_cast<std::chrono::milliseconds>(ch.delay).count()));
+        EXPECT_EQ(got, c.delaysMs) << c.args.back();
+    }
+}
+
 TEST(SimCli, FloodAtStartComesAfterTheAnnouncement) {
     const Args args = parseArgs({"--announce", "--flood", "5000000"});
     EXPECT_EQ(wire(Engine(args.options).startup()), cat({bytes("De\r"), junk(5000000)}));
@@ -78,6 +100,7 @@ TEST(SimCli, RefusesWhatItCannotDo) {
         {"--wrong-reply", "XY"},
         {"--restart-run", "4"},
         {"--short-reply-run", "x:1"},
+        {"--reply-delay-run", "2"},
         {"--flood", "2000000000"},
         {"--vanish-after-frames"},
         {"--vanish-after-stream-bytes", "-1"},

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/cli.h"
 #include "sim/engine.h"
 #include "sim_support.h"
 
@@ -318,4 +319,39 @@ TEST(SimFaults, CanChangeWhileRunning) {
     EXPECT_EQ(wire(e.feed(makeFrame(code::SelfTest))), bytes("Er\r"));
     e.setFaults({});
     EXPECT_EQ(wire(e.feed(makeFrame(code::SelfTest))), bytes("OT\r"));
+}
+
+TEST(SimFaults, UnstableBitsFlipFromReadToReadAndASmallerChipRepeats) {
+    // 0x10 never holds its bit 2; 0x20's bit 7 is wrong on its first read only.
+    const chipsim::Args args = chipsim::parseArgs(
+        {"--size", "4096", "--unstable", "0x10:0x04", "--unstable", "32:0x80:1", "--real-size", "4096"});
+    Engine e(args.options);
+    e.set(0x10, 0x5A);
+    e.set(0x20, 0x11);
+    auto readByte = [&](std::uint32_t a) { return wire(e.feed(makeFrame(code::ReadByte, a))).back(); };
+    EXPECT_EQ(readByte(0x10), 0x5E);
+    EXPECT_EQ(readByte(0x10), 0x5A);
+    EXPECT_EQ(readByte(0x10), 0x5E);
+    EXPECT_EQ(readByte(0x20), 0x91);
+    EXPECT_EQ(readByte(0x20), 0x11);
+    EXPECT_EQ(readByte(0x11), 0xFF) << "its neighbours hold";
+    // The stream reads each address once more.
+    const Bytes stream = wire(e.feed(makeFrame(code::Stream)));
+    ASSERT_EQ(stream.size(), 3u + 4096);
+    EXPECT_EQ(stream[3 + 0x10], 0x5A);
+    EXPECT_EQ(stream[3 + 0x20], 0x11);
+    EXPECT_EQ(wire(e.feed(makeFrame(code::Stream)))[3 + 0x10], 0x5E);
+
+    // Set to 8 KB, the 4 KB chip answers the upper half from the lower one: a write there
+    // lands below, and the stream repeats the chip.
+    Engine small(chipsim::parseArgs({"--size", "8192", "--real-size", "4096"}).options);
+    small.feed(makeFrame(code::WriteByte, 0x1005, 0x42));
+    const Bytes all = wire(small.feed(makeFrame(code::Stream)));
+    ASSERT_EQ(all.size(), 3u + 8192);
+    EXPECT_EQ(all[3 + 0x005], 0x42);
+    EXPECT_TRUE(std::equal(all.begin() + 3, all.begin() + 3 + 4096, all.begin() + 3 + 4096));
+    using Argv = std::vector<std::string>;
+    for (const Argv& bad : {Argv{"--unstable", "0x80000"}, Argv{"--unstable", "1:0"}, Argv{"--unstable", "1:0x100"},
+                            Argv{"--real-size", "5000"}})
+        EXPECT_THROW(chipsim::parseArgs(bad), chipsim::UsageError) << bad.back();
 }

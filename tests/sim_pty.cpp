@@ -166,6 +166,30 @@ TEST(SimPty, ResetStopsARunningStream) {
     EXPECT_EQ(c.read(3 + 4096).size(), 3u + 4096u);
 }
 
+// A device busy erasing takes in the frames that come meanwhile and answers them in order,
+// after the erase's own answer: a host that did not wait for the erase gets its late "OO" first.
+TEST(SimPty, FramesSentDuringAnEraseAreAnsweredInOrderAfterIt) {
+    Options o = smallChip();
+    o.eraseChipMs = 400;
+    PtyDevice dev(o);
+    dev.setMemory(0, Bytes{0x12});
+    dev.start();
+    Client c(dev.slavePath());
+    ASSERT_TRUE(c.ok());
+
+    const auto start = Clock::now();
+    c.send(makeFrame(code::EraseChip));
+    c.send(makeFrame(code::ReadByte, 0));
+    c.send(makeFrame(code::Reset));
+    EXPECT_EQ(c.read(1), bytes("O"));
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(390)) << "nothing is said before the erase is done";
+    EXPECT_EQ(c.read(8), (Bytes{'O', '\r', 'O', 'R', 0xFF, 'O', 'B', '\r'}));
+
+    dev.withEngine([](Engine& e) { e.setEraseTimes(5, 0); });
+    c.send(makeFrame(code::EraseChip));
+    EXPECT_EQ(c.read(3, 300), bytes("OO\r"));
+}
+
 TEST(SimPty, ClientCanCloseAndReopen) {
     Options o = smallChip();
     o.announce = true;

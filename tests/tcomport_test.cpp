@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include "platform/core/errors.h"
 #include "platform/core/serialline.h"
@@ -74,6 +75,12 @@ std::optional<Shown> failure(const std::function<void()>& f) {
 }
 
 QString systemText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+
+QString heldByThisProcess() {
+    return QStringLiteral("%1 (pid %2) holds the port. Close it and try again.")
+        .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName())
+        .arg(::getpid());
+}
 
 // Root reads and writes any file whatever its mode; for as long as this lives the calling
 // thread does not, so a mode of 000 refuses it as it refuses everybody else.
@@ -173,10 +180,38 @@ TEST(TComPortLine, PortHeldElsewhereIsBusy) {
     const auto shown = failure([&] { second.open(); });
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->message, QStringLiteral("Unable to open com port (win error code: %1)").arg(EBUSY));
-    EXPECT_EQ(shown->detail, pty.slavePath() + QStringLiteral(": ") + systemText(EBUSY) +
-                                 QStringLiteral("\nAnother program holds the port. Close it and try again."));
+    EXPECT_EQ(shown->detail, pty.slavePath() + QStringLiteral(": ") + systemText(EBUSY) + QLatin1Char('\n') +
+                                 heldByThisProcess());
     EXPECT_FALSE(second.connected());
     EXPECT_TRUE(first.connected());
+}
+
+// A link in /dev/serial/by-id and the tty it leads to are one device: whichever name comes
+// second is refused, root included, with the process that holds it, until the first lets go.
+TEST(TComPortLine, OneDeviceUnderTwoNamesHasOneUser) {
+    RawPty pty;
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("usb-programmer-if00"));
+    ASSERT_TRUE(QFile::link(pty.slavePath(), link));
+    const std::pair<QString, QString> orders[] = {{link, pty.slavePath()}, {pty.slavePath(), link}};
+    for (const auto& [firstName, secondName] : orders) {
+        SCOPED_TRACE(secondName.toStdString());
+        TComPort first{std::make_unique<SerialLine>()};
+        first.setPort(firstName);
+        first.open();
+        TComPort second{std::make_unique<SerialLine>()};
+        second.setPort(secondName);
+        const auto shown = failure([&] { second.open(); });
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->message, QStringLiteral("Unable to open com port (win error code: %1)").arg(EBUSY));
+        EXPECT_EQ(shown->detail, secondName + QStringLiteral(": ") + systemText(EBUSY) + QLatin1Char('\n') +
+                                     heldByThisProcess());
+        EXPECT_FALSE(second.connected());
+        EXPECT_TRUE(first.connected());
+        first.close();
+        second.open();
+        EXPECT_TRUE(second.connected()) << "the lock goes with the port";
+    }
 }
 
 TEST(TComPortLine, ForbiddenDeviceTellsHowToGetAccess) {

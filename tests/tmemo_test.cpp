@@ -135,4 +135,83 @@ TEST(LogBox, TheOperatorTypesIntoIt) {
     EXPECT_EQ(memo.lines(), QStringList{QStringLiteral("again")});
 }
 
+// The traffic line of one 1025-byte batch, the longest a receive event writes.
+QString longTrafficLine() {
+    uint8_t batch[1025];
+    for (int i = 0; i < 1025; ++i)
+        batch[i] = uint8_t(i * 7 + 3);
+    return trafficLine(batch, 1025);
+}
+
+// A click lands the caret before the character when it is on its left half and after it on its
+// right half, at the start, the middle and the end of a 6,488-character line and on a short
+// Cyrillic one; Up and Down keep the caret where it was across, to the nearest column.
+TEST(LogBox, CaretGoesWhereTheClickOrTheColumnIs) {
+    TMemo memo;
+    memo.resize(400, 200);
+    memo.show();
+    const QString longLine = longTrafficLine();
+    ASSERT_GT(longLine.size(), 6000);
+    const QString shortLine = u(u"Нет связи 4096 byte");
+    memo.add(longLine);
+    memo.add(shortLine);
+    memo.add(longLine);
+    memo.flush();
+    memo.setFocus();
+    const QFontMetrics fm = memo.fontMetrics();
+    QScrollBar* h = memo.horizontalScrollBar();
+    const int lh = fm.height();
+    const int margin = 4;
+
+    struct Click {
+        int line, column;
+    };
+    const Click clicks[] = {{0, 0}, {0, 1}, {0, 1500}, {0, int(longLine.size()) / 2}, {0, int(longLine.size()) - 2},
+                            {1, 0}, {1, 5}, {1, int(shortLine.size()) - 1}, {2, 4000}};
+    for (const Click& c : clicks) {
+        const QString t = memo.line(c.line);
+        // A character wide enough to click on either half of it; a blank is narrow.
+        int k = c.column;
+        while (k + 1 < t.size() && fm.horizontalAdvance(t[k]) < 5)
+            ++k;
+        const int left = fm.horizontalAdvance(t, k), right = fm.horizontalAdvance(t, k + 1);
+        h->setValue(std::max(0, left - 100));
+        const int y = margin + c.line * lh + lh / 2;
+        for (const auto& [x, expected] : {std::pair{left + 1, k}, std::pair{right - 1, k + 1}}) {
+            QTest::mouseClick(memo.viewport(), Qt::LeftButton, {}, QPoint(margin + x - h->value(), y));
+            EXPECT_EQ(memo.caretLine(), c.line) << c.line << ":" << k;
+            EXPECT_EQ(memo.caretColumn(), expected) << "line " << c.line << " x " << x;
+            h->setValue(std::max(0, left - 100));
+        }
+    }
+
+    // Down from the long line to the short one and on to the long one again: the column
+    // nearest to the same x, then the very column the run started from.
+    const auto nearest = [&](const QString& t, int x) {
+        int best = 0;
+        for (int col = 0; col <= t.size(); ++col)
+            if (std::abs(fm.horizontalAdvance(t, col) - x) < std::abs(fm.horizontalAdvance(t, best) - x))
+                best = col;
+        return best;
+    };
+    for (const int start : {9, 3000}) {
+        QTest::keyClick(&memo, Qt::Key_Home, Qt::ControlModifier);
+        for (int i = 0; i < start; ++i)
+            QTest::keyClick(&memo, Qt::Key_Right);
+        const int x = fm.horizontalAdvance(longLine, start);
+        QTest::keyClick(&memo, Qt::Key_Down);
+        EXPECT_EQ(memo.caretLine(), 1);
+        EXPECT_EQ(memo.caretColumn(), nearest(shortLine, x)) << "from column " << start;
+        QTest::keyClick(&memo, Qt::Key_Down);
+        EXPECT_EQ(memo.caretLine(), 2);
+        EXPECT_EQ(memo.caretColumn(), start);
+        QTest::keyClick(&memo, Qt::Key_Up, Qt::ShiftModifier);
+        QTest::keyClick(&memo, Qt::Key_Up, Qt::ShiftModifier);
+        EXPECT_EQ(memo.caretLine(), 0);
+        EXPECT_EQ(memo.caretColumn(), start);
+        EXPECT_EQ(memo.selectedText(), longLine.mid(start) + QLatin1Char('\n') + shortLine + QLatin1Char('\n') +
+                                           longLine.left(start));
+    }
+}
+
 }  // namespace

@@ -170,21 +170,24 @@ class TransferBytes : public TransferTest {};
 
 // The size list stays live during the read: a size below the count ends the read at the next
 // end test, and the file holds what was read by then.
-TEST_F(TransferBytes, ShrinkingTheSizeEndsTheReadWithWhatWasRead) {
-    const QByteArray image = fillChipRandomly(23);
+TEST_F(TransferBytes, TheSizeCannotChangeUnderTheRead) {
+    useSize(8192);
+    const QByteArray image = fillChipRandomly(23).left(8192);
     const QString path = files.filePath(QStringLiteral("bytes.bin"));
     asker.files = {path};
-    atProgress(5000, [this] {
-        QTimer::singleShot(0, form.get(), [this] {
-            EXPECT_TRUE(form->ComboBox1->isEnabled());
+    const QString shown = form->ComboBox1->currentText();
+    atProgress(5000, [this, shown] {
+        QTimer::singleShot(0, form.get(), [this, shown] {
             form->ComboBox1->setCurrentIndex(7);
             emit form->ComboBox1->activated(7);
+            EXPECT_EQ(form->ComboBox1->currentText(), shown) << "the list shows the size in force";
         });
     });
+    form->Memo1->clear();
     form->BtnReadBytesClick();
-    EXPECT_EQ(readFile(path), image.left(5001));
-    EXPECT_EQ(mainLog().mid(1), (QStringList{QStringLiteral("New size 4096 Byte  32768 bit"), saved(path, 5001)}));
-    EXPECT_EQ(device->stats().framesReceived, 5001u);
+    EXPECT_EQ(readFile(path), image);
+    EXPECT_EQ(mainLog(), (QStringList{QStringLiteral("Читать по байтно"), saved(path, 8192)}));
+    EXPECT_EQ(device->stats().framesReceived, 8192u);
 }
 
 }  // namespace

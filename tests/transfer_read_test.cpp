@@ -1,4 +1,6 @@
 // Reading the chip into a file as one stream, end to end against the simulated programmer.
+#include <QWheelEvent>
+
 #include "engine/session.h"
 #include "transfer_fixture.h"
 
@@ -181,22 +183,49 @@ TEST_F(TransferRead, BreakDuringTheStreamSavesNothing) {
 }
 
 // A size at or below the count ends the stream at the next batch; the file holds what came.
-TEST_F(TransferRead, ShrinkingTheSizeDuringTheStreamSavesWhatCame) {
+// The size list touched while the stream runs (a mouse wheel over it, a choice from it): the
+// size stays the one the stream began with, the list shows it, and the file is the whole chip.
+TEST_F(TransferRead, TheSizeCannotChangeUnderTheStream) {
     const QByteArray image = fillChipRandomly(6);
     device->setBaud(2000000);  // 524288 bytes take 2.6 s
     asker.files = {path()};
     form->BtnReadInFileClick();
     ASSERT_TRUE(runUntil([&] { return form->engine->CountByte >= 8192; }));
+    for (int turn = 0; turn < 3; ++turn) {
+        QWheelEvent wheel(QPointF(5, 5), form->ComboBox1->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(form->ComboBox1, &wheel);
+        EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("4 Mbit"));
+    }
     form->ComboBox1->setCurrentIndex(7);
-    form->ComboBox1Change();
-    ASSERT_TRUE(runUntil([&] { return logHasPrefix(QStringLiteral("Save to File ")); }, 3000));
-    const QByteArray got = readFile(path());
-    EXPECT_GE(got.size(), 8192);
-    EXPECT_LT(got.size(), 524288);
-    EXPECT_EQ(got, image.left(got.size()));
-    EXPECT_TRUE(logHas(saved(path(), got.size())));
-    EXPECT_FALSE(form->engine->InReadFile);
-    form->SpBtnBreak->click();  // the device is still streaming: stop it
+    emit form->ComboBox1->activated(7);
+    EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("4 Mbit"));
+    EXPECT_EQ(form->engine->ChipSize, 524288u);
+    ASSERT_TRUE(runUntil([&] { return logHasPrefix(QStringLiteral("Save to File ")); }, 20000));
+    EXPECT_EQ(readFile(path()), image);
+    EXPECT_EQ(mainLog(), (QStringList{kReadInFile, QStringLiteral("OK"), saved(path(), 524288)}));
+    // Once the stream has ended, the list chooses again.
+    form->ComboBox1->setCurrentIndex(7);
+    emit form->ComboBox1->activated(7);
+    EXPECT_EQ(form->engine->ChipSize, 4096u);
+    EXPECT_TRUE(logHas(QStringLiteral("New size 4096 Byte  32768 bit")));
+}
+
+// The stream's quiet time is kept to the millisecond: a device that pauses 2.85 s before the
+// chip's first byte has not stopped, and the file is the whole chip.
+TEST_F(TransferRead, APauseShorterThanTheQuietTimeDoesNotEndTheStream) {
+    chipsim::Options o;
+    o.chipSize = 4096;
+    o.streamPauseMs = 2850;
+    start(o);
+    useSize(4096);
+    ASSERT_EQ(form->engine->streamQuietMs, 3000);
+    const QByteArray image = fillChipRandomly(8).left(4096);
+    asker.files = {path()};
+    form->BtnReadInFileClick();
+    ASSERT_TRUE(runUntil([&] { return !form->engine->InReadFile; }, 10000));
+    EXPECT_EQ(readFile(path()), image);
+    EXPECT_EQ(mainLog().value(mainLog().size() - 1), saved(path(), 4096));
 }
 
 // Both reads save through the same path: a file that cannot be written is an error box, and

@@ -38,6 +38,19 @@ chipsim::Faults badEvery(uint32_t n) {
     f.badCheck.every = n;
     return f;
 }
+// Replies the device did send whole in its own way: every one accepts its block.
+chipsim::Faults oneByteReplyTo(uint64_t frame) {
+    chipsim::Faults f;
+    f.shortReplyBytes = 1;
+    f.shortReplyOn = {0, frame, 1};
+    return f;
+}
+chipsim::Faults strayByteEvery(uint32_t n) {
+    chipsim::Faults f;
+    f.garbage = {0x55};
+    f.garbageOn.every = n;
+    return f;
+}
 
 class TransferWrite : public TransferTest, public ::testing::WithParamInterface<WriteCase> {};
 
@@ -109,7 +122,9 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteCase{"ShortLastBlock524288", 524288, 8 * 999 + 7, {}},
                       WriteCase{"SingleByteReplies", 4096, 8 * 60 + 1, split(1)},
                       WriteCase{"SingleByteRepliesNoGap", 4096, 8 * 125 + 6, split(0)},
-                      WriteCase{"BadCheckEverySeventhFrame", 4096, 8 * 125 + 2, badEvery(7)}),
+                      WriteCase{"BadCheckEverySeventhFrame", 4096, 8 * 125 + 2, badEvery(7)},
+                      WriteCase{"OneReplyCutToItsFirstByte", 4096, 4096, oneByteReplyTo(100)},
+                      WriteCase{"AStrayByteBeforeEveryFiftiethReply", 4096, 4096, strayByteEvery(50)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Ways a write ends before the file does. The file is 64 bytes; whatever stops it hits the
@@ -219,6 +234,28 @@ TEST_F(TransferWriteFrom, ResetAnswerOtherThanOWritesNothing) {
     EXPECT_TRUE(noneRefused());
 }
 
+// Every reply comes a byte at a time, slower than the pause after which a reply is taken as it
+// stands: each byte is taken for a reply and accepts a block. The device falls behind in its
+// answers, but every block goes out once, in order, and the chip holds the file.
+TEST_F(TransferWriteFrom, RepliesSplitAcrossThePauseSendNoBlockTwice) {
+    const QByteArray content = randomBytes(256, 9);
+    asker.files = {writeFile(QStringLiteral("image.bin"), content)};
+    chipsim::Faults f;
+    f.splitReplyGapMs = 120;
+    device->setFaults(f);
+    form->BtnWrFromFileClick();
+    const std::vector<uint8_t> sent = codes();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), 2), 256 / 8);
+    std::vector<WireFrame> blocks;
+    for (const Received& r : received())
+        if (r.frame[1] == 2)
+            blocks.push_back(r.frame);
+    EXPECT_EQ(blocks, blocksOf(content));
+    EXPECT_EQ(chip().left(256), content);
+    EXPECT_EQ(ownLines(), (QStringList{QStringLiteral("Size 256"), okLine(256)}));
+    form->SpBtnBreak->click();  // the answers still on their way are not waited for
+}
+
 // The file is opened only after the reset exchange: a file that is not there is an error box
 // then, the label already names it, and nothing stays refused.
 TEST_F(TransferWriteFrom, FileThatCannotBeOpenedIsAnErrorBoxAfterTheReset) {
@@ -232,6 +269,20 @@ TEST_F(TransferWriteFrom, FileThatCannotBeOpenedIsAnErrorBoxAfterTheReset) {
     EXPECT_EQ(form->LabelFileName->text(), QStringLiteral("gone.bin"));
     EXPECT_FALSE(form->engine->InTransfer);
     EXPECT_TRUE(noneRefused());
+}
+
+// A name with a line break or markup in it: the label and the error show it on one line, as
+// it is.
+TEST_F(TransferWriteFrom, ANameWithALineBreakShowsOnOneLine) {
+    const QString gone = files.filePath(QStringLiteral("<b>gone\n.bin"));
+    asker.files = {gone};
+    form->BtnWrFromFile->click();
+    settle(100);
+    ASSERT_EQ(asker.errors.size(), 1);
+    EXPECT_TRUE(asker.errors[0].startsWith(QStringLiteral("Cannot open ") + files.filePath(QString::fromUtf8("<b>gone␊.bin: "))))
+        << asker.errors[0].toStdString();
+    EXPECT_EQ(form->LabelFileName->text(), QString::fromUtf8("<b>gone␊.bin"));
+    EXPECT_EQ(form->LabelFileName->textFormat(), Qt::PlainText);
 }
 
 }  // namespace

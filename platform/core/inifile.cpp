@@ -1,6 +1,7 @@
 #include "platform/core/inifile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,40 +159,8 @@ QByteArray lineEnd(const QByteArray& b) {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-}  // namespace
-
-QString IniFile::readString(const QString& section, const QString& key, const QString& def) const {
-    QByteArray bytes;
-    QString why;
-    if (readFile(path_, bytes, why) != Read::Ok)
-        return def;
-    const Place p = find(bytes, section, key);
-    if (!p.key)
-        return def;
-    const QByteArrayView t = text(bytes, *p.key);
-    return cp1251ToString(t.sliced(p.keyEquals + 1).trimmed());
-}
-
-bool IniFile::writeString(const QString& section, const QString& key, const QString& value) {
-    error_.clear();
-    const auto fail = [this](const QString& why) {
-        error_ = why;
-        return false;
-    };
-    if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
-        return fail(QStringLiteral("a value with a line break cannot be stored"));
-
-    QByteArray bytes;
-    QString why;
-    switch (readFile(path_, bytes, why)) {
-    case Read::Ok:
-    case Read::Missing:
-        break;
-    case Read::NotRegular:
-    case Read::Failed:
-        return fail(why);
-    }
-
+// Puts one key's value into the file's bytes as the Windows functions would.
+void setValue(QByteArray& bytes, const QString& section, const QString& key, const QString& value) {
     const QByteArray eol = lineEnd(bytes);
     const QByteArray encoded = stringToCp1251(value);
     const Place p = find(bytes, section, key);
@@ -203,28 +172,125 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
             while (start < p.key->end && isBlank(bytes[start]))
                 ++start;
         bytes.replace(start, p.key->end - start, encoded);
-    } else {
-        const QByteArray keyLine = stringToCp1251(key) + '=' + encoded + eol;
-        const std::optional<Line> after = p.lastKey ? p.lastKey : p.header;
-        if (after) {
-            qsizetype at = after->next;
-            if (!after->hasEnd()) {
-                bytes.insert(at, eol);
-                at += eol.size();
-            }
-            bytes.insert(at, keyLine);
-        } else {
-            // A last line without its end gets one; a BOM alone is no line.
-            if (bytes.size() > firstLine(bytes) && !bytes.endsWith('\n'))
-                bytes += eol;
-            bytes += '[' + stringToCp1251(section) + ']' + eol + keyLine;
-        }
+        return;
     }
+    const QByteArray keyLine = stringToCp1251(key) + '=' + encoded + eol;
+    const std::optional<Line> after = p.lastKey ? p.lastKey : p.header;
+    if (after) {
+        qsizetype at = after->next;
+        if (!after->hasEnd()) {
+            bytes.insert(at, eol);
+            at += eol.size();
+        }
+        bytes.insert(at, keyLine);
+    } else {
+        // A last line without its end gets one; a BOM alone is no line.
+        if (bytes.size() > firstLine(bytes) && !bytes.endsWith('\n'))
+            bytes += eol;
+        bytes += '[' + stringToCp1251(section) + ']' + eol + keyLine;
+    }
+}
+
+// The writers' lock: a file of its own beside the settings, because the settings file itself
+// is replaced by every write and a lock on it would go with the old one. The kernel lets go
+// of it when its holder ends, however it ends.
+class FileLock {
+public:
+    explicit FileLock(const QString& path) {
+        fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0644);
+        if (fd_ < 0) {
+            why_ = systemText(errno);
+            return;
+        }
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+            why_ = QStringLiteral("the lock file is not a regular file");
+            return;
+        }
+        // A store is a read and a write of a small file: waiting for another is short.
+        int r;
+        while ((r = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (r != 0)
+            why_ = systemText(errno);
+        else
+            held_ = true;
+    }
+    ~FileLock() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    bool held() const { return held_; }
+    QString errorString() const { return why_; }
+
+private:
+    int fd_ = -1;
+    bool held_ = false;
+    QString why_;
+};
+
+}  // namespace
+
+QString IniFile::Contents::readString(const QString& section, const QString& key,
+                                     const QString& def) const {
+    const Place p = find(bytes_, section, key);
+    if (!p.key)
+        return def;
+    const QByteArrayView t = text(bytes_, *p.key);
+    return cp1251ToString(t.sliced(p.keyEquals + 1).trimmed());
+}
+
+IniFile::Contents IniFile::read() const {
+    // One read of a file that is only ever replaced whole: one write's keys, all of them.
+    Contents c;
+    QString why;
+    if (::readFile(path_, c.bytes_, why) != Read::Ok)
+        c.bytes_.clear();
+    return c;
+}
+
+QString IniFile::readString(const QString& section, const QString& key, const QString& def) const {
+    return read().readString(section, key, def);
+}
+
+bool IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+    return writeStrings(section, {{key, value}});
+}
+
+bool IniFile::writeStrings(const QString& section, const QList<std::pair<QString, QString>>& values) {
+    error_.clear();
+    const auto fail = [this](const QString& why) {
+        error_ = why;
+        return false;
+    };
+    for (const auto& kv : values)
+        if (kv.second.contains(QLatin1Char('\n')) || kv.second.contains(QLatin1Char('\r')))
+            return fail(QStringLiteral("a value with a line break cannot be stored"));
 
     const QFileInfo info(path_);
     if (!QDir().mkpath(info.absolutePath()))
         return fail(QStringLiteral("cannot create the folder ") + info.absolutePath());
-    // Written beside the file and renamed over it, so a failed write leaves the old file whole.
+    const FileLock lock(path_ + QStringLiteral(".lock"));
+    if (!lock.held())
+        return fail(lock.errorString());
+
+    QByteArray bytes;
+    QString why;
+    switch (readFile(path_, bytes, why)) {
+    case Read::Ok:
+    case Read::Missing:
+        break;
+    case Read::NotRegular:
+    case Read::Failed:
+        return fail(why);
+    }
+    for (const auto& [key, value] : values)
+        setValue(bytes, section, key, value);
+
+    // Written beside the file and renamed over it, so a failed write leaves the old file whole
+    // and a reader never sees half of it.
     QSaveFile f(path_);
     if (!f.open(QIODevice::WriteOnly))
         return fail(f.errorString());

@@ -2,7 +2,10 @@
 
 #include <linux/serial.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -11,9 +14,14 @@
 #include <cstring>
 #include <optional>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 
 #include "platform/core/errors.h"
+#include "platform/core/printable.h"
 
 namespace {
 
@@ -57,15 +65,73 @@ QString devicePath(const QString& name) {
 
 bool isControl(QChar c) { return c.category() == QChar::Other_Control; }
 
-// Control characters as their pictures, so that a name with a line break or a NUL shows whole.
-QString printable(const QString& s) {
-    QString out = s;
-    for (QChar& c : out)
-        if (c.unicode() < 0x20)
-            c = QChar(char16_t(0x2400 + c.unicode()));
-        else if (c.unicode() == 0x7F)
-            c = QChar(char16_t(0x2421));
-    return out;
+// The process behind a pid, as the operator knows it: its program's name.
+QString processName(long pid) {
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (cmdline.open(QIODevice::ReadOnly)) {
+        const QByteArray argv0 = cmdline.readAll().split('\0').value(0);
+        if (!argv0.isEmpty())
+            return printableName(QFileInfo(QFile::decodeName(argv0)).fileName());
+    }
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (comm.open(QIODevice::ReadOnly))
+        return printableName(QString::fromLocal8Bit(comm.readAll().trimmed()));
+    return QString();
+}
+
+// Who holds the device, where the system tells: the lock table names the process that locked
+// its inode; failing that, a process other than this one with the device open. Best effort:
+// another namespace, or /proc hidden, leaves it unknown.
+std::optional<long> holderOf(const struct stat& device) {
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (locks.open(QIODevice::ReadOnly)) {
+        // "1: FLOCK  ADVISORY  WRITE 1234 00:1e:3 0 EOF"; "1: -> FLOCK ..." is a waiter.
+        const QByteArray table = locks.readAll();
+        for (const QByteArray& row : table.split('\n')) {
+            const QList<QByteArray> f = row.simplified().split(' ');
+            if (f.size() < 6 || f[1] == "->")
+                continue;
+            const QList<QByteArray> where = f[5].split(':');
+            bool okPid = false, okMaj = false, okMin = false, okIno = false;
+            const long pid = f[4].toLong(&okPid);
+            if (where.size() != 3 || !okPid || pid <= 0)
+                continue;
+            const unsigned maj = where[0].toUInt(&okMaj, 16), min = where[1].toUInt(&okMin, 16);
+            const qulonglong ino = where[2].toULongLong(&okIno);
+            if (okMaj && okMin && okIno && ino == qulonglong(device.st_ino) &&
+                maj == major(device.st_dev) && min == minor(device.st_dev))
+                return pid;
+        }
+    }
+    const long self = long(::getpid());
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isPid = false;
+        const long pid = entry.toLong(&isPid);
+        if (!isPid || pid == self)
+            continue;
+        const QString fdDir = QStringLiteral("/proc/") + entry + QStringLiteral("/fd");
+        for (const QString& fd : QDir(fdDir).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+            struct stat st {};
+            if (::stat(QFile::encodeName(fdDir + QLatin1Char('/') + fd).constData(), &st) == 0 &&
+                S_ISCHR(st.st_mode) && st.st_rdev == device.st_rdev)
+                return pid;
+        }
+    }
+    return std::nullopt;
+}
+
+// What to do about a device in use, naming who uses it when the system tells.
+QString busyHint(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QString();
+    const auto pid = holderOf(st);
+    if (!pid)
+        return QString();
+    const QString name = processName(*pid);
+    return QCoreApplication::translate("SerialLine", "%1 (pid %2) holds the port. Close it and try again.")
+        .arg(name.isEmpty() ? QCoreApplication::translate("SerialLine", "A process") : name)
+        .arg(*pid);
 }
 
 QString hintFor(int code) {
@@ -89,8 +155,8 @@ QString hintFor(int code) {
 // Which device, what the system said, and what to do about it.
 QString detailFor(const QString& port, int code, const QString& hint = QString()) {
     const QString path = devicePath(port);
-    QString d = path == port ? printable(port)
-                             : printable(port) + QStringLiteral(" (") + printable(path) +
+    QString d = path == port ? printableName(port)
+                             : printableName(port) + QStringLiteral(" (") + printableName(path) +
                                    QLatin1Char(')');
     d += QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(code));
     const QString h = hint.isEmpty() ? hintFor(code) : hint;
@@ -229,7 +295,17 @@ void SerialLine::open(const ComSettings& s) {
     if (!port_.open(QIODevice::ReadWrite)) {
         const int code = openError(port_, errno);
         port_.clearError();
-        throw EComPort(kOpenFailed.arg(code), detailFor(s.Port, code));
+        throw EComPort(kOpenFailed.arg(code),
+                       detailFor(s.Port, code, code == EBUSY ? busyHint(devicePath(s.Port)) : QString()));
+    }
+    // One device, one user, whatever name it was opened by (a link in /dev/serial/by-id, a
+    // symlink to a pty) and whoever opens it (the device's exclusive mode lets root through, a
+    // lock file is per name): the lock is on the device itself, and goes with the descriptor.
+    // A device that knows no locks at all is not in use for that.
+    if (::flock(int(port_.handle()), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        port_.close();
+        port_.clearError();
+        throw EComPort(kOpenFailed.arg(EBUSY), detailFor(s.Port, EBUSY, busyHint(devicePath(s.Port))));
     }
     // The device is open; settings it refuses are the driver's refusal of the line state, as
     // on Windows, and the port does not stay open with settings nobody chose.

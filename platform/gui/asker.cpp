@@ -3,7 +3,18 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
+
+namespace {
+// What a box shows comes from outside as often as not (a port name from comport.ini, a file
+// name, the system's words): shown as it is, never taken for markup.
+void showPlain(QMessageBox& box) {
+    box.setTextFormat(Qt::PlainText);
+    for (QLabel* label : box.findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+}
+}  // namespace
 
 QString errorBoxText(const QString& message) {
     if (!message.isEmpty() && message.back() > QLatin1Char('.'))
@@ -24,6 +35,7 @@ QString QtAsker::saveFileName(QWidget* parent, const QString& initialDir) {
 bool QtAsker::yesNo(QWidget* parent, const QString& text, const QString& caption) {
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(QMessageBox::Yes);
+    showPlain(box);
     return box.exec() == QMessageBox::Yes;
 }
 
@@ -35,6 +47,7 @@ void QtAsker::error(QWidget* parent, const QString& text, const QString& detail)
     QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text, QMessageBox::Ok, parent);
     // Shown at once under the message: the hint is what the operator needs next.
     box.setInformativeText(detail);
+    showPlain(box);
     box.exec();
 }
 

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextLayout>
 
 #include "platform/core/cp1251.h"
 
@@ -65,6 +66,30 @@ QString decode(const char* p, uint32_t n) {
         d[i] = QChar(t[uchar(p[i])]);
     return s;
 }
+
+// One line laid out once, as the painter lays it out (the same shaping, kerning and tab stops),
+// so that finding the column under an x, or the x of a column, is one pass over the line: a
+// traffic line of a 1025-byte batch is 6,488 characters, and measuring from the line's start
+// for every column cost seconds a click.
+class LineLayout {
+public:
+    LineLayout(const QString& text, const QFont& font) : layout_(text, font) {
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout_.setTextOption(option);
+        layout_.beginLayout();
+        line_ = layout_.createLine();
+        layout_.endLayout();
+    }
+    // The caret position nearest to x, from the line's start.
+    int columnAt(qreal x) const {
+        return line_.isValid() ? line_.xToCursor(x, QTextLine::CursorBetweenCharacters) : 0;
+    }
+
+private:
+    QTextLayout layout_;
+    QTextLine line_;
+};
 
 // Characters that would break a line, or end it as NUL does.
 bool breaksLine(QChar c) { return c.unicode() == 0 || (c.unicode() >= 10 && c.unicode() <= 13); }
@@ -333,17 +358,8 @@ TMemo::Pos TMemo::posAt(const QPoint& pt) const {
     if (count() == 0)
         return {};
     const int l = std::clamp(verticalScrollBar()->value() + (pt.y() - kMargin) / lineHeight(), 0, count() - 1);
-    const QString t = line(l);
-    const QFontMetrics fm = fontMetrics();
     const int x = pt.x() - kMargin + horizontalScrollBar()->value();
-    int col = 0;
-    for (int k = 1; k <= t.size(); ++k) {
-        const int left = fm.horizontalAdvance(t, k - 1), right = fm.horizontalAdvance(t, k);
-        if (x < (left + right) / 2)
-            break;
-        col = k;
-    }
-    return {l, col};
+    return {l, LineLayout(line(l), font()).columnAt(x)};
 }
 
 void TMemo::ensureCaretVisible() {
@@ -452,17 +468,13 @@ void TMemo::keyPressEvent(QKeyEvent* e) {
     const Pos end = clamp({INT_MAX, INT_MAX});
     auto lineLength = [this](int l) { return l < count() ? int(line(l).size()) : 0; };
     auto vertical = [&](int lines) {
-        const QFontMetrics fm = fontMetrics();
         if (wantedX_ < 0)
-            wantedX_ = caret_.line < count() ? fm.horizontalAdvance(line(caret_.line), caret_.col) : 0;
+            wantedX_ = caret_.line < count() ? fontMetrics().horizontalAdvance(line(caret_.line), caret_.col) : 0;
         const int target = std::clamp(caret_.line + lines, 0, std::max(0, count() - 1));
         const int keep = wantedX_;
         const QString t = target < count() ? line(target) : QString();
-        int col = 0;  // the column nearest to where the run of keys started
-        while (col < t.size() &&
-               std::abs(fm.horizontalAdvance(t, col + 1) - keep) <= std::abs(fm.horizontalAdvance(t, col) - keep))
-            ++col;
-        moveCaret({target, col}, select);
+        // The column nearest to where the run of keys started.
+        moveCaret({target, LineLayout(t, font()).columnAt(keep)}, select);
         wantedX_ = keep;
     };
     switch (e->key()) {

@@ -79,7 +79,7 @@ struct CheckCase {
     const char* name;
     std::function<void(QByteArray& chip, QByteArray& file)> arrange;  // file left null: blank check
     bool result;
-    QString verdict;
+    QStringList verdict;  // a failed verify: its first line, the ranges, what they point to
     chipsim::Faults faults = {};
 };
 
@@ -95,7 +95,7 @@ TEST_P(Check, ReadsTheChipByTheStreamAndSaysHowItWent) {
     const bool result = image.isNull() ? session->blankCheck() : session->verifyFile(file(image));
 
     EXPECT_EQ(result, c.result);
-    EXPECT_EQ(log, (QStringList{QStringLiteral("Read in File"), QStringLiteral("OK"), c.verdict}));
+    EXPECT_EQ(log, (QStringList{QStringLiteral("Read in File"), QStringLiteral("OK")} + c.verdict));
     // A check reads into memory only: the one file in the folder is the image compared with.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               image.isNull() ? QStringList{} : QStringList{QStringLiteral("image.bin")});
@@ -108,17 +108,21 @@ INSTANTIATE_TEST_SUITE_P(
     Table, Check,
     ::testing::Values(
         CheckCase{"the chip matches", [](QByteArray& chip, QByteArray& file) { file = chip; }, true,
-                  QStringLiteral("Verify OK 4096 byte")},
+                  {QStringLiteral("Verify OK 4096 byte")}},
         CheckCase{"a shorter file matches its length",
                   [](QByteArray& chip, QByteArray& file) { file = chip.left(1000); }, true,
-                  QStringLiteral("Verify OK 1000 byte")},
+                  {QStringLiteral("Verify OK 1000 byte")}},
         CheckCase{"one byte differs",
                   [](QByteArray& chip, QByteArray& file) {
                       file = chip;
                       chip[0x10] = char(0xFE);
                       file[0x10] = char(0x12);
                   },
-                  false, QStringLiteral("Verify FAILED at 0x000010: chip 0xFE, file 0x12; 1 byte differs")},
+                  false,
+                  {QStringLiteral("Verify FAILED at 0x000010: chip 0xFE, file 0x12; 1 byte differs"),
+                   QStringLiteral("Differing ranges: 0x000010 (1 byte)"),
+                   QStringLiteral("1 byte with bits set that the file has clear (first at 0x000010: chip 0xFE, file "
+                                  "0x12): a bad cell, a bad contact or a wrong chip size.")}},
         CheckCase{"a run differs: the first address and the count",
                   [](QByteArray& chip, QByteArray& file) {
                       chip = blank();
@@ -126,10 +130,14 @@ INSTANTIATE_TEST_SUITE_P(
                       for (int i = 0xABC; i < 0xABC + 37; ++i)
                           file[i] = char(i);
                   },
-                  false, QStringLiteral("Verify FAILED at 0x000ABC: chip 0xFF, file 0xBC; 37 bytes differ")},
+                  false,
+                  {QStringLiteral("Verify FAILED at 0x000ABC: chip 0xFF, file 0xBC; 37 bytes differ"),
+                   QStringLiteral("Differing ranges: 0x000ABC-0x000AE0 (37 bytes)"),
+                   QStringLiteral("From 0x000ABC on the chip is blank (0xFF) where the file has data: the write "
+                                  "stopped early, or the chip is smaller than the chosen size (4096 bytes).")}},
         CheckCase{"a file longer than the chip",
                   [](QByteArray& chip, QByteArray& file) { file = chip + QByteArray(4, 'x'); }, false,
-                  QStringLiteral("Verify FAILED: the file has 4100 byte, the chip 4096")},
+                  {QStringLiteral("Verify FAILED: the file has 4100 byte, the chip 4096")}},
         CheckCase{"a longer file that differs too",
                   [](QByteArray& chip, QByteArray& file) {
                       chip[4095] = 0;
@@ -137,30 +145,34 @@ INSTANTIATE_TEST_SUITE_P(
                       file[4095] = 1;
                   },
                   false,
-                  QStringLiteral("Verify FAILED at 0x000FFF: chip 0x00, file 0x01; 1 byte differs; "
-                                 "the file has 4100 byte, the chip 4096")},
+                  {QStringLiteral("Verify FAILED at 0x000FFF: chip 0x00, file 0x01; 1 byte differs; "
+                                  "the file has 4100 byte, the chip 4096"),
+                   QStringLiteral("Differing ranges: 0x000FFF (1 byte)"),
+                   QStringLiteral("Every differing byte lacks only bits that the file has set: the chip was not "
+                                  "erased before the write? Program it (erase, then write), or erase it and write "
+                                  "again.")}},
         CheckCase{"a chip that stops streaming fails the verify",
                   [](QByteArray& chip, QByteArray& file) { file = chip; }, false,
-                  QStringLiteral("Нет связи 4086 byte"), [] {
+                  {QStringLiteral("Нет связи 4086 byte")}, [] {
                       chipsim::Faults f;
                       f.streamShortBy = 10;
                       return f;
                   }()},
         CheckCase{"an erased chip is blank", [](QByteArray& chip, QByteArray&) { chip = blank(); }, true,
-                  QStringLiteral("Blank 4096 byte")},
+                  {QStringLiteral("Blank 4096 byte")}},
         CheckCase{"one programmed byte",
                   [](QByteArray& chip, QByteArray&) {
                       chip = blank();
                       chip[0x123] = 0;
                   },
-                  false, QStringLiteral("Not blank at 0x000123: 0x00; 1 byte not blank")},
+                  false, {QStringLiteral("Not blank at 0x000123: 0x00; 1 byte not blank")}},
         CheckCase{"a programmed chip: the first byte and the count",
                   [](QByteArray& chip, QByteArray&) {
                       chip = blank();
                       for (int i = 96; i < 4096; ++i)
                           chip[i] = char(i & 0x7F);
                   },
-                  false, QStringLiteral("Not blank at 0x000060: 0x60; 4000 bytes not blank")}),
+                  false, {QStringLiteral("Not blank at 0x000060: 0x60; 4000 bytes not blank")}}),
     [](const auto& info) {
         std::string n = info.param.name;
         for (char& ch : n)

@@ -36,14 +36,16 @@ std::vector<ExchangeCase> cases() {
     return {
         {"accepted at once", {{"OO\r"}}, false, false, true, {}, 1},
         {"the acknowledgment with L accepts", {{"OOL"}}, false, false, true, {}, 1},
-        // Only the device's acknowledgment counts: anything else is a failed attempt.
-        {"a reply that is no acknowledgment is sent again", {{"Zq\r"}, {"OO\r"}}, false, false, true, {attempt(1)}, 2},
-        {"O with another second byte is sent again", {{"OxL"}, {"OO\r"}}, false, false, true, {attempt(1)}, 2},
-        {"0 without L is sent again", {{"0x?"}, {"OO\r"}}, false, false, true, {attempt(1)}, 2},
-        {"0 with L as second byte is sent again", {{"0L\r"}, {"OO\r"}}, false, false, true, {attempt(1)}, 2},
-        {"a stray byte before the reply is sent again", {{"\x55OO\r"}, {"OO\r"}}, false, false, true, {attempt(1)}, 2},
-        {"a reply cut short is taken after a pause and sent again", {{"O"}, {"OO\r"}}, false, false, true, {attempt(1)}, 2},
-        {"ten cut-off replies give up", std::vector<std::vector<QByteArray>>(10, {"O"}), false, false, false, tenE, 10, false},
+        // Only a rejected check byte sends the block again: any other reply accepts it, as the
+        // device may already have placed it and a block frame carries no address.
+        {"a reply that is no acknowledgment accepts the block", {{"Zq\r"}}, false, false, true, {}, 1},
+        {"O with another second byte accepts it", {{"OxL"}}, false, false, true, {}, 1},
+        {"0 without L accepts it", {{"0x?"}}, false, false, true, {}, 1},
+        {"0 with L as second byte accepts it", {{"0L\r"}}, false, false, true, {}, 1},
+        {"a stray byte before the reply accepts it", {{"\x55OO\r"}}, false, false, true, {}, 1},
+        {"a reply cut short is taken after a pause and accepts it", {{"O"}}, false, false, true, {}, 1},
+        {"a rejection cut short sends the block again", {{"E"}, {"OO\r"}}, false, false, true, {attempt(1)}, 2},
+        {"ten cut-off rejections give up", std::vector<std::vector<QByteArray>>(10, {"E"}), false, false, false, tenE, 10, false},
         {"a restart ends the write at once", {{"De\r"}}, false, false, false,
          {QStringLiteral("reset mega"), kBreak}, 1, false},
         {"a restart split in two ends it too", {{"D", "e\r"}}, false, false, false,

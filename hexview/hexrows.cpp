@@ -1,0 +1,79 @@
+#include "hexview/hexrows.h"
+
+#include <QCoreApplication>
+
+#include "engine/boxnumber.h"
+#include "platform/core/cp1251.h"
+
+namespace hexrows {
+
+namespace {
+constexpr char kHex[] = "0123456789ABCDEF";
+
+void putHex(QChar* at, unsigned v, int digits) {
+    for (int d = digits - 1; d >= 0; --d, v >>= 4)
+        at[d] = QLatin1Char(kHex[v & 15]);
+}
+
+QChar shownChar(uint8_t b) {
+    if (b < 0x20 || b == 0x7F)
+        return QLatin1Char('.');
+    const QChar c = cp1251ToChar(b);
+    return c.isPrint() ? c : QLatin1Char('.');
+}
+}  // namespace
+
+qint64 rowCount(qint64 size) { return (size + kBytesPerRow - 1) / kBytesPerRow; }
+
+bool rowDiffers(const Comparison& diff, qint64 row) {
+    const uint32_t first = uint32_t(row * kBytesPerRow);
+    if (diff.differs(first))
+        return true;
+    const auto next = diff.differenceAfter(first);
+    return next && *next < first + kBytesPerRow;
+}
+
+std::size_t rangeAt(const Comparison& diff, qint64 row) { return diff.rangeIndexAt(uint32_t(row * kBytesPerRow)); }
+
+QString rowText(const QByteArray& image, qint64 row, const Comparison* diff) {
+    QString s(kRowLength, QLatin1Char(' '));
+    QChar* out = s.data();
+    const qint64 start = row * kBytesPerRow;
+    putHex(out, unsigned(start), 6);
+    if (diff && rowDiffers(*diff, row))
+        out[7] = QLatin1Char('*');
+    for (int i = 0; i < kBytesPerRow && start + i < image.size(); ++i) {
+        const auto b = uint8_t(image[start + i]);
+        putHex(out + hexColumn(i), b, 2);
+        if (diff && diff->differs(uint32_t(start + i)))
+            out[hexColumn(i) + 2] = QLatin1Char('*');
+        out[textColumn(i)] = shownChar(b);
+    }
+    return s;
+}
+
+QString rowHex(const QByteArray& image, qint64 row) {
+    QString s;
+    const qint64 start = row * kBytesPerRow;
+    for (int i = 0; i < kBytesPerRow && start + i < image.size(); ++i) {
+        if (i)
+            s += QLatin1Char(' ');
+        QChar two[2];
+        putHex(two, uint8_t(image[start + i]), 2);
+        s.append(two, 2);
+    }
+    return s;
+}
+
+QString rangeText(const DiffRange& r) {
+    return QCoreApplication::translate("HexView", "%1–%2  %3").arg(hexAddress(r.start), hexAddress(r.end), byteCount(r.count));
+}
+
+std::optional<uint32_t> parseAddress(const QString& text, qint64 size) {
+    const auto v = tryBoxNumber(text);
+    if (!v || *v < 0 || *v >= size)
+        return std::nullopt;
+    return uint32_t(*v);
+}
+
+}  // namespace hexrows

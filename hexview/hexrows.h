@@ -1,0 +1,40 @@
+#pragma once
+// A chip image as the hex view shows it: rows of 16 bytes (the address, the bytes in hex, the
+// bytes as text), with the bytes that differ from another image marked. No widgets, so the rows
+// a person sees and a screen reader hears are the same text and can be tested alone.
+#include <cstdint>
+#include <optional>
+
+#include <QByteArray>
+#include <QString>
+
+#include "engine/compare.h"
+
+namespace hexrows {
+
+constexpr int kBytesPerRow = 16;
+// Every row has the same length, so that a row's place in the whole text is a product.
+constexpr int kRowLength = 6 + 3 + 3 * kBytesPerRow + 1 + kBytesPerRow;
+// Where the hex of byte i and its text start in a row.
+constexpr int hexColumn(int i) { return 9 + 3 * i; }
+constexpr int textColumn(int i) { return 9 + 3 * kBytesPerRow + 1 + i; }
+
+qint64 rowCount(qint64 size);
+
+// Whether any byte of the row differs.
+bool rowDiffers(const Comparison& diff, qint64 row);
+// A row's place in the comparison's ranges: the range it shows or the first after it.
+std::size_t rangeAt(const Comparison& diff, qint64 row);
+
+// One row: "000010 * 41 42*43 …  AB.C…"; a "*" after the address marks a row with a difference,
+// one after a byte marks that byte, so the marks need no colour. Past the image's end the row is
+// blank.
+QString rowText(const QByteArray& image, qint64 row, const Comparison* diff = nullptr);
+// The 16 bytes of a row in hex, for the other image's line under the view.
+QString rowHex(const QByteArray& image, qint64 row);
+// "0x000010–0x00001F  12 bytes": where a range runs and how many of its bytes differ.
+QString rangeText(const DiffRange& r);
+// An address as the edit boxes take it ("4096", "$1000", "0x1000"), within the image.
+std::optional<uint32_t> parseAddress(const QString& text, qint64 size);
+
+}  // namespace hexrows
