@@ -3,29 +3,20 @@
 #include <QComboBox>
 #include <QCommandLineParser>
 
+#include <dlfcn.h>
+
 #include "bios/form1.h"
 #include "chipflash_version.h"
+#include "engine/chipsize.h"
+#include "platform/core/language.h"
 #include "platform/core/tcomport.h"
 
 namespace {
-const char kSizes[] = "32K 64K 128K 256K 512K 1M 2M 4M, or a byte count 4096..524288 that is a power of two";
-}
-
-std::optional<uint32_t> parseChipSize(const QString& text) {
-    const QString t = text.trimmed().toUpper();
-    uint64_t bytes = 0;
-    bool ok = false;
-    if (t.endsWith(QLatin1Char('K')) || t.endsWith(QLatin1Char('M'))) {
-        const uint64_t bits = t.chopped(1).toUInt(&ok, 10) * (t.endsWith(QLatin1Char('K')) ? 1024ULL : 1048576ULL);
-        bytes = bits / 8;
-    } else {
-        bytes = t.toUInt(&ok, 10);
-    }
-    if (!ok)
-        return std::nullopt;
-    if (bytes < 4096 || bytes > TForm1::kReadBufSize || (bytes & (bytes - 1)) != 0)
-        return std::nullopt;
-    return uint32_t(bytes);
+// The texts are read before the application object exists: marked here, translated by
+// translated() from the translation loaded for the language asked for.
+QString shown(const char* source) { return translated("Cmdline", source); }
+const char* const kSizes =
+    QT_TRANSLATE_NOOP("Cmdline", "32K 64K 128K 256K 512K 1M 2M 4M, or a byte count 4096..524288 that is a power of two");
 }
 
 StartOptions parseCommandLine(const QStringList& args) {
@@ -33,28 +24,32 @@ StartOptions parseCommandLine(const QStringList& args) {
     QCommandLineParser parser;
     // Qt's own options are single-dash words (-platform offscreen); ours read the same either way.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(QStringLiteral(
-        "Reads, writes and erases flash chips through a programmer on a serial port."));
+    parser.setApplicationDescription(
+        shown(QT_TRANSLATE_NOOP("Cmdline", "Reads, writes and erases flash chips through a programmer on a serial port.")));
     // Not Qt's help option: its --help-all lists Qt's options, which need an application object.
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and exit."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, shown(QT_TRANSLATE_NOOP("Cmdline", "Show this help and exit.")));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Show the version and exit."));
+                                     shown(QT_TRANSLATE_NOOP("Cmdline", "Show the version and exit.")));
     const QCommandLineOption port(QStringLiteral("port"),
-                                  QStringLiteral("Start on this port (/dev/ttyUSB0, ttyUSB0) instead of "
-                                                 "the one in comport.ini; the file is not changed."),
+                                  shown(QT_TRANSLATE_NOOP("Cmdline", "Start on this port (/dev/ttyUSB0, ttyUSB0) instead of "
+                                                                  "the one in comport.ini; the file is not changed.")),
                                   QStringLiteral("path"));
     const QCommandLineOption size(QStringLiteral("size"),
-                                  QStringLiteral("Start with this chip size: ") + QLatin1String(kSizes) +
-                                      QStringLiteral("."),
+                                  shown(QT_TRANSLATE_NOOP("Cmdline", "Start with this chip size: %1.")).arg(shown(kSizes)),
                                   QStringLiteral("size"));
+    const QCommandLineOption lang(QStringLiteral("lang"),
+                                  shown(QT_TRANSLATE_NOOP("Cmdline", "Show the window in this language (ru: the original "
+                                                                  "texts, en: English) instead of the locale's or the one "
+                                                                  "chosen in Setup.")),
+                                  QStringLiteral("language"));
     QCommandLineOption platform(QStringLiteral("platform"), QString(), QStringLiteral("name"));
     platform.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({help, version, port, size, platform});
+    parser.addOptions({help, version, port, size, lang, platform});
 
     auto usageError = [&](const QString& message) {
         out.action = StartOptions::Action::UsageError;
-        out.text = QStringLiteral("chipflash: ") + message +
-                   QStringLiteral("\nTry 'chipflash --help' for more information.\n");
+        out.text = QStringLiteral("chipflash: ") + message + QLatin1Char('\n') +
+                   shown(QT_TRANSLATE_NOOP("Cmdline", "Try 'chipflash --help' for more information.")) + QLatin1Char('\n');
         return out;
     };
     if (!parser.parse(args))
@@ -71,38 +66,77 @@ StartOptions parseCommandLine(const QStringList& args) {
         return out;
     }
     if (!parser.positionalArguments().isEmpty())
-        return usageError(QStringLiteral("unexpected argument '") + parser.positionalArguments().first() +
-                          QStringLiteral("'."));
+        return usageError(shown(QT_TRANSLATE_NOOP("Cmdline", "unexpected argument '%1'.")).arg(parser.positionalArguments().first()));
     if (parser.isSet(port)) {
         if (parser.value(port).isEmpty())
-            return usageError(QStringLiteral("--port needs a port name."));
+            return usageError(shown(QT_TRANSLATE_NOOP("Cmdline", "--port needs a port name.")));
         out.port = parser.value(port);
     }
     if (parser.isSet(size)) {
         out.size = parseChipSize(parser.value(size));
         if (!out.size)
-            return usageError(QStringLiteral("--size '") + parser.value(size) +
-                              QStringLiteral("' is not a chip size (") + QLatin1String(kSizes) +
-                              QStringLiteral(")."));
+            return usageError(shown(QT_TRANSLATE_NOOP("Cmdline", "--size '%1' is not a chip size (%2)."))
+                                  .arg(parser.value(size), shown(kSizes)));
+    }
+    if (parser.isSet(lang)) {
+        const auto code = languageCode(parser.value(lang), availableLanguages());
+        if (!code)
+            return usageError(shown(QT_TRANSLATE_NOOP("Cmdline", "--lang '%1' is not a language there is a translation for (%2)."))
+                                  .arg(parser.value(lang), availableLanguages().join(QStringLiteral(", "))));
+        out.language = *code;
     }
     out.platformGiven = parser.isSet(platform);
+    out.platform = parser.value(platform);
     return out;
 }
 
-bool displayAvailable(const StartOptions& options) {
-    return options.platformGiven || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
-           !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+namespace {
+// Whether the X server named by display accepts a connection. libxcb is what Qt's own X
+// plugin connects with; it is looked up at run time, so that a system without X needs none.
+bool xDisplayAnswers(const QByteArray& display) {
+    struct Connection;
+    using Connect = Connection* (*)(const char*, int*);
+    using HasError = int (*)(Connection*);
+    using Disconnect = void (*)(Connection*);
+    void* xcb = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL);
+    if (!xcb)
+        return true;  // Qt will say what it finds
+    const auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
+    const auto hasError = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
+    const auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
+    bool answers = true;
+    if (connect && hasError && disconnect) {
+        Connection* c = connect(display.constData(), nullptr);
+        answers = c && hasError(c) == 0;
+        if (c)
+            disconnect(c);
+    }
+    dlclose(xcb);
+    return answers;
+}
+}  // namespace
+
+QString displayProblem(const StartOptions& options) {
+    const QByteArray display = qgetenv("DISPLAY");
+    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    QString platform = options.platformGiven ? options.platform : qEnvironmentVariable("QT_QPA_PLATFORM");
+    if (platform.isEmpty() && display.isEmpty() && !wayland)
+        return shown(QT_TRANSLATE_NOOP("Cmdline", "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)."));
+    // Qt's X plugin is the one taken unless a platform is named or a Wayland session offers
+    // its own display; it aborts when its display does not answer.
+    const bool waylandSession = wayland && qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
+    const bool x = platform.isEmpty() ? !waylandSession : platform.section(QLatin1Char(':'), 0, 0) == QLatin1String("xcb");
+    if (x && !display.isEmpty() && !xDisplayAnswers(display))
+        return shown(QT_TRANSLATE_NOOP("Cmdline", "the display %1 (DISPLAY) does not answer: no window can be opened there."))
+            .arg(QString::fromLocal8Bit(display));
+    return QString();
 }
 
 void applyStartOptions(TForm1& form, const StartOptions& options) {
     if (options.port)
         form.ComPort1->setPort(*options.port);
     if (options.size) {
-        // The list runs from 4 Mbit down, each entry half the one above.
-        int i = 0;
-        while ((TForm1::kReadBufSize >> i) > *options.size)
-            ++i;
-        form.ComboBox1->setCurrentIndex(i);
+        form.ComboBox1->setCurrentIndex(chipSizeIndex(*options.size).value_or(0));
         form.ComboBox1Change();
     }
 }

@@ -13,19 +13,19 @@ struct StartOptions {
     Action action = Action::Run;
     QString text;                    // the help, the version line or the error, newline-ended
     std::optional<QString> port;     // as typed: a path or a bare name under /dev
-    std::optional<uint32_t> size;    // chip size in bytes
+    std::optional<uint32_t> size;    // chip size in bytes, one of the size list's
     bool platformGiven = false;      // Qt's -platform names where the window goes
+    QString platform;                // which, when given
+    std::optional<QString> language; // --lang: "" the original texts, or a translation's code
 };
+
 
 // args as main() got them, the program name first. Needs no application object.
 StartOptions parseCommandLine(const QStringList& args);
 
-// "32K".."4M" (Kbit and Mbit, as the size list names them) or a byte count 4096..524288 that
-// is a power of two; anything else is nullopt.
-std::optional<uint32_t> parseChipSize(const QString& text);
-
-// Whether a window can be shown: without one QApplication would abort.
-bool displayAvailable(const StartOptions& options);
+// Why no window can be shown, or "" when one can: without a display QApplication would
+// abort. An X display named by DISPLAY is asked whether it answers, as Qt would ask it.
+QString displayProblem(const StartOptions& options);
 
 // The port and size from the command line, set as the operator would set them, after the
 // window has loaded comport.ini; the file itself is left as it is.

@@ -4,12 +4,15 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 
 #include "app/cmdline.h"
+#include "app/windowsignals.h"
 #include "bios/form1.h"
 #include "log/tformlog.h"
 #include "platform/gui/asker.h"
+#include "platform/core/language.h"
 #include "platform/core/serialline.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +20,13 @@ int main(int argc, char** argv) {
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
+    const QString configDir =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+            .filePath(QStringLiteral("chipflash"));
+    // The language first: the help and the errors are shown in it too.
+    const QString settings = QDir(configDir).filePath(QStringLiteral("comport.ini"));
+    loadLanguage(chooseLanguage(languageAsked(args).value_or(QString()), rememberedLanguage(settings),
+                                QProcessEnvironment::systemEnvironment(), availableLanguages()));
     const StartOptions options = parseCommandLine(args);
     switch (options.action) {
     case StartOptions::Action::Help:
@@ -30,21 +40,21 @@ int main(int argc, char** argv) {
         break;
     }
     // Qt aborts when it finds no display; a plain message is kinder to a terminal or a script.
-    if (!displayAvailable(options)) {
-        std::fputs("chipflash: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n", stderr);
+    if (const QString problem = displayProblem(options); !problem.isEmpty()) {
+        std::fputs(("chipflash: " + problem + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
         return 1;
     }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("chipflash"));
-    const QString configDir =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-            .filePath(QStringLiteral("chipflash"));
+    installLoadedLanguage();
     QtAsker asker;
     TForm1 form1(std::make_unique<SerialLine>(), asker, configDir);
     TFormLog formLog;
     form1.setFormLog(&formLog);
     applyStartOptions(form1, options);
+    WindowSignals stopOnSignal(form1);
     form1.show();
-    return app.exec();
+    const int status = app.exec();
+    return stopOnSignal.exitStatus(status);
 }

@@ -10,8 +10,8 @@
 
 class BenchAsker : public Asker {
 public:
-    QString openFileName(QWidget*, const QString&) override { return next(); }
-    QString saveFileName(QWidget*, const QString&) override { return next(); }
+    QString openFileName(QWidget*, const QString&, const QString&) override { return next(); }
+    QString saveFileName(QWidget*, const QString&, const QString&) override { return next(); }
     bool yesNo(QWidget*, const QString&, const QString&) override { return true; }
     void error(QWidget*, const QString& text) override { errors << text; }
     bool exec(QDialog&) override { return false; }

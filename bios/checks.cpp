@@ -8,6 +8,7 @@
 #include <QStatusBar>
 
 #include "bios/form1.h"
+#include "engine/images.h"
 #include "engine/ratemeter.h"
 #include "engine/session.h"
 #include "platform/core/errors.h"
@@ -51,15 +52,17 @@ void TForm1::buildChecks(AnchorLayout& lay) {
     const int LB = akLeft | akBottom;
     static const bool accessible = (QAccessible::installFactory(checkBoxFactory), true);
     (void)accessible;
-    CheckBoxVerify = new QCheckBox(QStringLiteral("Verify"), this);
+    CheckBoxVerify = new QCheckBox(tr("Verify"), this);
     CheckBoxVerify->setObjectName(QStringLiteral("CheckBoxVerify"));
-    CheckBoxVerify->setToolTip(QStringLiteral("Read the chip back after every write and compare"));
+    CheckBoxVerify->setToolTip(tr("Read the chip back after every write and compare"));
     lay.place(CheckBoxVerify, {64, 312, 57, 17}, LB);
-    BtnVerifyFile = new QPushButton(QStringLiteral("Verify file"), this);
+    BtnVerifyFile = new QPushButton(tr("Verify file"), this);
     BtnVerifyFile->setObjectName(QStringLiteral("BtnVerifyFile"));
+    BtnVerifyFile->setToolTip(tr("Reads the chip and compares it with a file"));
     lay.place(BtnVerifyFile, {128, 309, 89, 25}, LB);
-    BtnBlankCheck = new QPushButton(QStringLiteral("Blank check"), this);
+    BtnBlankCheck = new QPushButton(tr("Blank check"), this);
     BtnBlankCheck->setObjectName(QStringLiteral("BtnBlankCheck"));
+    BtnBlankCheck->setToolTip(tr("Reads the chip: is every byte 0xFF?"));
     lay.place(BtnBlankCheck, {224, 309, 89, 25}, LB);
     // Under Verify, the other choice of how far a transfer is trusted.
     CheckBoxReadTwice = new QCheckBox(tr("Read twice"), this);
@@ -111,20 +114,20 @@ void TForm1::CheckBoxVerifyClick() {
     const bool on = CheckBoxVerify->isChecked();
     engine->verifyAfterWrite = on;
     if (!IniFile(settingsPath()).writeString(kSection, kVerifyKey, on ? QStringLiteral("1") : QStringLiteral("0")))
-        throw EIniError(QStringLiteral("Failed to store settings"));
+        throw EIniError(tr("Failed to store settings"));
 }
 
 void TForm1::CheckBoxReadTwiceClick() {
     const bool on = CheckBoxReadTwice->isChecked();
     engine->readPasses = on ? 2 : 1;
     if (!IniFile(settingsPath()).writeString(kSection, kReadTwiceKey, on ? QStringLiteral("1") : QStringLiteral("0")))
-        throw EIniError(QStringLiteral("Failed to store settings"));
+        throw EIniError(tr("Failed to store settings"));
 }
 
 void TForm1::BtnVerifyFileClick() {
     if (busy())
         return;
-    const QString name = asker_.openFileName(this, OpenDialog1InitialDir);
+    const QString name = asker_.openFileName(this, OpenDialog1InitialDir, imageFileFilters());
     if (name.isEmpty())
         return;
     engine->verifyFile(name);

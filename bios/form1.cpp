@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyleOptionComboBox>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -29,6 +30,7 @@
 #include "platform/gui/tprogressbar.h"
 #include "platform/gui/tspeedbutton.h"
 #include "platform/gui/windowplace.h"
+#include "platform/core/savefile.h"
 
 namespace {
 const QColor kLightGreen(206, 255, 206);
@@ -40,6 +42,24 @@ QAccessibleInterface* formAccessible(const QString& className, QObject* o) {
     if (className == QLatin1String("TForm1"))
         return new QAccessibleWidget(static_cast<QWidget*>(o), QAccessible::Window);
     return nullptr;
+}
+
+// The size list as wide as its longest entry needs to be shown whole, and never narrower than
+// its design width: an edit field scrolls a text it has no room for, and "512 Kbit" lost its
+// first digit in 65 pixels.
+int sizeListWidth(QComboBox* c, int design) {
+    QStyleOptionComboBox opt;
+    opt.initFrom(c);
+    opt.editable = true;
+    opt.rect = QRect(0, 0, design, 21);
+    const int field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c).width();
+    const QFontMetrics fm(c->font());
+    int widest = 0;
+    for (int i = 0; i < c->count(); ++i)
+        widest = std::max(widest, fm.horizontalAdvance(c->itemText(i)));
+    // As an edit field measures it: 2 pixels of margin each side, the cursor, the bearings.
+    const int need = widest + 1 + std::max(0, -fm.minLeftBearing()) + std::max(0, -fm.minRightBearing()) + 4;
+    return design + std::max(0, need - field);
 }
 
 void paint(QWidget* w, QPalette::ColorRole role, const QColor& c) {
@@ -56,7 +76,7 @@ TForm1::TForm1(std::unique_ptr<Line> line, Asker& asker, const QString& configDi
     static const bool accessibleAsWindow = (QAccessible::installFactory(formAccessible), true);
     (void)accessibleAsWindow;
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("chipflash"));
+    setWindowTitle(tr("chipflash"));
     setFont(designFont());
     engine = new Session(std::move(line), this);
     ComPort1 = engine->ComPort1;
@@ -102,11 +122,12 @@ void TForm1::buildControls() {
     Memo1->setTabChangesFocus(true);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setLineTimes(true);  // a saved log says when each line came
     lay->place(Memo1, {12, 8, 317, 291}, akLeft | akTop | akRight | akBottom);
 
     SpeedButton1 = new TSpeedButton(this);
     named(SpeedButton1, "SpeedButton1");
-    SpeedButton1->setText(QStringLiteral("Clear"));
+    SpeedButton1->setText(tr("Clear"));
     lay->place(SpeedButton1, {12, 310, 45, 22}, LB);
 
     ComLed1 = new TComLed(this);
@@ -114,23 +135,23 @@ void TForm1::buildControls() {
     ComLed1->setComPort(ComPort1);
     lay->place(ComLed1, {336, 8, 25, 25}, R);
 
-    Button2 = button("Button2", QStringLiteral(" Setting"));
+    Button2 = button("Button2", tr(" Setting"));
     lay->place(Button2, {372, 8, 57, 25}, R);
-    BtnWrFromFile = button("BtnWrFromFile", QStringLiteral("Записать из файла"));
+    BtnWrFromFile = button("BtnWrFromFile", tr("Записать из файла"));
     lay->place(BtnWrFromFile, {340, 48, 109, 25}, R);
-    BtnReadInFile = button("BtnReadInFile", QStringLiteral("Прочитать в файл"));
+    BtnReadInFile = button("BtnReadInFile", tr("Прочитать в файл"));
     lay->place(BtnReadInFile, {340, 80, 109, 25}, R);
-    BtnReadBytes = button("BtnReadBytes", QStringLiteral("По байтно"));
-    BtnReadBytes->setToolTip(QStringLiteral("Читать"));
+    BtnReadBytes = button("BtnReadBytes", tr("По байтно"));
+    BtnReadBytes->setToolTip(tr("Читать"));
     lay->place(BtnReadBytes, {340, 112, 109, 25}, R);
 
     SpBtnBreak = new TSpeedButton(this);
     named(SpBtnBreak, "SpBtnBreak");
-    SpBtnBreak->setText(QStringLiteral("Break"));
+    SpBtnBreak->setText(tr("Break"));
     SpBtnBreak->setCheckable(true);
     lay->place(SpBtnBreak, {340, 152, 109, 22}, R);
 
-    LbCountTxByte = new TClickLabel(QStringLiteral("LbCountTxByte"), this);
+    LbCountTxByte = new TClickLabel(tr("LbCountTxByte"), this);
     named(LbCountTxByte, "LbCountTxByte");
     LbCountTxByte->setTextFormat(Qt::PlainText);  // a number, set on every frame: no markup to look for
     lay->place(LbCountTxByte, {340, 184, 73, 13}, R | akAutoSize);
@@ -139,26 +160,26 @@ void TForm1::buildControls() {
     named(ComboBox1, "ComboBox1");
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    ComboBox1->addItems({QStringLiteral("4 Mbit"), QStringLiteral("2 Mbit"), QStringLiteral("1 Mbit"),
-                         QStringLiteral("512 Kbit"), QStringLiteral("256 Kbit"), QStringLiteral("128 Kbit"),
-                         QStringLiteral("64   Kbit"), QStringLiteral("32   Kbit")});
+    ComboBox1->addItems({tr("4 Mbit"), tr("2 Mbit"), tr("1 Mbit"),
+                         tr("512 Kbit"), tr("256 Kbit"), tr("128 Kbit"),
+                         tr("64   Kbit"), tr("32   Kbit")});
     ComboBox1->setCurrentIndex(-1);
-    ComboBox1->setEditText(QStringLiteral("4 Mbit"));
-    lay->place(ComboBox1, {340, 208, 65, 21}, R);
+    ComboBox1->setEditText(tr("4 Mbit"));
+    lay->place(ComboBox1, {340, 208, sizeListWidth(ComboBox1, 65), 21}, R);
 
-    BitBtn1 = button("BitBtn1", QStringLiteral("Записать в прог."));
+    BitBtn1 = button("BitBtn1", tr("Записать в прог."));
     lay->place(BitBtn1, {340, 232, 109, 25}, R);
-    Button1 = button("Button1", QStringLiteral("Log"));
+    Button1 = button("Button1", tr("Log"));
     lay->place(Button1, {372, 268, 75, 25}, R);
 
-    Label4 = new TClickLabel(QStringLiteral("Label4"), this);
+    Label4 = new TClickLabel(tr("Label4"), this);
     named(Label4, "Label4");
     lay->place(Label4, {340, 296, 32, 13}, R | akAutoSize);
     Label4->hide();
 
-    Label2 = label("Label2", QStringLiteral("Aдрес"));
+    Label2 = label("Label2", tr("Aдрес"));
     lay->place(Label2, {12, 354, 31, 13}, LB | akAutoSize);
-    Label3 = label("Label3", QStringLiteral("Data"));
+    Label3 = label("Label3", tr("Data"));
     lay->place(Label3, {100, 354, 23, 13}, LB | akAutoSize);
     Edit10 = edit("Edit10");
     lay->place(Edit10, {12, 374, 81, 21}, LB);
@@ -166,22 +187,22 @@ void TForm1::buildControls() {
     lay->place(Edit11, {100, 374, 33, 21}, LB);
     Label2->setBuddy(Edit10);
     Label3->setBuddy(Edit11);
-    Button3 = button("Button3", QStringLiteral("Read"));
+    Button3 = button("Button3", tr("Read"));
     lay->place(Button3, {144, 374, 49, 25}, LB);
-    Button4 = button("Button4", QStringLiteral("Write"));
+    Button4 = button("Button4", tr("Write"));
     lay->place(Button4, {200, 374, 49, 25}, LB);
-    BtnEraseSector = button("BtnEraseSector", QStringLiteral("EraseSector"));
+    BtnEraseSector = button("BtnEraseSector", tr("EraseSector"));
     lay->place(BtnEraseSector, {260, 374, 75, 25}, LB);
-    BtnEraseChip = button("BtnEraseChip", QStringLiteral("EraseChip"));
+    BtnEraseChip = button("BtnEraseChip", tr("EraseChip"));
     lay->place(BtnEraseChip, {352, 374, 75, 25}, LB);
 
-    Label1 = label("Label1", QStringLiteral("Komanda"));
+    Label1 = label("Label1", tr("Komanda"));
     paint(Label1, QPalette::Window, kLightGreen);
     lay->place(Label1, {12, 405, 45, 13}, LB | akAutoSize);
-    Label5 = label("Label5", QStringLiteral("Данные"));
+    Label5 = label("Label5", tr("Данные"));
     paint(Label5, QPalette::Window, kLightBlue);
     lay->place(Label5, {64, 405, 41, 13}, LB | akAutoSize);
-    LbCrc = label("LbCrc", QStringLiteral("Crc"));
+    LbCrc = label("LbCrc", tr("Crc"));
     lay->place(LbCrc, {304, 402, 16, 13}, LB | akAutoSize);
 
     Edit[0] = nullptr;
@@ -197,7 +218,7 @@ void TForm1::buildControls() {
     // One label is over the eight data boxes; each of them is named by it.
     for (int i = 3; i <= 9; ++i)
         Edit[i]->setAccessibleName(Label5->text());
-    BtnSend = button("BtnSend", QStringLiteral("Send"));
+    BtnSend = button("BtnSend", tr("Send"));
     lay->place(BtnSend, {352, 422, 75, 25}, LB);
 
     ProgressBar1 = new TProgressBar(this);
@@ -207,7 +228,7 @@ void TForm1::buildControls() {
     ProgressBar1->setTextVisible(false);
     lay->place(ProgressBar1, {12, 456, 427, 17}, akLeft | akRight | akBottom);
 
-    LabelFileName = label("LabelFileName", QStringLiteral("LabelFileName"));
+    LabelFileName = label("LabelFileName", tr("LabelFileName"));
     lay->place(LabelFileName, {12, 484, 70, 13}, LB | akAutoSize);
     LabelFileName->setTextFormat(Qt::PlainText);
     LabelFileName->hide();
@@ -217,7 +238,7 @@ void TForm1::buildControls() {
     StatusBar1->setSizeGripEnabled(true);
     StatusPanel0 = new QLabel(StatusBar1);
     StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
-    StatusPanel0->setFixedWidth(50);
+    StatusPanel0->setFixedWidth(50);  // at least; fitPanel() widens it to its text
     StatusBar1->addWidget(StatusPanel0);
     lay->place(StatusBar1, {0, 506, 454, 19}, akLeft | akRight | akBottom);
 
@@ -239,6 +260,24 @@ void TForm1::buildControls() {
         {BtnEraseChip, QKeySequence(Qt::ALT | Qt::Key_H)},  {BtnSend, QKeySequence(Qt::ALT | Qt::Key_S)}};
     for (const auto& [button, key] : keys)
         setButtonKey(button, key);
+    // What each button does; the tip adds its key. "По байтно" keeps its own hint.
+    const std::pair<QWidget*, QString> tips[] = {
+        {BtnWrFromFile, tr("Writes a file into the chip")},
+        {BtnReadInFile, tr("Reads the whole chip into a file")},
+        {SpBtnBreak, tr("Stops what runs and resets the programmer; Esc does the same")},
+        {BitBtn1, tr("Tells the programmer the chip size chosen above")},
+        {Button1, tr("Shows the traffic log window")},
+        {SpeedButton1, tr("Empties the log")},
+        {ComLed1, tr("Opens or closes the port")},
+        {Button2, tr("The port, its line settings and the language")},
+        {Button3, tr("Reads the byte at the address")},
+        {Button4, tr("Writes the data byte at the address")},
+        {BtnEraseSector, tr("Erases the sector that holds the address")},
+        {BtnEraseChip, tr("Erases the whole chip")},
+        {BtnSend, tr("Sends the frame the nine boxes make")},
+        {ComboBox1, tr("The chip size")}};
+    for (const auto& [w, tip] : tips)
+        w->setToolTip(tip);
     breakKey_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     breakKey_->setEnabled(false);
 
@@ -250,6 +289,7 @@ void TForm1::buildControls() {
 }
 
 void TForm1::wireHandlers() {
+    connect(Memo1, &TMemo::saveRequested, this, [this] { saveLog(Memo1, this); });
     auto guard = [this](auto fn) {
         return [this, fn] { runGuarded(asker_, this, fn, [this] { return closing_; }); };
     };
@@ -291,11 +331,15 @@ void TForm1::connectSession() {
             FormLog->Memo1->add(line);
     });
     connectDisplay();
-    connect(engine, &Session::statusText, this, [this](const QString& text) { showText(StatusPanel0, text); });
+    connect(engine, &Session::statusText, this, [this](const QString& text) {
+        showText(StatusPanel0, text);
+        fitPanel(StatusPanel0);
+    });
     connect(engine, &Session::fileChosen, this, [this](const QString& name, const QString& path) {
         // A file's name on one line, as it is: no line break, no markup.
         LabelFileName->setText(printableName(name));
         LabelFileName->setToolTip(printableName(path));
+        anchors_->fit(LabelFileName);
         OpenDialog1InitialDir = QFileInfo(path).absolutePath() + QLatin1Char('/');
     });
     // The Break button's down state and the session's break request are one thing.
@@ -320,7 +364,34 @@ bool TForm1::eventFilter(QObject* o, QEvent* e) {
     return QWidget::eventFilter(o, e);
 }
 
-void TForm1::log(const QString& line) { Memo1->add(line); }
+void TForm1::log(const QString& line) {
+    // The checksum line is wider than the log: its SHA-256 goes on a line of its own (the
+    // command line keeps one line for scripts).
+    static const QLatin1String kSha("  SHA-256 ");
+    const qsizetype at = line.lastIndexOf(kSha);
+    if (at > 0 && line.size() - at - kSha.size() == 64) {
+        Memo1->add(line.left(at));
+        Memo1->add(line.mid(at + 2));
+        return;
+    }
+    Memo1->add(line);
+}
+
+void TForm1::setFormLog(TFormLog* log) {
+    FormLog = log;
+    if (FormLog)
+        connect(FormLog->Memo1, &TMemo::saveRequested, this, [this] { saveLog(FormLog->Memo1, FormLog); });
+}
+
+void TForm1::saveLog(const TMemo* memo, QWidget* window) {
+    runGuarded(asker_, window, [&] {
+        const QString name = asker_.saveFileName(window, QString(), QString());
+        if (name.isEmpty())
+            return;
+        const QByteArray text = memo->savedText();
+        saveFileAtomically(name, text.constData(), text.size());
+    });
+}
 
 QStringList TForm1::mainLog() const { return Memo1->lines(); }
 
@@ -337,13 +408,22 @@ void TForm1::showBusy(bool busy) {
         QTimer::singleShot(0, this, &QWidget::close);
 }
 
+// A status panel is held at its width, as an auto-sized label is: the byte count it shows on
+// every frame asks the status bar for a new layout only when the count needs more room (or
+// less), never less than the 50 pixels it starts with.
+void TForm1::fitPanel(QLabel* panel) {
+    const int w = std::max(50, panel->sizeHint().width());
+    if (w != panel->minimumWidth())
+        panel->setFixedWidth(w);
+}
+
 // --- the window's own handlers ---
 
 void TForm1::ComLed1DblClick() {
     if (busy())
         return;
     ComPort1->setConnected(!ComPort1->connected());
-    log((ComPort1->connected() ? QStringLiteral("Open ") : QStringLiteral("Close ")) + ComPort1->settings().Port);
+    log((ComPort1->connected() ? tr("Open ") : tr("Close ")) + ComPort1->settings().Port);
 }
 
 void TForm1::SpeedButton1Click() { Memo1->clear(); }

@@ -1,5 +1,7 @@
 #pragma once
-// The main window and the state every chip operation shares. One class, one .cpp per operation.
+// The main window: its controls and the handlers bound to them. It asks the operator and hands
+// each chip operation to the session (engine/session.h), which holds the state they share, and
+// shows what the session reports. The handlers live in one .cpp per group of controls.
 #include <cstdint>
 #include <memory>
 
@@ -51,7 +53,7 @@ public:
     ~TForm1() override;
 
     // The traffic log window, created after this one.
-    void setFormLog(TFormLog* log) { FormLog = log; }
+    void setFormLog(TFormLog* log);
 
     // --- controls ---
     TMemo* Memo1;
@@ -104,6 +106,8 @@ public:
 
     // Where the open dialog starts.
     QString OpenDialog1InitialDir;
+    // Where the save dialog starts: the folder of the last file chosen in it.
+    QString SaveDialog1InitialDir;
 
     // --- handlers ---
     void FormCreate();
@@ -149,6 +153,8 @@ private:
     void connectDisplay();
 
     void log(const QString& line);
+    // Saves a log to the file the operator chooses, whole or not at all.
+    void saveLog(const TMemo* memo, QWidget* window);
     void setProgressMax(uint32_t max);
     void setProgress(uint32_t pos);
     void showText(QLabel* label, const QString& text);
@@ -156,8 +162,11 @@ private:
     // The session's counters, read here alone.
     uint32_t countByte() const;
     uint32_t countRx() const;
+    void fitPanel(QLabel* panel);
     void showBusy(bool busy);
     bool buildManualFrame(Frame& frame);
+    // The save dialog for a chip read, in the folder of the last file saved; empty: cancelled.
+    QString askSaveFileName();
 
     Asker& asker_;
     QString configDir_;

@@ -4,10 +4,12 @@
 
 #include "engine/boxnumber.h"
 #include "bios/form1.h"
+#include "platform/gui/anchors.h"
 #include "engine/session.h"
 
 namespace {
-const QString kBadData = QStringLiteral("Не корректные данные");
+// The caption that says the boxes hold no frame, and the line "Send" logs instead of sending.
+QString badData() { return TForm1::tr("Не корректные данные"); }
 }
 
 // Fills bytes 1..9 from the boxes until one is invalid; false then, later bytes untouched.
@@ -30,17 +32,18 @@ void TForm1::Edit1Change() {
     Frame scratch = engine->Tx;
     Frame& frame = busy() ? scratch : engine->Tx;
     if (buildManualFrame(frame))
-        LbCrc->setText(QStringLiteral("Crc ") + QString::number(frame[10]));
+        LbCrc->setText(tr("Crc ") + QString::number(frame[10]));
     else
-        LbCrc->setText(kBadData);
-    LbCrc->adjustSize();
+        LbCrc->setText(badData());
+    // An auto-sized label: "Crc 58" and the error text are shown whole.
+    anchors_->fit(LbCrc);
 }
 
 void TForm1::BtnSendClick() {
     if (busy())
         return;
-    if (LbCrc->text() == kBadData) {
-        log(kBadData);
+    if (LbCrc->text() == badData()) {
+        log(badData());
         return;
     }
     engine->ensureOpen();

@@ -1,6 +1,7 @@
 // The chip operations as the window starts them: ask the operator, then hand over to the
 // session. While something runs, the buttons that would start another are refused.
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -8,22 +9,30 @@
 
 #include "bios/form1.h"
 #include "engine/boxnumber.h"
+#include "engine/images.h"
 #include "engine/session.h"
 #include "platform/gui/asker.h"
 
 void TForm1::BtnWrFromFileClick() {
     if (busy())
         return;
-    const QString name = asker_.openFileName(this, OpenDialog1InitialDir);
+    const QString name = asker_.openFileName(this, OpenDialog1InitialDir, imageFileFilters());
     if (name.isEmpty())
         return;
     engine->writeFromFile(name);
 }
 
+QString TForm1::askSaveFileName() {
+    const QString name = asker_.saveFileName(this, SaveDialog1InitialDir, imageFileFilters());
+    if (!name.isEmpty())
+        SaveDialog1InitialDir = QFileInfo(name).absolutePath() + QLatin1Char('/');
+    return name;
+}
+
 void TForm1::BtnReadInFileClick() {
     if (busy())
         return;
-    const QString name = asker_.saveFileName(this, QString());
+    const QString name = askSaveFileName();
     if (name.isEmpty())
         return;
     if (engine->readPasses > 1)
@@ -35,7 +44,7 @@ void TForm1::BtnReadInFileClick() {
 void TForm1::BtnReadBytesClick() {
     if (busy())
         return;
-    const QString name = asker_.saveFileName(this, QString());
+    const QString name = askSaveFileName();
     if (name.isEmpty())
         return;
     engine->readAgreed(name, Session::ChipRead::ByBytes);
@@ -79,7 +88,7 @@ void TForm1::Button3Click(QObject* sender) {
         } else if (sender == BtnEraseSector) {
             engine->eraseSectorCommand(boxNumber(Edit10->text()));
         } else if (sender == BtnEraseChip) {
-            if (!asker_.yesNo(this, QStringLiteral("Уверен?"), QStringLiteral("Сумневаюсь")))
+            if (!asker_.yesNo(this, tr("Уверен?"), tr("Сумневаюсь")))
                 return;
             engine->eraseChipCommand();
         }

@@ -5,6 +5,7 @@
 #include "engine/portsettings.h"
 #include "bios/setupdialog.h"
 #include "platform/core/errors.h"
+#include "platform/core/language.h"
 #include "platform/core/tcomport.h"
 
 QString TForm1::settingsPath() const { return QDir(configDir_).filePath(QStringLiteral("comport.ini")); }
@@ -14,6 +15,11 @@ void TForm1::FormCreate() { loadPortSettings(*ComPort1, settingsPath()); }
 void TForm1::Button2Click() {
     if (busy())
         return;
-    showSetupDialog(*ComPort1, asker_, this);
+    QString language = rememberedLanguage(settingsPath());
+    const QString before = language;
+    showSetupDialog(*ComPort1, asker_, this, &language);
     storePortSettings(*ComPort1, settingsPath());
+    // Our own section, as the Verify box's; only a new choice is written.
+    if (language != before && !rememberLanguage(settingsPath(), language))
+        throw EIniError(tr("Failed to store settings"));
 }

@@ -2,12 +2,15 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QRegularExpression>
 
 #include "engine/boxnumber.h"
+#include "engine/chipsize.h"
 #include "engine/session.h"
+#include "platform/core/language.h"
 
 namespace {
+
+QString text(const char* source) { return QCoreApplication::translate("Arguments", source); }
 
 struct CommandForm {
     const char* name;
@@ -42,24 +45,6 @@ std::optional<int32_t> number(const QString& text, int32_t max) {
 
 }  // namespace
 
-std::optional<int> chipSizeIndex(const QString& text) {
-    static const QRegularExpression form(QStringLiteral("^\\s*(\\d+)\\s*(?:([km])(?:bit)?)?\\s*$"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = form.match(text);
-    if (!m.hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 n = m.captured(1).toLongLong(&ok);
-    if (!ok || n <= 0 || n > Session::kReadBufSize * 8LL)
-        return std::nullopt;
-    const QString unit = m.captured(2).toLower();
-    const qint64 bytes = unit.isEmpty() ? n : n * (unit == QLatin1String("k") ? 1024 : 1024 * 1024) / 8;
-    for (int i = 0; i < 8; ++i)
-        if (bytes == qint64(Session::kReadBufSize >> i))
-            return i;
-    return std::nullopt;
-}
-
 Parsed parseArguments(const QStringList& argv) {
     Parsed out;
     QCommandLineParser p;
@@ -68,11 +53,13 @@ Parsed parseArguments(const QStringList& argv) {
     const QCommandLineOption size(QStringLiteral("size"), QString(), QStringLiteral("SIZE"));
     const QCommandLineOption quiet(QStringLiteral("quiet"));
     const QCommandLineOption noVerify(QStringLiteral("no-verify"));
+    const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("FORMAT"));
     const QCommandLineOption passes(QStringLiteral("passes"), QString(), QStringLiteral("N"));
     const QCommandLineOption hex(QStringLiteral("hex"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    p.addOptions({port, baud, size, quiet, noVerify, passes, hex, help, version});
+    const QCommandLineOption lang(QStringLiteral("lang"), QString(), QStringLiteral("LANGUAGE"));
+    p.addOptions({port, baud, size, quiet, noVerify, format, passes, hex, help, version, lang});
     auto error = [&](const QString& text) {
         out.outcome = Parsed::Outcome::Error;
         out.error = text;
@@ -90,43 +77,58 @@ Parsed parseArguments(const QStringList& argv) {
     }
 
     Arguments& a = out.args;
+    // Read (and loaded) before parsing; here it is only checked.
+    if (p.isSet(lang) && !languageCode(p.value(lang), availableLanguages()))
+        return error(text("--lang: no translation for: %1 (there are: %2)")
+                         .arg(p.value(lang), availableLanguages().join(QStringLiteral(", "))));
     if (p.isSet(port)) {
         a.port = p.value(port);
         if (a.port->isEmpty())
-            return error(QStringLiteral("--port needs a port name"));
+            return error(text("--port needs a port name"));
     }
     if (p.isSet(baud)) {
         a.baud = number(p.value(baud), INT32_MAX);
         if (!a.baud || *a.baud == 0)
-            return error(QStringLiteral("--baud: not a line speed: ") + p.value(baud));
+            return error(text("--baud: not a line speed: %1").arg(p.value(baud)));
     }
     if (p.isSet(size)) {
-        a.sizeIndex = chipSizeIndex(p.value(size));
+        if (const auto bytes = parseChipSize(p.value(size)))
+            a.sizeIndex = chipSizeIndex(*bytes);
         if (!a.sizeIndex)
-            return error(QStringLiteral("--size: not a chip size (32K .. 4M, or 4096 .. 524288 bytes): ") + p.value(size));
+            return error(text("--size: not a chip size (32K .. 4M, or 4096 .. 524288 bytes): %1").arg(p.value(size)));
     }
     a.quiet = p.isSet(quiet);
 
     const QStringList pos = p.positionalArguments();
     if (pos.isEmpty())
-        return error(QStringLiteral("no command given"));
+        return error(text("no command given"));
     const CommandForm* form = nullptr;
     for (const CommandForm& c : kCommands)
         if (pos[0] == QLatin1String(c.name))
             form = &c;
     if (!form)
-        return error(QStringLiteral("unknown command: ") + pos[0]);
+        return error(text("unknown command: %1").arg(pos[0]));
     const QString name = QLatin1String(form->name);
     const QStringList rest = pos.mid(1);
     if (rest.size() < form->minArgs)
-        return error(name + QStringLiteral(": missing argument"));
+        return error(text("%1: missing argument").arg(name));
     if (rest.size() > form->maxArgs)
-        return error(name + QStringLiteral(": too many arguments"));
+        return error(text("%1: too many arguments").arg(name));
     a.command = form->command;
     if (p.isSet(noVerify)) {
         if (a.command != Command::Write)
-            return error(QStringLiteral("--no-verify goes with write only"));
+            return error(text("--no-verify goes with write only"));
         a.verify = false;
+    }
+    if (p.isSet(format)) {
+        const auto f = imageFormatByName(p.value(format));
+        if (!f)
+            return error(QCoreApplication::translate("Arguments", "--format: not an image format (raw, ihex, srec): %1")
+                             .arg(p.value(format)));
+        if (a.command != Command::Read && a.command != Command::ReadBytes && a.command != Command::Write &&
+            a.command != Command::Verify && a.command != Command::Compare)
+            return error(QCoreApplication::translate("Arguments", "--format goes with read, read-bytes, write, verify and compare only"));
+        a.format = *f;
     }
     if (p.isSet(passes)) {
         if (a.command != Command::Read && a.command != Command::ReadBytes)
@@ -149,13 +151,13 @@ Parsed parseArguments(const QStringList& argv) {
     case Command::Verify:
         a.file = rest[0];
         if (a.file.isEmpty())
-            return error(name + QStringLiteral(": empty file name"));
+            return error(text("%1: empty file name").arg(name));
         break;
     case Command::Compare:
         a.file = rest[0];
         a.file2 = rest[1];
         if (a.file.isEmpty() || a.file2.isEmpty())
-            return error(name + QStringLiteral(": empty file name"));
+            return error(text("%1: empty file name").arg(name));
         // Two reads of the chip compared are a read that is proved: read --passes 2.
         if (a.file == kChipSide && a.file2 == kChipSide)
             return error(name + QCoreApplication::translate("Arguments", ": one side at most is the chip (two reads: read --passes 2 FILE)"));
@@ -165,12 +167,12 @@ Parsed parseArguments(const QStringList& argv) {
     case Command::WriteByte: {
         const auto address = number(rest[0], 0xFFFFFF);
         if (!address)
-            return error(name + QStringLiteral(": not an address (0 .. 0xFFFFFF): ") + rest[0]);
+            return error(text("%1: not an address (0 .. 0xFFFFFF): %2").arg(name, rest[0]));
         a.address = *address;
         if (a.command == Command::WriteByte) {
             const auto value = number(rest[1], 255);
             if (!value)
-                return error(name + QStringLiteral(": not a byte (0 .. 255): ") + rest[1]);
+                return error(text("%1: not a byte (0 .. 255): %2").arg(name, rest[1]));
             a.value = uint8_t(*value);
         }
         break;
@@ -179,7 +181,7 @@ Parsed parseArguments(const QStringList& argv) {
         for (const QString& b : rest) {
             const auto value = number(b, 255);
             if (!value)
-                return error(name + QStringLiteral(": not a byte (0 .. 255): ") + b);
+                return error(text("%1: not a byte (0 .. 255): %2").arg(name, b));
             a.frame.push_back(uint8_t(*value));
         }
         // The manual panel's boxes start at 0: the ones not given stay so.
@@ -193,7 +195,7 @@ Parsed parseArguments(const QStringList& argv) {
 }
 
 QString helpText(const QString& iniPath) {
-    return QStringLiteral(
+    return QCoreApplication::translate("Arguments",
         "usage: chipflash-cli [options] COMMAND [ARGUMENTS]\n"
         "Reads, writes and erases a flash chip through the programmer on a serial port.\n"
         "\n"
@@ -219,6 +221,10 @@ QString helpText(const QString& iniPath) {
         "  --size SIZE            chip size: 32K 64K 128K 256K 512K 1M 2M 4M (bits), or\n"
         "                         4096 .. 524288 bytes; default 4M\n"
         "  --no-verify            write: do not read the chip back\n"
+        "  --format FORMAT        the image file's format: raw, ihex (Intel HEX) or srec\n"
+        "                         (S-record); default: by the extension (.hex .ihx,\n"
+        "                         .s19 .s28 .s37 .srec .mot), else by the content when\n"
+        "                         reading, else raw\n"
         "  --passes N             read, read-bytes: read until two reads in a row agree,\n"
         "                         at most N reads (default 1); nothing is saved otherwise\n"
         "  --hex                  compare: the differing rows side by side, 16 bytes a\n"
@@ -227,10 +233,12 @@ QString helpText(const QString& iniPath) {
         "                         its byte)\n"
         "  -h, --help             show this text\n"
         "  -v, --version          show the version\n"
+        "  --lang LANGUAGE        ru: the original texts, en: English; default: the locale's\n"
         "\n"
         "Addresses and values are decimal, or hex after $, x or 0x. The line settings\n"
         "come from the window's comport.ini (%1).\n"
-        "Ctrl+C stops what runs and resets the programmer; nothing half-read is saved.\n"
+        "Ctrl+C (SIGINT), SIGTERM, SIGHUP and a closed output stop what runs and reset\n"
+        "the programmer; nothing half-read is saved.\n"
         "Exit status: 0 done, 1 failed (the reason is the last line), 2 usage error;\n"
         "compare: 0 equal, 1 not.\n")
         .arg(iniPath);

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "engine/images.h"
+
 enum class Command {
     Read, ReadBytes, Write, Verify, BlankCheck, Erase, EraseSector, ReadByte, WriteByte, SetSize, Send, Compare
 };
@@ -26,6 +28,7 @@ struct Arguments {
     std::optional<int> sizeIndex;  // the window's size list: 524288 >> index bytes
     bool quiet = false;
     bool verify = true;
+    ImageFormat format = ImageFormat::Auto;  // the image file's: by its name, or as --format says
     int passes = 1;    // read, read-bytes: reads until two in a row agree
     bool hex = false;  // compare: the differing rows side by side
 };
@@ -40,7 +43,3 @@ struct Parsed {
 Parsed parseArguments(const QStringList& argv);
 // iniPath: where the line settings are read from.
 QString helpText(const QString& iniPath);
-
-// "32K" .. "4M" (Kbit, Mbit; case does not matter, "bit" may follow) or the size in bytes: the
-// index in the window's size list, or none for any other size.
-std::optional<int> chipSizeIndex(const QString& text);

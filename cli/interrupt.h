@@ -1,25 +1,36 @@
 #pragma once
-// Ctrl+C as the Break of the command line. The signal handler only writes a byte to a pipe;
-// the event loop, which every operation keeps turning, reads it and calls back.
+// Ctrl+C, a termination signal, a hang-up and an output that went away, as the Break of the
+// command line: what runs ends as Break ends it (the reset frame goes out, nothing is saved),
+// once, from the event loop that every operation keeps turning.
 #include <functional>
 
 #include <QObject>
 
-class QSocketNotifier;
+#include "platform/core/stopsignals.h"
 
 class Interrupt : public QObject {
     Q_OBJECT
 public:
-    // Catches SIGINT and SIGTERM from now on; onInterrupt runs in the event loop, once. A
-    // second Ctrl+C after that ends the program at once, as it would without us.
-    explicit Interrupt(std::function<void()> onInterrupt, QObject* parent = nullptr);
+    // Catches SIGINT, SIGTERM and SIGHUP from now on, for as long as it lives, and ignores
+    // SIGPIPE: a signal never ends the program before its port is closed.
+    explicit Interrupt(QObject* parent = nullptr);
     ~Interrupt() override;
+
+    // What ending the running operation means; called in the event loop, once, for the first
+    // signal or closed output. One that came before is acted on now.
+    void setOnInterrupt(std::function<void()> onInterrupt);
+    // An output that went away: from the event loop, the same as a signal (never inside the
+    // write that failed, which may be in the middle of a frame's exchange).
+    void outputClosed();
     bool happened() const { return happened_; }
+    // Asked for but not yet acted on: nothing runs to end, or the loop has not turned since.
+    bool pending() const { return pending_ && !happened_; }
 
 private:
-    void readPipe();
+    void fire();
 
+    StopSignals stop_;
     std::function<void()> onInterrupt_;
-    QSocketNotifier* notifier_ = nullptr;
+    bool pending_ = false;
     bool happened_ = false;
 };

@@ -4,14 +4,17 @@
 #include <cstdio>
 
 #include <QCoreApplication>
+#include <QProcessEnvironment>
 
 #include "chipflash_version.h"
 #include "cli/arguments.h"
 #include "cli/console.h"
+#include "cli/interrupt.h"
 #include "cli/runner.h"
 #include "engine/portsettings.h"
 #include "engine/session.h"
 #include "platform/core/errors.h"
+#include "platform/core/language.h"
 #include "platform/core/serialline.h"
 #include "platform/core/tcomport.h"
 
@@ -39,7 +42,14 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("chipflash"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CHIPFLASH_VERSION));
+    // From the start to the end: no signal may end the program with the port open (its lock
+    // left behind, the programmer in the middle of a write), nor a reader that went away.
+    Interrupt interrupt;
 
+    // The language before anything is said: the locale's unless --lang names one. Not the
+    // window's choice in Setup: a script sees the same words whoever set up the window.
+    loadLanguage(chooseLanguage(languageAsked(QCoreApplication::arguments()).value_or(QString()), QString(),
+                                QProcessEnvironment::systemEnvironment(), availableLanguages()));
     const Parsed parsed = parseArguments(QCoreApplication::arguments());
     switch (parsed.outcome) {
     case Parsed::Outcome::Help:
@@ -49,7 +59,8 @@ int main(int argc, char** argv) {
         std::fputs("chipflash-cli " CHIPFLASH_VERSION "\n", stdout);
         return 0;
     case Parsed::Outcome::Error:
-        std::fprintf(stderr, "chipflash-cli: %s\n(try chipflash-cli --help)\n", parsed.error.toUtf8().constData());
+        std::fprintf(stderr, "chipflash-cli: %s\n%s\n", parsed.error.toUtf8().constData(),
+                     QCoreApplication::translate("Cli", "(try chipflash-cli --help)").toUtf8().constData());
         return 2;
     case Parsed::Outcome::Run:
         break;
@@ -69,5 +80,5 @@ int main(int argc, char** argv) {
         port.setPort(*args.port);
     if (args.baud)
         setBaud(port, *args.baud);
-    return runCommand(args, session, console);
+    return runCommand(args, session, console, interrupt);
 }

@@ -9,10 +9,12 @@
 #include "cli/console.h"
 #include "cli/interrupt.h"
 #include "engine/compare.h"
+#include "engine/images.h"
 #include "engine/portsettings.h"
 #include "engine/ratemeter.h"
 #include "engine/session.h"
 #include "platform/core/errors.h"
+#include "platform/core/savefile.h"
 #include "platform/core/tcomport.h"
 
 namespace {
@@ -23,21 +25,6 @@ constexpr int kReplyMs = 3000;
 constexpr int kEraseReplyMs = 120000;
 
 QString tr(const char* text) { return QCoreApplication::translate("Compare", text); }
-
-// An image file as it is, raw, read whole before the chip is: a file that cannot be read costs
-// no chip read.
-QByteArray loadImage(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.isFile())
-        throw EInOutError(QStringLiteral("Cannot open %1: %2").arg(path, !info.exists() ? QStringLiteral("No such file or directory") : info.isDir() ? QStringLiteral("Is a directory") : QStringLiteral("Not a regular file")));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EInOutError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    return data;
-}
 
 std::span<const uint8_t> bytesOf(const QByteArray& a) {
     return {reinterpret_cast<const uint8_t*>(a.constData()), size_t(a.size())};
@@ -56,6 +43,13 @@ QString hexRowSide(const Comparison& cmp, const QByteArray& image, uint32_t row)
     return s;
 }
 
+QString text(const char* source) { return QCoreApplication::translate("Cli", source); }
+
+// How the session's line of a read reply begins, in the language it speaks.
+QString readBytePrefix() {
+    return QCoreApplication::translate("Session", "Read byte %1   [0x%2]   [%3]").section(QLatin1String("%1"), 0, 0);
+}
+
 QString replyText(uint8_t first, uint8_t second) {
     auto show = [](uint8_t b) {
         return b >= 0x20 && b < 0x7F ? QString(QChar(b)) : QStringLiteral("\\x%1").arg(b, 2, 16, QLatin1Char('0'));
@@ -65,30 +59,39 @@ QString replyText(uint8_t first, uint8_t second) {
 
 class Run {
 public:
-    Run(const Arguments& a, Session& s, Console& c) : a_(a), s_(s), c_(c) {}
+    Run(const Arguments& a, Session& s, Console& c, Interrupt& i) : a_(a), s_(s), c_(c), interrupt_(&i) {}
 
     int exec() {
-        QObject::connect(&s_, &Session::logLine, [this](const QString& line) {
+        // The connections end with this run: the session outlives it and still emits while it
+        // closes the port.
+        QObject::connect(&s_, &Session::logLine, &context_, [this](const QString& line) {
             last_ = line;
             if (!a_.quiet)
                 c_.out(line);
-            else if (a_.command == Command::ReadByte && line.startsWith(QLatin1String("Read byte ")))
+            else if (a_.command == Command::ReadByte && line.startsWith(readBytePrefix()))
                 c_.out(line);  // the command's answer, not chatter
         });
-        QObject::connect(&s_, &Session::receiveError,
+        QObject::connect(&s_, &Session::receiveError, &context_,
                          [this](const QString& m, const QString& detail) { error(m, detail); });
-        QObject::connect(&s_, &Session::progressMaxChanged, [this](uint32_t max) { total_ = max; });
-        QObject::connect(&s_, &Session::rateChanged, [this](double rate, int left) { showProgress(rate, left); });
-        QObject::connect(&s_, &Session::busyChanged, [this](bool busy) {
+        QObject::connect(&s_, &Session::progressMaxChanged, &context_, [this](uint32_t max) { total_ = max; });
+        QObject::connect(&s_, &Session::rateChanged, &context_,
+                         [this](double rate, int left) { showProgress(rate, left); });
+        QObject::connect(&s_, &Session::busyChanged, &context_, [this](bool busy) {
             if (!busy)
                 c_.clearProgress();
         });
-        Interrupt interrupt([this] { s_.abortAll(); });
-        interrupt_ = &interrupt;
+        Interrupt* interrupt = interrupt_;
+        c_.setOnClosed([interrupt] { interrupt->outputClosed(); });
+        interrupt_->setOnInterrupt([this] {
+            resetSent_ = s_.ComPort1->connected();
+            s_.abortAll();
+        });
 
         bool ok = false;
         try {
-            ok = operate();
+            // A signal that came before anything was sent: there is nothing to end.
+            if (!interrupt_->happened())
+                ok = operate();
         } catch (const EComPort& e) {
             error(s_.ComPort1->settings().Port + QStringLiteral(": ") + e.message(), e.detail());
         } catch (const EChipflash& e) {
@@ -96,11 +99,20 @@ public:
         } catch (const std::exception& e) {
             error(QString::fromLocal8Bit(e.what()));
         }
+        interrupt_->setOnInterrupt({});
         c_.clearProgress();
-        if (interrupt.happened()) {
-            error(QStringLiteral("interrupted; the programmer was sent the reset frame"));
+        // What the operation said did not all reach the reader: the command has not done its
+        // part (read-byte's answer is its output).
+        const bool outLost = !c_.outError().isEmpty();
+        if (outLost)
+            error(QCoreApplication::translate("chipflash-cli", "standard output: %1").arg(c_.outError()));
+        if (interrupt_->happened()) {
+            error(resetSent_ ? text("interrupted; the programmer was sent the reset frame")
+                             : QCoreApplication::translate("chipflash-cli", "interrupted"));
             return 1;
         }
+        if (outLost)
+            return 1;
         if (ok && !failed_)
             return 0;
         // The session's own last line says why; with --quiet it has not been shown yet. A
@@ -128,8 +140,16 @@ private:
     bool operate() {
         if (a_.sizeIndex)
             s_.selectChipSize(*a_.sizeIndex);
+        s_.imageFormat = a_.format;
         if (a_.command == Command::Compare)
             return compare();
+        // A file that cannot be saved costs no frame and no time on the chip.
+        if (a_.command == Command::Read || a_.command == Command::ReadBytes)
+            checkSaveTarget(a_.file);
+        // The image is checked before the first frame, the reset that brings the programmer in
+        // step included: a file that cannot go on the chip costs the chip nothing.
+        if (a_.command == Command::Write || a_.command == Command::Verify)
+            ::loadImage(a_.file, s_.ChipSize, a_.format);
         s_.ensureOpen();
         s_.readPasses = a_.passes;
         if (!inStep())
@@ -178,7 +198,7 @@ private:
         const bool chipFirst = a_.file == kChipSide, chipSecond = a_.file2 == kChipSide;
         const QString nameA = chipSecond ? a_.file2 : a_.file, nameB = chipSecond ? a_.file : a_.file2;
         const bool withChip = chipFirst || chipSecond;
-        const QByteArray b = loadImage(nameB);
+        const QByteArray b = ::loadImage(nameB, s_.ChipSize, a_.format).bytes;
         QByteArray a;
         if (withChip) {
             s_.ensureOpen();
@@ -186,7 +206,7 @@ private:
                 return false;
             a = s_.lastChipImage().bytes;
         } else {
-            a = loadImage(nameA);
+            a = ::loadImage(nameA, s_.ChipSize, a_.format).bytes;
         }
         const Comparison cmp(bytesOf(a), bytesOf(b));
         QString line;
@@ -225,7 +245,7 @@ private:
             return noReply(ms);
         const bool good = first ? s_.RxCh == first && s_.replySecond() == second : s_.RxCh != 'E';
         if (!good)
-            error(QStringLiteral("the programmer answered \"%1\"").arg(replyText(s_.RxCh, s_.replySecond())));
+            error(text("the programmer answered \"%1\"").arg(replyText(s_.RxCh, s_.replySecond())));
         return good;
     }
 
@@ -233,16 +253,16 @@ private:
         if (interrupt_->happened())
             return false;
         if (!s_.ComPort1->connected())
-            error(s_.ComPort1->settings().Port + QStringLiteral(": the programmer went away"));
+            error(text("%1: the programmer went away").arg(s_.ComPort1->settings().Port));
         else
-            error(QStringLiteral("no reply from the programmer within %1 s").arg(ms / 1000));
+            error(text("no reply from the programmer within %1 s").arg(ms / 1000));
         return false;
     }
 
     void showProgress(double rate, int left) {
         const uint32_t done = std::min(s_.CountByte, total_);
         const int percent = total_ ? int(uint64_t(done) * 100 / total_) : 0;
-        c_.progress(QStringLiteral("%1%  %2/%3 byte  %4").arg(percent, 3).arg(done).arg(total_).arg(rateText(rate, left)));
+        c_.progress(text("%1%  %2/%3 byte  %4").arg(percent, 3).arg(done).arg(total_).arg(rateText(rate, left)));
     }
 
     // The program's own message first, as the window's error box shows it; what the system
@@ -261,11 +281,13 @@ private:
     QStringList report_;  // compare's lines, for --quiet
     uint32_t total_ = 0;
     bool failed_ = false;
-    Interrupt* interrupt_ = nullptr;
+    Interrupt* interrupt_;  // the program's, for its whole run
+    bool resetSent_ = false;
+    QObject context_;
 };
 
 }  // namespace
 
-int runCommand(const Arguments& args, Session& session, Console& console) {
-    return Run(args, session, console).exec();
+int runCommand(const Arguments& args, Session& session, Console& console, Interrupt& interrupt) {
+    return Run(args, session, console, interrupt).exec();
 }

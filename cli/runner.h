@@ -4,7 +4,9 @@
 #include "cli/arguments.h"
 
 class Console;
+class Interrupt;
 class Session;
 
-// 0 done, 1 failed: the reason is the last line written.
-int runCommand(const Arguments& args, Session& session, Console& console);
+// 0 done, 1 failed: the reason is the last line written. interrupt: the program's Break,
+// made before the port may open.
+int runCommand(const Arguments& args, Session& session, Console& console, Interrupt& interrupt);

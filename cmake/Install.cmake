@@ -37,6 +37,8 @@ install(FILES ${_data}/udev/60-chipflash.rules DESTINATION ${CHIPFLASH_UDEV_RULE
 # The programs are installed once the whole tree is read, so a front end added anywhere in it
 # is seen whatever the order of the subdirectories; the AppStream data names what is installed.
 function(chipflash_install_programs)
+  # Beside the programs' share folder, where they look for them (platform/core/language.cpp).
+  install(FILES ${CHIPFLASH_QM_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/chipflash/translations)
   install(TARGETS chipflash chipsim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   set(CHIPFLASH_PROVIDES_CLI "")
   if(TARGET chipflash-cli)

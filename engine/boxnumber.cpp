@@ -1,5 +1,7 @@
 #include "engine/boxnumber.h"
 
+#include <QCoreApplication>
+
 #include "platform/core/errors.h"
 
 std::optional<int32_t> tryBoxNumber(const QString& text) {
@@ -49,5 +51,5 @@ std::optional<int32_t> tryBoxNumber(const QString& text) {
 int32_t boxNumber(const QString& text) {
     if (auto v = tryBoxNumber(text))
         return *v;
-    throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    throw EConvertError(QCoreApplication::translate("Errors", "'%1' is not a valid integer value").arg(text));
 }

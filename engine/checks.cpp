@@ -1,31 +1,14 @@
 // The checks of a chip against a file and against blank, and the checksum line of an image.
-#include <QFile>
-#include <QFileInfo>
+#include <QCoreApplication>
 
 #include "engine/checksum.h"
 #include "engine/compare.h"
 #include "engine/session.h"
-#include "platform/core/errors.h"
-#include "platform/core/printable.h"
 
 namespace {
 
 QString bytes(qint64 n, const char* one, const char* many) {
-    return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
-}
-
-// The whole image, read before the chip is: a file that cannot be read costs no chip read.
-QByteArray readImage(const QString& path, qint64 limit = -1) {
-    const QFileInfo info(path);
-    if (!info.isFile())
-        throw EInOutError(QStringLiteral("Cannot open %1: %2").arg(printableName(path), !info.exists() ? QStringLiteral("No such file or directory") : info.isDir() ? QStringLiteral("Is a directory") : QStringLiteral("Not a regular file")));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Cannot open %1: %2").arg(printableName(path), file.errorString()));
-    const QByteArray data = limit < 0 ? file.readAll() : file.read(limit);
-    if (file.error() != QFileDevice::NoError)
-        throw EInOutError(QStringLiteral("Cannot read %1: %2").arg(printableName(path), file.errorString()));
-    return data;
+    return QString::number(n) + QLatin1Char(' ') + QCoreApplication::translate("Session", n == 1 ? one : many);
 }
 
 }  // namespace
@@ -42,7 +25,11 @@ bool Session::readChip() {
 
 bool Session::verifyFile(const QString& path) {
     lastReport_.clear();
-    const QByteArray file = readImage(path);
+    // The image, read before the chip is: a file that cannot be read, or does not fit, costs
+    // no chip read, and nothing larger than the chip is ever held.
+    const QByteArray file = loadImage(path, ChipSize, imageFormat).bytes;
+    if (file.size() < qint64(ChipSize))
+        log(tr("The image is %1 bytes, the chip %2: the rest of the chip is not compared").arg(file.size()).arg(ChipSize));
     // One operation from the file's reading to the verdict, as far as closing is concerned.
     BusyScope scope(*this);
     if (!readChip())
@@ -52,16 +39,16 @@ bool Session::verifyFile(const QString& path) {
     const Comparison cmp(std::span(ReadBuf.data(), ChipSize), std::span(f, size_t(file.size())));
     QString line;
     if (const auto first = cmp.firstDifference())
-        line = QStringLiteral("Verify FAILED at %1: chip %2, file %3; %4")
+        line = tr("Verify FAILED at %1: chip %2, file %3; %4")
                    .arg(hexAddress(*first), hexByte(ReadBuf[*first]), hexByte(f[*first]),
-                        bytes(cmp.count(), "byte differs", "bytes differ"));
+                        bytes(cmp.count(), QT_TRANSLATE_NOOP("Session", "byte differs"), QT_TRANSLATE_NOOP("Session", "bytes differ")));
     if (file.size() > ChipSize) {
         // What lies past the chip's end can never be on it.
-        const QString sizes = QStringLiteral("the file has %1 byte, the chip %2").arg(file.size()).arg(ChipSize);
-        line = line.isEmpty() ? QStringLiteral("Verify FAILED: ") + sizes : line + QStringLiteral("; ") + sizes;
+        const QString sizes = tr("the file has %1 byte, the chip %2").arg(file.size()).arg(ChipSize);
+        line = line.isEmpty() ? tr("Verify FAILED: %1").arg(sizes) : line + QStringLiteral("; ") + sizes;
     }
     if (line.isEmpty()) {
-        lastReport_ = {QStringLiteral("Verify OK ") + QString::number(file.size()) + QStringLiteral(" byte")};
+        lastReport_ = {tr("Verify OK %1 byte").arg(file.size())};
         log(lastReport_.front());
         return true;
     }
@@ -102,19 +89,13 @@ bool Session::blankCheck() {
         ++used;
     }
     if (first < 0) {
-        log(QStringLiteral("Blank ") + QString::number(ChipSize) + QStringLiteral(" byte"));
+        log(tr("Blank %1 byte").arg(ChipSize));
         return true;
     }
-    log(QStringLiteral("Not blank at %1: %2; %3")
+    log(tr("Not blank at %1: %2; %3")
             .arg(hexAddress(uint32_t(first)), hexByte(ReadBuf[size_t(first)]),
-                 bytes(used, "byte not blank", "bytes not blank")));
+                 bytes(used, QT_TRANSLATE_NOOP("Session", "byte not blank"), QT_TRANSLATE_NOOP("Session", "bytes not blank"))));
     return false;
 }
 
 void Session::logChecksum(const uint8_t* data, qint64 n) { log(checksumLine(data, size_t(n))); }
-
-// The bytes a write sent, from the file it sent them from.
-void Session::logFileChecksum(const QString& path, qint64 n) {
-    const QByteArray image = readImage(path, n);
-    logChecksum(reinterpret_cast<const uint8_t*>(image.constData()), image.size());
-}

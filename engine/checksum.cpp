@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 
 namespace {
@@ -31,7 +32,8 @@ uint32_t crc32(const uint8_t* data, size_t n, uint32_t crc) {
 QString checksumLine(const uint8_t* data, size_t n) {
     const QByteArray sha = QCryptographicHash::hash(
         QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(n)), QCryptographicHash::Sha256);
-    return QStringLiteral("Checksum %1 byte  CRC-32 %2  SHA-256 %3")
+    //: The window puts "SHA-256 %3" on a line of its own: keep it at the end, after two blanks.
+    return QCoreApplication::translate("Session", "Checksum %1 byte  CRC-32 %2  SHA-256 %3")
         .arg(n)
         .arg(crc32(data, n), 8, 16, QLatin1Char('0'))
         .arg(QString::fromLatin1(sha.toHex()));

@@ -8,8 +8,7 @@ bool Session::selectChipSize(int index) {
     if (busy())
         return false;
     ChipSize = kReadBufSize >> index;
-    log(QStringLiteral("New size ") + QString::number(ChipSize) + QStringLiteral(" Byte  ") +
-        QString::number(uint64_t(ChipSize) * 8) + QStringLiteral(" bit"));
+    log(tr("New size %1 Byte  %2 bit").arg(ChipSize).arg(uint64_t(ChipSize) * 8));
     return true;
 }
 

@@ -25,13 +25,13 @@ bool Session::Wait_Reply() {
             return true;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (breakDown_) {
-            log(QStringLiteral("Break ") + QString::number(CountByte) + QStringLiteral(" byte"));
+            log(tr("Break %1 byte").arg(CountByte));
             setBreakRequest(false);
             return false;
         }
         // A port that closed under the wait (the device went away) will bring no reply.
         if (bound.hasExpired() || !ComPort1->connected()) {
-            log(QStringLiteral("Нет связи ") + QString::number(CountByte) + QStringLiteral(" byte"));
+            log(tr("Нет связи %1 byte").arg(CountByte));
             return false;
         }
         // The timer may run out before this wait's deadline (armed by an earlier wait, or a
@@ -53,17 +53,16 @@ bool Session::WriteByte() {
         // garbage therefore accepts the block; the verify after the write judges the chip.
         if (RxCh == 'E') {
             ++attempts;
-            log(QStringLiteral("ErrCrc NewSend Attempt ") + QString::number(attempts));
+            log(tr("ErrCrc NewSend Attempt %1").arg(attempts));
             if (attempts < 10)
                 continue;
-            log(QStringLiteral("Break подрят 10 ErrCrc") + QString::number(CountByte) + QStringLiteral(" byte"));
+            log(tr("Break подрят 10 ErrCrc%1 byte").arg(CountByte));
             setBreakRequest(false);
             setInTransfer(false);
             return false;
         }
         if (RxCh == '0' && RxData == 'L') {
-            log(QStringLiteral("Сообщение: Превышено число байт >524288. Stop write. ") +
-                QString::number(CountByte) + QStringLiteral(" byte"));
+            log(tr("Сообщение: Превышено число байт >524288. Stop write. %1 byte").arg(CountByte));
             setBreakRequest(false);
             setInTransfer(false);
             return false;
@@ -71,8 +70,8 @@ bool Session::WriteByte() {
         if (RxCh == 'D' && RxSub_ == 'e') {
             // The device restarted and lost its write pointer: the blocks after this one would
             // land at its start. The write ends here, at what was acknowledged.
-            log(QStringLiteral("reset mega"));
-            log(QStringLiteral("Break ") + QString::number(CountByte) + QStringLiteral(" byte"));
+            log(tr("reset mega"));
+            log(tr("Break %1 byte").arg(CountByte));
             setBreakRequest(false);
             setInTransfer(false);
             return false;

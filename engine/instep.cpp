@@ -89,12 +89,12 @@ bool Session::inStep(int boundMs) {
             return true;
         }
         if (breakDown_) {
-            log(QStringLiteral("Break ") + QString::number(CountByte) + QStringLiteral(" byte"));
+            log(tr("Break %1 byte").arg(CountByte));
             setBreakRequest(false);
             return false;
         }
         if (bound.hasExpired() || !ComPort1->connected()) {
-            log(QStringLiteral("Нет связи ") + QString::number(CountByte) + QStringLiteral(" byte"));
+            log(tr("Нет связи %1 byte").arg(CountByte));
             // A reset's answer that never came is not waited for again: the next operation
             // sends a reset of its own and waits for that.
             resetsOwed_ = 0;

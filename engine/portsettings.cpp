@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
-#include <QMap>
-#include <QSerialPortInfo>
 #include <QStandardPaths>
 
 #include "engine/boxnumber.h"
@@ -67,7 +65,7 @@ void loadPortSettings(TComPort& port, const QString& iniPath) {
         failed(e);
     }
     if (!ok)
-        throw EIniError(QStringLiteral("Failed to load settings"),
+        throw EIniError(QCoreApplication::translate("Errors", "Failed to load settings"),
                         QDir::toNativeSeparators(iniPath) + QLatin1Char('\n') + why);
 }
 
@@ -88,36 +86,6 @@ void storePortSettings(const TComPort& port, const QString& iniPath) {
     // loses none of its keys, and a load sees this store whole or not at all.
     IniFile ini(iniPath);
     if (!ini.writeStrings(kSection, keys))
-        throw EIniError(QStringLiteral("Failed to store settings"),
+        throw EIniError(QCoreApplication::translate("Errors", "Failed to store settings"),
                         QDir::toNativeSeparators(iniPath) + QStringLiteral(": ") + ini.errorString());
-}
-
-QStringList availablePortNames() {
-    QStringList names;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-        names << info.portName();
-    return names;
-}
-
-QStringList portChoices(QStringList systemNames, const QString& byIdDir) {
-    std::stable_sort(systemNames.begin(), systemNames.end(), [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
-    if (byIdDir.isEmpty())
-        return systemNames;
-    // The links by the device they lead to, under the name the system lists it by.
-    QMap<QString, QStringList> links;
-    const QFileInfoList entries = QDir(byIdDir).entryInfoList(
-        QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo& link : entries) {
-        const QString target = link.canonicalFilePath();
-        if (!target.isEmpty())
-            links[QFileInfo(target).fileName()] << link.absoluteFilePath();
-    }
-    QStringList out;
-    for (const QString& name : std::as_const(systemNames))
-        out << name << links.take(QFileInfo(name).fileName());
-    for (const QStringList& rest : std::as_const(links))
-        out << rest;
-    return out;
 }

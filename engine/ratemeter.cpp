@@ -48,12 +48,12 @@ void RateMeter::tick() {
 }
 
 QString rateText(double bytesPerSecond, int secondsLeft) {
-    QString s = bytesPerSecond < 1024 ? QStringLiteral("%1 B/s").arg(qRound(bytesPerSecond))
-                                      : QStringLiteral("%1 KB/s").arg(bytesPerSecond / 1024, 0, 'f', 1);
+    QString s = bytesPerSecond < 1024 ? Session::tr("%1 B/s").arg(qRound(bytesPerSecond))
+                                      : Session::tr("%1 KB/s").arg(bytesPerSecond / 1024, 0, 'f', 1);
     if (secondsLeft < 0)
         return s;
     const int h = secondsLeft / 3600, m = secondsLeft / 60 % 60, sec = secondsLeft % 60;
     const QString t = h > 0 ? QStringLiteral("%1:%2:%3").arg(h).arg(m, 2, 10, QLatin1Char('0')).arg(sec, 2, 10, QLatin1Char('0'))
                             : QStringLiteral("%1:%2").arg(m).arg(sec, 2, 10, QLatin1Char('0'));
-    return s + QStringLiteral("  ") + t + QStringLiteral(" left");
+    return Session::tr("%1  %2 left").arg(s, t);
 }

@@ -1,8 +1,12 @@
 // Reading the chip one address at a time, up to ten sends an address, then saving the file.
 #include "engine/session.h"
+#include "platform/core/savefile.h"
 #include "platform/core/tcomport.h"
 
 bool Session::readBytes(const QString& name) {
+    // Refused before the first frame: a read of the whole chip is not wasted on a file that
+    // cannot be saved.
+    checkSaveTarget(name);
     SaveDialog1FileName = name;
     setBreakRequest(false);
     ensureOpen();
@@ -11,7 +15,7 @@ bool Session::readBytes(const QString& name) {
     BusyScope scope(*this);
     if (!inStep())
         return false;
-    beginChipRead(QStringLiteral("Читать по байтно"));
+    beginChipRead(tr("Читать по байтно"));
     CountByte = 0;
     TransferScope transfer(*this);
     do {
@@ -27,9 +31,9 @@ bool Session::readBytes(const QString& name) {
                 break;
             }
             ++failed;
-            log(QStringLiteral("ErrCrc NewSend Attempt ") + QString::number(failed));
+            log(tr("ErrCrc NewSend Attempt %1").arg(failed));
             if (failed >= 10) {
-                log(QStringLiteral("Break подрят 10 ErrCrc") + QString::number(CountByte) + QStringLiteral(" byte"));
+                log(tr("Break подрят 10 ErrCrc%1 byte").arg(CountByte));
                 return false;
             }
         }

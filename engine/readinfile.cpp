@@ -5,9 +5,14 @@
 
 #include "engine/session.h"
 #include "platform/core/cp1251.h"
+#include "platform/core/savefile.h"
 #include "platform/core/tcomport.h"
 
 bool Session::readInFile(const QString& name) {
+    // Refused before the first frame: a read of the whole chip is not wasted on a file that
+    // cannot be saved. The checks read into ReadBuf only.
+    if (!streamUnsaved_)
+        checkSaveTarget(name);
     SaveDialog1FileName = name;
     ensureOpen();
     if (!ComPort1->connected())
@@ -15,7 +20,7 @@ bool Session::readInFile(const QString& name) {
     BusyScope scope(*this);
     if (!inStep())
         return false;
-    beginChipRead(QStringLiteral("Read in File"));
+    beginChipRead(tr("Read in File"));
     AdrInTx(0, 5, 0);
     // From the moment the answer is complete, what arrives is chip data: the receive handler
     // keeps it aside (with chip bytes that shared the answer's batch) until the wait has ended.
@@ -45,7 +50,7 @@ bool Session::readInFile(const QString& name) {
     }
     setInReadFile(false);
     CountByte = 0;
-    log(QStringLiteral("Не получен ответ. Stop. ") + cp1251ToChar(RxCh));
+    log(tr("Не получен ответ. Stop. ") + cp1251ToChar(RxCh));
     return false;
 }
 

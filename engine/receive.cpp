@@ -9,7 +9,6 @@
 #include "engine/session.h"
 #include "platform/core/errors.h"
 #include "platform/core/printable.h"
-#include "platform/core/savefile.h"
 #include "platform/core/tcomport.h"
 
 namespace {
@@ -145,15 +144,15 @@ void Session::streamLost() {
     setInReadFile(false);
     // Whatever the device still sends of it is no answer to the next frame.
     repliesOwed_ = std::max(repliesOwed_, 1);
-    log(QStringLiteral("Нет связи ") + QString::number(CountByte) + QStringLiteral(" byte"));
+    log(tr("Нет связи %1 byte").arg(CountByte));
 }
 
 // Complete or not at all: an earlier file of that name survives a failed save.
 void Session::saveReadBuf(const QString& name, uint32_t count) {
     // Kept first: a save that fails leaves the operator the image to save elsewhere.
     keepChipImage(ChipImage::From::Read, QString(), count);
-    saveFileAtomically(name, reinterpret_cast<const char*>(ReadBuf.data()), count);
+    saveImage(name, reinterpret_cast<const char*>(ReadBuf.data()), count, imageFormat);
     lastImage_.file = name;
-    log(QStringLiteral("Save to File ") + printableName(name) + QStringLiteral(" Size ") + QString::number(count));
+    log(tr("Save to File %1 Size %2").arg(printableName(name)).arg(count));
     logChecksum(ReadBuf.data(), count);
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
+
 #include "platform/core/cp1251.h"
 
 namespace {
@@ -57,20 +59,20 @@ QString trafficLine(const uint8_t* batch, int count) {
 
 std::optional<QString> decodeReply(uint8_t first, uint8_t second, uint8_t third) {
     if (first == 'E')
-        return QStringLiteral("Error crc");
+        return QCoreApplication::translate("Session", "Error crc");
     if (first == 'D')
-        return second == 'e' ? std::optional<QString>(QStringLiteral("reset mega")) : std::nullopt;
+        return second == 'e' ? std::optional<QString>(QCoreApplication::translate("Session", "reset mega")) : std::nullopt;
     if (first != 'O')
         return std::nullopt;
     switch (second) {
-    case 'T': return QStringLiteral("Test OK");
+    case 'T': return QCoreApplication::translate("Session", "Test OK");
     case 'R':
-        return QStringLiteral("Read byte %1   [0x%2]   [%3]")
+        return QCoreApplication::translate("Session", "Read byte %1   [0x%2]   [%3]")
             .arg(third)
             .arg(hex2(third))
             .arg(cp1251ToChar(third));
-    case 'B': return QStringLiteral("Receive Break ") + QChar(char16_t(second));
-    case 'O': return QStringLiteral("OK");
+    case 'B': return QCoreApplication::translate("Session", "Receive Break ") + QChar(char16_t(second));
+    case 'O': return QCoreApplication::translate("Session", "OK");
     default: return std::nullopt;
     }
 }

@@ -19,6 +19,8 @@ BusyScope::~BusyScope() {
     if (wait_)
         --s_.waitDepth_;
     --s_.busyDepth_;
+    if (s_.busyDepth_ == 0 && s_.resetOwed_)
+        s_.sendResetQuietly();
     s_.updateBusy();
 }
 
@@ -55,7 +57,7 @@ void Session::portLost() {
         return;
     }
     if (waitDepth_ == 0 && !InTransfer)
-        log(QStringLiteral("Нет связи ") + QString::number(CountByte) + QStringLiteral(" byte"));
+        log(tr("Нет связи %1 byte").arg(CountByte));
 }
 
 Session::~Session() = default;
@@ -131,12 +133,23 @@ void Session::abortAll() {
     setBreakRequest(true);
     setInTransfer(false);
     setInReadFile(false);
-    if (ComPort1->connected()) {
-        try {
-            AdrInTx(0, 255, 0);
-            sendTx();
-        } catch (...) {
-        }
+    // A block loop that is between two blocks still sends the next one before a wait sees the
+    // request; after a reset the programmer would place that block at address 0. So while an
+    // operation runs, the reset goes out as soon as it has unwound.
+    if (busyDepth_ > 0)
+        resetOwed_ = true;
+    else
+        sendResetQuietly();
+}
+
+void Session::sendResetQuietly() {
+    resetOwed_ = false;
+    if (!ComPort1->connected())
+        return;
+    try {
+        AdrInTx(0, 255, 0);
+        sendTx();
+    } catch (...) {
     }
 }
 
@@ -153,10 +166,10 @@ void Session::new_crc_tx() { sealFrame(Tx); }
 void Session::AdrInTx(int32_t address, uint8_t command, uint8_t data) { addressFrame(Tx, address, command, data); }
 
 QString Session::frameLine(int written) const {
-    QString s = QStringLiteral("write ") + QString::number(Tx[1]);
+    QString s = tr("write ") + QString::number(Tx[1]);
     for (int i = 2; i <= 10; ++i)
         s += QLatin1Char(' ') + QString::number(Tx[i]);
-    return s + QStringLiteral("crc ; ") + QString::number(written) + QStringLiteral(" Byte");
+    return s + tr("crc ; %1 Byte").arg(written);
 }
 
 void Session::sendTxLogged() {

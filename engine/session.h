@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "engine/frame.h"
+#include "engine/images.h"
 #include "engine/ratemeter.h"
 
 class Line;
@@ -95,6 +96,10 @@ public:
     // True when the file was saved.
     bool readBytes(const QString& path);
 
+    // How image files are read and saved: Auto by the name's extension (and, reading, by the
+    // content), or the format the operator named.
+    ImageFormat imageFormat = ImageFormat::Auto;
+
     // --- the checks ---
     // After a write that ended with its "Ok" line, the chip is read back and compared (the
     // front end says whether).
@@ -147,7 +152,8 @@ public:
     bool busy() const;
     // An operation or a wait is on the stack (the front end must let it unwind).
     bool running() const { return busyDepth_ > 0; }
-    // Ends what runs as Break would, for a front end that is going away.
+    // Ends what runs as Break would, for a front end that is going away (a signal, the window
+    // closing): the programmer gets the reset frame once nothing more can go out after it.
     void abortAll();
 
     void log(const QString& line);
@@ -201,7 +207,10 @@ private:
     void portLost();
     void saveReadBuf(const QString& name, uint32_t count);
 
+    void sendResetQuietly();
+
     bool breakDown_ = false;
+    bool resetOwed_ = false;   // abortAll came while an operation ran: the reset follows its end
     bool streamSaved_ = false;  // how the last stream ended
     int busyDepth_ = 0;    // operations and waits running
     int waitDepth_ = 0;    // waits running
@@ -230,7 +239,6 @@ private:
     // the checks
     bool readChip();
     void logChecksum(const uint8_t* data, qint64 n);
-    void logFileChecksum(const QString& path, qint64 n);
     bool streamUnsaved_ = false;  // a read ends in ReadBuf for a check, not in a file
     void keepChipImage(ChipImage::From from, const QString& file, uint32_t count, const QByteArray& against = {});
     ChipImage lastImage_;

@@ -1,13 +1,25 @@
 // Writing a chip image: reset, then 8 bytes a frame, each acknowledged before the next.
-#include <QFile>
+#include <algorithm>
+
 #include <QFileInfo>
 
 #include "engine/session.h"
-#include "platform/core/errors.h"
-#include "platform/core/printable.h"
 #include "platform/core/tcomport.h"
 
 bool Session::writeFromFile(const QString& name) {
+    // The image is read whole and checked against the chip before the first frame goes out:
+    // a file that does not fit, or holds nothing, costs the chip nothing.
+    const QFileInfo info(name);
+    Image image;
+    try {
+        image = loadImage(name, ChipSize, imageFormat);
+    } catch (...) {
+        // As when a file failed to open after the reset: the label and the dialog's folder
+        // name the file that was refused.
+        emit fileChosen(info.fileName(), info.absoluteFilePath());
+        throw;
+    }
+    const QByteArray& bytes = image.bytes;
     ensureOpen();
     if (!ComPort1->connected())
         return false;
@@ -20,33 +32,25 @@ bool Session::writeFromFile(const QString& name) {
     if (!Wait_Reply() || RxCh != 'O')
         return false;
 
-    const QFileInfo info(name);
     emit fileChosen(info.fileName(), info.absoluteFilePath());
 
-    // A FIFO or a device would block the window, or never end: images are regular files.
-    if (info.exists() && !info.isFile())
-        throw EInOutError(QStringLiteral("Cannot open %1: %2")
-                              .arg(printableName(name), info.isDir() ? QStringLiteral("Is a directory")
-                                                      : QStringLiteral("Not a regular file")));
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Cannot open %1: %2").arg(printableName(name), file.errorString()));
-    const qint64 n = file.size();
+    const qint64 n = bytes.size();
     emit progressMaxChanged(uint32_t(std::min<qint64>(n, INT32_MAX)));
     emit progressChanged(0);
-    log(QStringLiteral("Size ") + QString::number(n));
-    emit statusText(QString::number(n) + QStringLiteral(" byte "));
+    log(tr("Size %1").arg(n));
+    emit statusText(tr("%1 byte ").arg(n));
+    if (n < qint64(ChipSize))
+        log(tr("The image is %1 bytes, the chip %2: the rest of the chip is left as it is").arg(n).arg(ChipSize));
 
     CountByte = 0;
     TransferScope transfer(*this);
-    for (;;) {
+    for (qint64 at = 0;;) {
         processMessages();
-        char block[8];
-        const qint64 k = file.read(block, 8);
-        if (k < 0)
-            throw EInOutError(QStringLiteral("Cannot read %1: %2").arg(printableName(name), file.errorString()));
-        if (k == 0)
+        const qint64 k = std::min<qint64>(8, n - at);
+        if (k <= 0)
             break;
+        const char* block = bytes.constData() + at;
+        at += k;
         Tx[1] = 2;
         for (int i = 0; i < 8; ++i)
             Tx[2 + i] = i < k ? uint8_t(block[i]) : 0xFF;
@@ -59,10 +63,8 @@ bool Session::writeFromFile(const QString& name) {
             break;
     }
     setInTransfer(false);
-    file.close();
-    log(QStringLiteral("Ok ") + QString::number(CountByte) + QStringLiteral(" Byte  ") +
-        QString::number(uint64_t(CountByte) * 8) + QStringLiteral(" bit"));
-    logFileChecksum(name, CountByte);
+    log(tr("Ok %1 Byte  %2 bit").arg(CountByte).arg(uint64_t(CountByte) * 8));
+    logChecksum(reinterpret_cast<const uint8_t*>(bytes.constData()), std::min<qint64>(CountByte, n));
     emit progressChanged(0);
     // A click on Break that came too late to end the write is used up with it.
     setBreakRequest(false);

@@ -4,7 +4,6 @@
 
 #include <QAbstractListModel>
 #include <QAction>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,9 +13,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "engine/images.h"
 #include "hexview/hexview.h"
 #include "platform/core/errors.h"
-#include "platform/core/savefile.h"
 #include "platform/gui/asker.h"
 #include "platform/gui/designfont.h"
 #include "platform/gui/windowplace.h"
@@ -73,18 +72,18 @@ TFormHex::TFormHex(Asker& asker, QWidget* parent) : QMainWindow(parent), asker_(
     action(ActChip, "ActChip", tr("Chip image"), tr("Show the last image read from the chip"),
            QKeySequence(Qt::CTRL | Qt::Key_L), [this] { showChipImage(); });
     action(ActOpen, "ActOpen", tr("Open file"), tr("Show a file's image"), QKeySequence::Open, [this] {
-        const QString path = asker_.openFileName(this, dir_);
+        const QString path = asker_.openFileName(this, dir_, imageFileFilters());
         if (!path.isEmpty())
             openFile(path);
     });
     action(ActCompare, "ActCompare", tr("Compare with file"), tr("Mark the bytes that differ from a file"),
            QKeySequence(Qt::CTRL | Qt::Key_D), [this] {
-               const QString path = asker_.openFileName(this, dir_);
+               const QString path = asker_.openFileName(this, dir_, imageFileFilters());
                if (!path.isEmpty())
                    compareWithFile(path);
            });
     action(ActSave, "ActSave", tr("Save image"), tr("Save the image shown to a file"), QKeySequence::Save, [this] {
-        const QString path = asker_.saveFileName(this, dir_);
+        const QString path = asker_.saveFileName(this, dir_, imageFileFilters());
         if (!path.isEmpty())
             saveImage(path);
     });
@@ -188,25 +187,13 @@ void TFormHex::compare(const QByteArray& other, const QString& name) {
 
 bool TFormHex::loadFile(const QString& path, QByteArray& out) {
     dir_ = QFileInfo(path).absolutePath() + QLatin1Char('/');
-    const QFileInfo info(path);
-    QString why;
-    if (!info.exists())
-        why = tr("No such file or directory");
-    else if (!info.isFile())
-        why = info.isDir() ? tr("Is a directory") : tr("Not a regular file");
-    else if (info.size() > kLargestChip)
-        why = tr("the file has %1 bytes, the largest chip %2").arg(info.size()).arg(kLargestChip);
-    QFile file(path);
-    if (why.isEmpty()) {
-        if (!file.open(QIODevice::ReadOnly))
-            why = file.errorString();
-        else if (out = file.read(kLargestChip), file.error() != QFileDevice::NoError)
-            why = file.errorString();
-    }
-    if (why.isEmpty())
+    try {
+        out = loadImage(path, kLargestChip).bytes;
         return true;
-    asker_.error(this, tr("Cannot open %1: %2").arg(path, why));
-    return false;
+    } catch (const EChipflash& e) {
+        asker_.error(this, e.message(), e.detail());
+        return false;
+    }
 }
 
 bool TFormHex::openFile(const QString& path) {
@@ -231,12 +218,12 @@ bool TFormHex::compareWithFile(const QString& path) {
 bool TFormHex::saveImage(const QString& path) {
     dir_ = QFileInfo(path).absolutePath() + QLatin1Char('/');
     try {
-        saveFileAtomically(path, shown_.constData(), shown_.size());
+        ::saveImage(path, shown_.constData(), shown_.size());
     } catch (const EChipflash& e) {
         asker_.error(this, e.message(), e.detail());
         return false;
     }
-    statusBar()->showMessage(tr("Saved %1 bytes to %2").arg(shown_.size()).arg(path), 5000);
+    statusBar()->showMessage(tr("Saved %1 bytes to %2").arg(QString::number(shown_.size()), path), 5000);
     return true;
 }
 
@@ -289,14 +276,14 @@ void TFormHex::updateStatus() {
     if (shown_.isNull())
         s = showingChip_ || chip_.isNull() ? tr("No image read from the chip yet") : QString();
     else
-        s = tr("%1, %2 bytes").arg(showingChip_ ? tr("Chip image (%1)").arg(shownName_) : shownName_).arg(shown_.size());
+        s = tr("%1, %2 bytes").arg(showingChip_ ? tr("Chip image (%1)").arg(shownName_) : shownName_, QString::number(shown_.size()));
     if (comparing_) {
         if (diff_.equal())
             s += tr("; the same as %1").arg(otherName_);
         else
             s += tr("; %1 bytes in %2 ranges differ from %3").arg(diff_.count()).arg(diff_.ranges().size()).arg(otherName_);
         if (other_.size() != shown_.size())
-            s += tr("; %1 has %2 bytes").arg(otherName_).arg(other_.size());
+            s += tr("; %1 has %2 bytes").arg(otherName_, QString::number(other_.size()));
     }
     LabelStatus->setText(s);
 }

@@ -11,7 +11,8 @@
 
 TFormLog::TFormLog(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("FormLog"));
-    setWindowTitle(QStringLiteral("FormLog"));
+    // The object keeps its component name; the title says what the window is.
+    setWindowTitle(tr("Traffic log"));
     setFont(designFont());
     // Closing hides it; only the main window ends the program.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -23,8 +24,8 @@ TFormLog::TFormLog(QWidget* parent) : QMainWindow(parent) {
     addToolBar(Qt::TopToolBarArea, ToolBar1);
     ToolButton1 = new QToolButton(ToolBar1);
     ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
-    ToolButton1->setText(QStringLiteral("Clear log"));
-    ToolButton1->setToolTip(QStringLiteral("Empties the traffic log"));
+    ToolButton1->setText(tr("Clear log"));
+    ToolButton1->setToolTip(tr("Empties the traffic log"));
     // The same key as the main window's Clear.
     setButtonKey(ToolButton1, QKeySequence(Qt::ALT | Qt::Key_C));
     ToolBar1->addWidget(ToolButton1);

@@ -90,6 +90,7 @@ void PtyDevice::start() {
         std::lock_guard lock(mutex_);
         auto hello = engine_.startup();
         inbox_.insert(inbox_.end(), hello.begin(), hello.end());
+        busy_ = true;
     }
     thread_ = std::thread(&PtyDevice::run, this);
 }
@@ -105,6 +106,8 @@ void PtyDevice::stop() {
     queue_.clear();
     arrivals_.clear();
     inEnd_ = {};
+    std::lock_guard lock(mutex_);
+    busy_ = false;
 }
 
 void PtyDevice::vanish() {
@@ -116,19 +119,23 @@ void PtyDevice::vanish() {
     {
         std::lock_guard lock(mutex_);
         inbox_.push_back({{}, std::chrono::microseconds(0), Chunk::Kind::Vanish, false, true});
+        busy_ = true;
     }
     wake();
 }
 
 void PtyDevice::closeMaster() {
-    // Before the close, so that a host that sees the hang-up finds the device gone.
-    vanished_ = true;
-    // Closing the master hangs up every open slave; the held slave has nothing left to do.
-    if (master_ >= 0)
-        close(master_);
-    if (slaveHold_ >= 0)
-        close(slaveHold_);
-    master_ = slaveHold_ = -1;
+    {
+        std::lock_guard lock(mutex_);  // quiet() looks at both descriptors
+        // Before the close, so that a host that sees the hang-up finds the device gone.
+        vanished_ = true;
+        // Closing the master hangs up every open slave; the held slave has nothing left to do.
+        if (master_ >= 0)
+            close(master_);
+        if (slaveHold_ >= 0)
+            close(slaveHold_);
+        master_ = slaveHold_ = -1;
+    }
     queue_.clear();
     arrivals_.clear();
 }
@@ -195,8 +202,33 @@ void PtyDevice::restart() {
         std::lock_guard lock(mutex_);
         auto out = engine_.restart();
         inbox_.insert(inbox_.end(), out.begin(), out.end());
+        busy_ = true;
     }
     wake();
+}
+
+namespace {
+bool readable(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+}  // namespace
+
+bool PtyDevice::idle() const {
+    std::lock_guard lock(mutex_);
+    if (vanished_.load())
+        return true;
+    // In this order: a byte the host wrote is still at the master, or the serving thread set
+    // busy_ before it read it, and clears it only once the answer has gone out. poll() on a pty
+    // also sees bytes the kernel has not yet handed on to the other side.
+    return !readable(master_) && !busy_;
+}
+
+bool PtyDevice::quiet() const {
+    if (!idle())
+        return false;
+    std::lock_guard lock(mutex_);
+    return vanished_.load() || !readable(slaveHold_);
 }
 
 void PtyDevice::withEngine(const std::function<void(Engine&)>& f) {
@@ -333,6 +365,11 @@ void PtyDevice::run() {
         bool wantWritable = false;
         pump(now, nextWake, wantWritable);
 
+        {
+            std::lock_guard lock(mutex_);
+            busy_ = !queue_.empty() || !arrivals_.empty() || !inbox_.empty();
+        }
+
         const bool wantInput = arrivals_.size() < kInputBacklog;
         pollfd fds[2] = {{master_, static_cast<short>((wantInput ? POLLIN : 0) | (wantWritable ? POLLOUT : 0)), 0},
                          {wakeRead_, POLLIN, 0}};
@@ -356,6 +393,10 @@ void PtyDevice::run() {
             }
         }
         if (fds[0].revents & POLLIN) {
+            {
+                std::lock_guard lock(mutex_);
+                busy_ = true;
+            }
             for (;;) {
                 const std::uint32_t baud = baud_.load();
                 // Once bytes wait for their time, later ones queue behind them even unpaced.

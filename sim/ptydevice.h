@@ -53,6 +53,13 @@ public:
     // vanishAfterFrames and vanishAfterStreamBytes do the same from the serving thread.
     void vanish();
     bool vanished() const { return vanished_.load(); }
+    // The device has read every byte the host wrote and answered it, and owes nothing (no
+    // answer due later, no stream running, no input still arriving at its pace): what it sent
+    // is at the host's end of the line, read or not.
+    bool idle() const;
+    // idle(), and the host has read every byte it was sent. A host that waits for this,
+    // handling what it reads, knows the exchange is over.
+    bool quiet() const;
     // Anything else, under the same lock as the serving thread.
     void withEngine(const std::function<void(Engine&)>& f);
     void setLogger(std::function<void(const std::string&)> logger);
@@ -86,9 +93,12 @@ private:
     std::atomic<bool> vanished_{false};
     std::thread thread_;
 
-    mutable std::mutex mutex_;  // guards engine_ and inbox_
+    mutable std::mutex mutex_;  // guards engine_, inbox_ and busy_
     Engine engine_;
     std::vector<Chunk> inbox_;  // output made outside the serving thread
+    // Set before anything is taken in or queued; cleared only by the serving thread once it
+    // has nothing left to read, send or wait for.
+    bool busy_ = true;
 
     // Owned by the serving thread.
     std::deque<Pending> queue_;

@@ -16,23 +16,29 @@ struct ImageCase {
 
 class ImageSizes : public TransferTest, public ::testing::WithParamInterface<ImageCase> {};
 
-// Every length writes exactly its bytes, the last short block filled with 0xFF; past the
-// device's 524288 bytes the device's refusal ends the write, never an "Ok".
+// Every length writes exactly its bytes, the last short block filled with 0xFF; an empty file
+// and one past the chip's 524288 bytes are refused before the first frame, never an "Ok".
 TEST_P(ImageSizes, WritesExactlyTheFileOrSaysWhyNot) {
     const int n = GetParam().size;
     device->fill(0xFF);
     const QByteArray content = randomBytes(n, unsigned(n) + 1);
-    asker.files = {writeFile(QStringLiteral("image.bin"), content)};
+    const QString path = writeFile(QStringLiteral("image.bin"), content);
+    asker.files = {path};
     form->Memo1->clear();
     form->BtnWrFromFile->click();
     EXPECT_TRUE(noneRefused());
-    EXPECT_TRUE(asker.errors.isEmpty()) << asker.errors.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(ownLines().value(0), QStringLiteral("Size %1").arg(n));
-    if (n > 524288) {
-        EXPECT_FALSE(logHasPrefix(QStringLiteral("Ok ")));
-        EXPECT_EQ(lastLine(), QStringLiteral("Сообщение: Превышено число байт >524288. Stop write. 524288 byte"));
+    if (n == 0 || n > 524288) {
+        EXPECT_EQ(asker.errors, QStringList{n == 0 ? path + QStringLiteral(" is empty.")
+                                                   : path + QStringLiteral(" is larger than the chip: %1 bytes, "
+                                                                           "the chip 524288.").arg(n)});
+        EXPECT_EQ(asker.details, QStringList{QStringLiteral("Nothing was sent to the programmer.")});
+        EXPECT_TRUE(mainLog().isEmpty());
+        EXPECT_TRUE(codes().empty()) << "no frame went out";
+        EXPECT_EQ(chip(), QByteArray(524288, char(0xFF)));
         return;
     }
+    EXPECT_TRUE(asker.errors.isEmpty()) << asker.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ownLines().value(0), QStringLiteral("Size %1").arg(n));
     EXPECT_EQ(lastLine(), QStringLiteral("Ok %1 Byte  %2 bit").arg(n).arg(qint64(n) * 8));
     const QByteArray chipNow = chip();
     EXPECT_EQ(chipNow.left(n), content);
@@ -71,10 +77,10 @@ TEST_F(ImageKinds, WhatIsNoImageIsRefusedWithItsReason) {
         asker.files = {c.path};
         const size_t before = received().size();
         form->BtnWrFromFile->click();
-        settle(50);
+        settle();
         ASSERT_EQ(asker.errors.size(), 1) << c.path.toStdString();
         EXPECT_EQ(asker.errors[0], QStringLiteral("Cannot open %1: %2.").arg(c.path, c.reason));
-        EXPECT_EQ(received().size(), before + 1) << "only the reset went out";
+        EXPECT_EQ(received().size(), before) << "the image is read before the first frame";
         EXPECT_TRUE(noneRefused());
     }
     if (geteuid() == 0)
@@ -134,5 +140,57 @@ TEST_F(SaveTargets, AReadOnlyFolderSaysWhyAndKeepsTheOldFile) {
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("chip.bin")});
     EXPECT_TRUE(noneRefused());
 }
+
+// Targets no read can be saved into: refused before the first frame, with the system's reason,
+// and whatever was there stays. Root too is refused a dump that nobody may write.
+struct BadTarget {
+    const char* name;
+    const char* target;  // in the files folder; LONG: a name that fits, but not with ".name.XXXXXX"
+    const char* reason;
+};
+
+std::vector<BadTarget> badTargets() {
+    std::vector<BadTarget> rows = {{"MissingFolder", "nodir/chip.bin", "No such file or directory"},
+                                   {"FolderIsAFile", "plain.bin/chip.bin", "Not a directory"},
+                                   {"TargetIsAFolder", "sub", "Is a directory"},
+                                   {"NoRoomForTheTemporaryName", "LONG", "File name too long"},
+                                   {"WriteProtectedDump", "golden.bin", "Permission denied"}};
+    if (geteuid() != 0)  // root writes into any folder (the read-only mount above is its case)
+        rows.push_back({"FolderNotWritable", "ro/chip.bin", "Permission denied"});
+    return rows;
+}
+
+class BadSaveTargets : public TransferTest, public ::testing::WithParamInterface<BadTarget> {};
+
+TEST_P(BadSaveTargets, AreRefusedBeforeAnyFrame) {
+    const BadTarget& c = GetParam();
+    const QByteArray golden("the only copy of a chip");
+    writeFile(QStringLiteral("plain.bin"), "plain");
+    const QByteArray goldenPath = QFile::encodeName(writeFile(QStringLiteral("golden.bin"), golden));
+    ASSERT_EQ(chmod(goldenPath.constData(), 0444), 0);
+    QDir(files.path()).mkdir(QStringLiteral("sub"));
+    QDir(files.path()).mkdir(QStringLiteral("ro"));
+    ASSERT_EQ(chmod(QFile::encodeName(files.filePath(QStringLiteral("ro"))).constData(), 0555), 0);
+    const QStringList before = filesLeft();
+    const QString target = files.filePath(QString::fromLatin1(c.target).replace(QStringLiteral("LONG"), QString(250, QLatin1Char('n'))));
+
+    for (QPushButton* button : {form->BtnReadInFile, form->BtnReadBytes}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        asker.errors.clear();
+        form->Memo1->clear();
+        asker.files = {target};
+        button->click();
+        EXPECT_EQ(asker.errors, QStringList{QStringLiteral("Cannot save %1: %2.").arg(target, QLatin1String(c.reason))});
+        EXPECT_TRUE(mainLog().isEmpty()) << mainLog().join(QLatin1Char('\n')).toStdString();
+        settle();
+        EXPECT_TRUE(codes().empty()) << "no frame went out";
+        EXPECT_EQ(filesLeft(), before) << "no temporary file left";
+        EXPECT_EQ(readFile(QFile::decodeName(goldenPath)), golden);
+        EXPECT_TRUE(noneRefused());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Transfer, BadSaveTargets, ::testing::ValuesIn(badTargets()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

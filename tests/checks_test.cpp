@@ -15,13 +15,13 @@
 
 namespace {
 
-// The line as the operator reads it, from a CRC-32 whose check value has its own test and
-// Qt's SHA-256.
-QString checksumOf(const QByteArray& a) {
-    return QStringLiteral("Checksum %1 byte  CRC-32 %2  SHA-256 %3")
-        .arg(a.size())
-        .arg(crc32(reinterpret_cast<const uint8_t*>(a.constData()), size_t(a.size())), 8, 16, QLatin1Char('0'))
-        .arg(QString::fromLatin1(QCryptographicHash::hash(a, QCryptographicHash::Sha256).toHex()));
+// The lines as the operator reads them in the window, from a CRC-32 whose check value has its
+// own test and Qt's SHA-256: the size and CRC-32, then the SHA-256 on a line of its own.
+QStringList checksumOf(const QByteArray& a) {
+    return {QStringLiteral("Checksum %1 byte  CRC-32 %2")
+                .arg(a.size())
+                .arg(crc32(reinterpret_cast<const uint8_t*>(a.constData()), size_t(a.size())), 8, 16, QLatin1Char('0')),
+            QStringLiteral("SHA-256 ") + QString::fromLatin1(QCryptographicHash::hash(a, QCryptographicHash::Sha256).toHex())};
 }
 
 QString hex(uint32_t v, int digits) {
@@ -77,16 +77,17 @@ TEST_P(VerifyAfterWrite, TheChipIsReadBackAndComparedWithTheFile) {
                       .arg(differ);
     EXPECT_EQ(c.overOldData, first >= 0);
     const QStringList log = fullLog();
-    EXPECT_EQ(log.mid(0, 7), (QStringList{QStringLiteral("Receive Break B"), QStringLiteral("Size %1").arg(c.size),
-                                          QStringLiteral("Ok %1 Byte  %2 bit").arg(c.size).arg(uint64_t(c.size) * 8),
-                                          checksumOf(image), QStringLiteral("Read in File"), QStringLiteral("OK"), verdict}));
+    // The checksum takes two lines in the window: its SHA-256 has one of its own.
+    EXPECT_EQ(log.mid(0, 8), (QStringList{QStringLiteral("Receive Break B"), QStringLiteral("Size %1").arg(c.size),
+                                          QStringLiteral("Ok %1 Byte  %2 bit").arg(c.size).arg(uint64_t(c.size) * 8)} +
+                              checksumOf(image) + QStringList{QStringLiteral("Read in File"), QStringLiteral("OK"), verdict}));
     // Over old data the ranges follow, and what they point to.
     if (c.overOldData) {
-        ASSERT_EQ(log.size(), 9);
-        EXPECT_TRUE(log[7].startsWith(QStringLiteral("Differing ranges: 0x"))) << log[7].toStdString();
-        EXPECT_TRUE(log[8].contains(QStringLiteral("the chip was not erased before the write?"))) << log[8].toStdString();
+        ASSERT_EQ(log.size(), 10);
+        EXPECT_TRUE(log[8].startsWith(QStringLiteral("Differing ranges: 0x"))) << log[8].toStdString();
+        EXPECT_TRUE(log[9].contains(QStringLiteral("the chip was not erased before the write?"))) << log[9].toStdString();
     } else {
-        EXPECT_EQ(log.size(), 7);
+        EXPECT_EQ(log.size(), 8);
     }
     // What the chip gave is kept for the operator to look at, where it came from with it.
     const ChipImage& kept = form->engine->lastChipImage();
@@ -198,8 +199,8 @@ TEST_P(ChecksumAfterRead, FollowsTheSaveLine) {
     const QByteArray saved = readFile(path);
     ASSERT_EQ(saved, chip());
     const QStringList log = fullLog();
-    ASSERT_GE(log.size(), 2);
-    EXPECT_EQ(log.mid(log.size() - 2), (QStringList{TransferTest::saved(path, 4096), checksumOf(saved)}));
+    ASSERT_GE(log.size(), 3);
+    EXPECT_EQ(log.mid(log.size() - 3), QStringList{TransferTest::saved(path, 4096)} + checksumOf(saved));
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, ChecksumAfterRead, ::testing::Values(false, true),
@@ -265,7 +266,7 @@ TEST_P(ReadTwice, SavesOnlyWhatTwoReadsAgreeOn) {
         c.unstable ? QStringList{QStringLiteral("Not saved: no two reads in a row agree in 2 reads; 1 address changed "
                                                 "between reads (bits 0x08, first at 0x000321): a loose contact or a "
                                                 "failing chip?")}
-                   : QStringList{QStringLiteral("Reads 1 and 2 agree"), TransferTest::saved(path, 4096), checksumOf(held)};
+                   : QStringList{QStringLiteral("Reads 1 and 2 agree"), TransferTest::saved(path, 4096)} + checksumOf(held);
     EXPECT_EQ(fullLog(), read + read + ending);
     EXPECT_EQ(codes(), std::vector<uint8_t>(c.byBytes ? 2 * 4096 : 2, c.byBytes ? 4 : 5));
     if (c.unstable) {

@@ -24,7 +24,7 @@ TEST_P(ChipSizeEntry, SelectingLogsTheSizeAndTheButtonTellsTheDevice) {
     emit form->ComboBox1->activated(e.index);
     EXPECT_EQ(form->ComboBox1->currentText(), QString::fromUtf8(e.text));
     EXPECT_EQ(mainLog(), QStringList{QStringLiteral("New size %1 Byte  %2 bit").arg(e.bytes).arg(e.bytes * 8)});
-    settle(50);
+    settle();
     EXPECT_TRUE(received().empty()) << "selecting sends nothing";
     EXPECT_EQ(form->engine->ChipSize, e.bytes);
 
@@ -73,7 +73,7 @@ TEST_F(ChipSizeBreak, BreakOnAPortThatWillNotOpenShowsTheErrorAndSendsNothing) {
     ASSERT_EQ(asker.errors.size(), 1);
     EXPECT_TRUE(asker.errors[0].startsWith(QStringLiteral("Unable to open com port")));
     EXPECT_FALSE(form->SpBtnBreak->isChecked());
-    settle(50);
+    settle();
     EXPECT_TRUE(received().empty());
 }
 
@@ -110,7 +110,7 @@ protected:
 
 TEST_F(ChipSizeBreakStream, NextReadIntoAFileSavesTheChip) {
     breakAShortStream();
-    settle(100);  // the answer to Break's reset comes and is reported
+    settle();  // the answer to Break's reset comes and is reported
     EXPECT_EQ(lastLine(), QStringLiteral("Receive Break B"));
     nextReadSavesExactlyTheChip();
 }
@@ -122,7 +122,8 @@ TEST_F(ChipSizeBreakStream, AStaleResetAnswerDoesNotStartTheStream) {
     // No event processing: the device's answer to the reset waits in the port.
     for (int i = 0; i < 200 && received().size() < 2; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int i = 0; i < 2000 && !device->idle(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     nextReadSavesExactlyTheChip();
 }
 

@@ -1,6 +1,10 @@
 // chipflash-cli as a script runs it: a process on the pty of the simulated programmer, read
 // by its output, its files, its exit status and the frames the device got.
+#include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -23,6 +27,7 @@
 
 #include "chipflash_version.h"
 #include "engine/checksum.h"
+#include "engine/images.h"
 #include "platform/core/errors.h"
 #include "platform/core/serialline.h"
 #include "platform/core/tcomport.h"
@@ -93,10 +98,17 @@ protected:
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        for (const QString& k : {QStringLiteral("LC_ALL"), QStringLiteral("LC_MESSAGES"), QStringLiteral("LANG"),
+                                 QStringLiteral("LANGUAGE")})
+            env.remove(k);
+        for (const QString& k : locale.keys())
+            env.insert(k, locale.value(k));
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(files.path());
         if (!stderrTo.isEmpty())
             p.setStandardErrorFile(stderrTo);
+        if (childSetup)
+            p.setChildProcessModifier(childSetup);
         p.start(kCli, args);
         EXPECT_TRUE(p.waitForStarted(5000));
         if (during)
@@ -138,8 +150,18 @@ protected:
     QStringList filesLeft() const { return QDir(files.path()).entryList(QDir::Files | QDir::Hidden); }
 
     QTemporaryDir config, files;
+    // The C locale, where what the program prints is what scripts have always read; LANGUAGE
+    // asks for English, which the C locale does not heed.
+    QProcessEnvironment locale = [] {
+        QProcessEnvironment e;
+        e.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        e.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
+        return e;
+    }();
     std::unique_ptr<chipsim::PtyDevice> device;
     QString port;
+    // Runs in the child before chipflash-cli starts (another user, a limit).
+    std::function<void()> childSetup;
 
 private:
     struct Codes {
@@ -219,8 +241,9 @@ std::vector<Case> cases() {
         {"send_read_frame", {QStringLiteral("send"), QStringLiteral("4"), QStringLiteral("16")}, {}, false, 0,
          {frameLine(4, 0x10, 0), QStringLiteral("Read byte 65   [0x41]   [A]")}, {4}},
         {"write_no_verify", {QStringLiteral("write"), QStringLiteral("--no-verify"), FILE}, QByteArray(8, '\0'), false, 0,
-         {QStringLiteral("Receive Break B"), QStringLiteral("Size 8"), QStringLiteral("Ok 8 Byte  64 bit"),
-          checksumOf(QByteArray(8, '\0'))},
+         {QStringLiteral("Receive Break B"), QStringLiteral("Size 8"),
+          QStringLiteral("The image is 8 bytes, the chip 524288: the rest of the chip is left as it is"),
+          QStringLiteral("Ok 8 Byte  64 bit"), checksumOf(QByteArray(8, '\0'))},
          {255, 2}, [](QByteArray& c) { c.replace(0, 8, QByteArray(8, '\0')); }},
     };
 }
@@ -314,6 +337,86 @@ TEST_P(CliWrite, FourMbitImageIsVerifiedAfterTheWrite) {
 
 INSTANTIATE_TEST_SUITE_P(Cli, CliWrite, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "OverOldData" : "OnAnErasedChip"); });
+
+// --- image files: raw, Intel HEX, S-record ---
+
+// A chip saved in a text format and written again to an erased chip gives the same chip;
+// the text file is what other tools read.
+struct FormatCase {
+    const char* name;
+    QString file;
+    QStringList format;   // --format and its value, or none
+    QByteArray starts;    // how the saved file begins
+};
+
+class CliFormat : public Cli, public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(CliFormat, ReadSavesTheFormatAndWritingItBackGivesTheSameChip) {
+    const FormatCase& c = GetParam();
+    QByteArray original = randomBytes(8192, 61);
+    original.replace(0x1000, 0x800, QByteArray(0x800, char(0xFF)));  // erased bytes are saved too
+    setChip(original);
+    const QStringList size{QStringLiteral("--size"), QStringLiteral("64K")};
+    for (const char* read : {"read", "read-bytes"}) {
+        const Result r = run(onPort(size + c.format + QStringList{QLatin1String(read), c.file}));
+        ASSERT_EQ(r.exit, 0) << read << r.err.toStdString();
+        EXPECT_EQ(r.out.value(r.out.size() - 2), QStringLiteral("Save to File %1 Size 8192").arg(c.file));
+        const QByteArray saved = readFile(path(c.file));
+        EXPECT_TRUE(saved.startsWith(c.starts)) << read << ": " << saved.left(20).toStdString();
+        EXPECT_EQ(loadImage(path(c.file), 8192, c.format.isEmpty() ? ImageFormat::Auto : *imageFormatByName(c.format[1])).bytes,
+                  original)
+            << read;
+    }
+    EXPECT_EQ(filesLeft(), QStringList{c.file});
+
+    setChip(QByteArray(8192, char(0xFF)));
+    const Result w = run(onPort(size + c.format + QStringList{QStringLiteral("write"), c.file}));
+    EXPECT_EQ(w.exit, 0) << w.err.toStdString();
+    EXPECT_EQ(chip(), original);
+    EXPECT_TRUE(w.out.contains(QStringLiteral("Size 8192")));
+    EXPECT_EQ(w.out.last(), QStringLiteral("Verify OK 8192 byte"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliFormat,
+    ::testing::Values(FormatCase{"IntelHexByExtension", QStringLiteral("chip.hex"), {}, ":020000040000FA\n:10000000"},
+                      FormatCase{"SRecordByExtension", QStringLiteral("chip.s28"), {}, "S00B0000636869702E733238"},
+                      FormatCase{"IntelHexAsked", QStringLiteral("chip.img"), {QStringLiteral("--format"), QStringLiteral("ihex")},
+                                 ":020000040000FA\n"},
+                      FormatCase{"SRecordAsked", QStringLiteral("chip.dump"), {QStringLiteral("--format"), QStringLiteral("srec")},
+                                 "S00C0000636869702E64756D70"},
+                      FormatCase{"RawAskedOverTheExtension", QStringLiteral("chip.hex"),
+                                 {QStringLiteral("--format"), QStringLiteral("raw")}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What cannot go on the chip is refused before the first frame, and the exit status says so.
+TEST_F(Cli, AnImageThatDoesNotFitIsRefusedBeforeAnyFrame) {
+    const QByteArray before = randomBytes(8192, 62);
+    setChip(before);
+    writeFile(QStringLiteral("big.bin"), QByteArray(8193, 'x'));
+    writeFile(QStringLiteral("empty.bin"), QByteArray());
+    writeFile(QStringLiteral("past.hex"), ":0400000001020304F2\n:0120000001DE\n:00000001FF\n");
+    writeFile(QStringLiteral("bad.s19"), "S107000001020304EF\nS9030000FC\n");
+    const struct {
+        const char* file;
+        QString error;
+    } cases[] = {
+        {"big.bin", QStringLiteral("big.bin is larger than the chip: 8193 bytes, the chip 8192")},
+        {"empty.bin", QStringLiteral("empty.bin is empty")},
+        {"past.hex", QStringLiteral("Cannot read past.hex: line 2: the record at 0x002000 lies beyond the chip (8192 bytes)")},
+        {"bad.s19", QStringLiteral("Cannot read bad.s19: line 1: bad checksum")},
+    };
+    for (const auto& c : cases)
+        for (const char* command : {"write", "verify"}) {
+            const Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QLatin1String(command),
+                                         QLatin1String(c.file)}));
+            EXPECT_EQ(r.exit, 1) << command << " " << c.file;
+            EXPECT_EQ(r.err, QStringLiteral("chipflash-cli: %1\n  Nothing was sent to the programmer.\n").arg(c.error))
+                << command;
+        }
+    EXPECT_TRUE(codes().empty()) << "no frame went out";
+    EXPECT_EQ(chip(), before);
+}
 
 // --- a failed verify says where and why; compare says the same of any two images ---
 
@@ -496,6 +599,15 @@ TEST_F(Cli, CompareTwoFilesSaysWhereTheyDifferAndShowsTheRowsSideBySide) {
     EXPECT_EQ(r.exit, 0);
     EXPECT_EQ(r.out, QStringList{QStringLiteral("Compare OK 40 byte")});
 
+    // A text image is compared as the bytes it holds, by its extension or as --format says.
+    writeFile(QStringLiteral("a.hex"), intelHexText(a.constData(), a.size()));
+    writeFile(QStringLiteral("a.txt"), sRecordText(a.constData(), a.size()));
+    r = run({QStringLiteral("compare"), QStringLiteral("a.hex"), QStringLiteral("a.bin")});
+    EXPECT_EQ(r.out, QStringList{QStringLiteral("Compare OK 40 byte")}) << r.err.toStdString();
+    r = run({QStringLiteral("compare"), QStringLiteral("--format"), QStringLiteral("srec"), QStringLiteral("a.txt"),
+             QStringLiteral("a.hex")});
+    EXPECT_EQ(r.exit, 1) << "--format names every file's format: a.hex is no S-record";
+
     // Two files must be as long as each other; --quiet says it on stderr, first line first.
     r = run({QStringLiteral("--quiet"), QStringLiteral("compare"), QStringLiteral("short.bin"), QStringLiteral("b.bin")});
     EXPECT_EQ(r.exit, 1);
@@ -633,6 +745,271 @@ TEST_F(Cli, AfterAWriteEndedByCtrlCTheNextRunsAreInStep) {
     const QByteArray now = chip();
     EXPECT_EQ(now.left(4096), small);
     EXPECT_EQ(now.mid(4096), QByteArray(524288 - 4096, char(0xFF)));
+}
+
+// --- a signal, a second Ctrl+C, a reader that went away: each ends what runs as Break does ---
+
+// QSerialPort's lock file for a port, in any of the folders it may use.
+bool lockFileLeft(const QString& port) {
+    QString name = port;
+    if (name.startsWith(QLatin1String("/dev/")))
+        name = name.mid(5);
+    name = QStringLiteral("LCK..") + name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    for (const QString& dir : {QStringLiteral("/var/lock"), QStringLiteral("/run/lock"), QDir::tempPath()})
+        if (QFileInfo::exists(dir + QLatin1Char('/') + name))
+            return true;
+    return false;
+}
+
+const QString kInterrupted = QStringLiteral("chipflash-cli: interrupted; the programmer was sent the reset frame\n");
+
+struct SignalCase {
+    const char* name;
+    int signal;
+    QStringList args;  // "image.bin" holds a 64 KB image
+    uint8_t transferCode;
+};
+
+class CliSignal : public Cli, public ::testing::WithParamInterface<SignalCase> {
+protected:
+    void SetUp() override {
+        start(65536);
+        device->setBaud(115200);  // some 10 s for either transfer
+        setChip(QByteArray(65536, char(0xFF)));
+        writeFile(QStringLiteral("image.bin"), image);
+    }
+    size_t count(uint8_t code) const {
+        const std::vector<uint8_t> got = codes();
+        return size_t(std::count(got.begin(), got.end(), code));
+    }
+    // Waits until the transfer is well under way.
+    void awaitFrames(uint8_t code, size_t n) {
+        QElapsedTimer t;
+        t.start();
+        while (count(code) < n && t.elapsed() < 20000)
+            QThread::msleep(5);
+    }
+    // What a write that ended at some block left on an erased chip: a run of the image, then 0xFF.
+    void expectChipIsAPrefixOfTheImage() {
+        const QByteArray now = chip();
+        const int blocks = int(count(2));
+        EXPECT_LT(blocks, 8192) << "the write was ended";
+        EXPECT_EQ(now.left(blocks * 8), image.left(blocks * 8));
+        EXPECT_EQ(now.mid(blocks * 8), QByteArray(65536 - blocks * 8, char(0xFF)));
+    }
+    // The reset frame went out after the transfer began, and nothing after it.
+    void expectResetAfter(uint8_t code) {
+        // The device takes in what the program sent before it ended at its own pace.
+        QElapsedTimer t;
+        t.start();
+        while ((codes().empty() || codes().back() != 255) && t.elapsed() < 3000)
+            QThread::msleep(5);
+        const std::vector<uint8_t> got = codes();
+        const auto transfer = std::find(got.begin(), got.end(), code);
+        ASSERT_NE(transfer, got.end());
+        ASSERT_NE(std::find(transfer, got.end(), 255), got.end()) << "the reset frame after the transfer began";
+        EXPECT_EQ(got.back(), 255);
+    }
+
+    const QByteArray image = randomBytes(65536, 71);
+};
+
+TEST_P(CliSignal, EndsTheTransferAsCtrlCDoes) {
+    const SignalCase& c = GetParam();
+    const Result r = run(onPort(c.args), {}, [&](QProcess& p) {
+        awaitFrames(c.transferCode, c.transferCode == 5 ? 1 : 50);
+        if (c.transferCode == 5)
+            QThread::msleep(500);  // into the stream
+        ::kill(pid_t(p.processId()), c.signal);
+    });
+
+    EXPECT_EQ(r.exit, 1) << "ended by the program, not by the signal";
+    EXPECT_EQ(r.err, kInterrupted);
+    expectResetAfter(c.transferCode);
+    if (c.transferCode == 2)
+        expectChipIsAPrefixOfTheImage();
+    EXPECT_EQ(count(5), c.transferCode == 5 ? 1u : 0u) << "no read-back after a broken write";
+    EXPECT_EQ(filesLeft(), QStringList{QStringLiteral("image.bin")}) << "nothing saved, not even in part";
+    EXPECT_FALSE(lockFileLeft(port));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliSignal,
+    ::testing::Values(
+        SignalCase{"WriteSIGINT", SIGINT, {QStringLiteral("write"), QStringLiteral("image.bin")}, 2},
+        SignalCase{"WriteSIGTERM", SIGTERM, {QStringLiteral("write"), QStringLiteral("image.bin")}, 2},
+        SignalCase{"WriteSIGHUP", SIGHUP, {QStringLiteral("write"), QStringLiteral("image.bin")}, 2},
+        SignalCase{"ReadBytesSIGTERM", SIGTERM, {QStringLiteral("--size"), QStringLiteral("512K"), QStringLiteral("read-bytes"), QStringLiteral("out.bin")}, 4},
+        SignalCase{"ReadBytesSIGHUP", SIGHUP, {QStringLiteral("--size"), QStringLiteral("512K"), QStringLiteral("read-bytes"), QStringLiteral("out.bin")}, 4},
+        SignalCase{"StreamSIGHUP", SIGHUP, {QStringLiteral("--size"), QStringLiteral("512K"), QStringLiteral("read"), QStringLiteral("out.bin")}, 5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The second Ctrl+C comes at every moment of the first one's handling, the reset frame's
+// sending included: none of them ends the program before that frame is out.
+TEST_F(CliSignal, ASecondCtrlCRightBehindTheFirstDoesNotKillTheWrite) {
+    for (int gapUs = 0; gapUs <= 2000; gapUs += 100) {
+        SCOPED_TRACE(gapUs);
+        SetUp();
+        const Result r = run(onPort({QStringLiteral("write"), QStringLiteral("image.bin")}), {}, [&](QProcess& p) {
+            awaitFrames(2, 20);
+            ::kill(pid_t(p.processId()), SIGINT);
+            if (gapUs)
+                ::usleep(useconds_t(gapUs));
+            ::kill(pid_t(p.processId()), SIGINT);
+        });
+        EXPECT_EQ(r.exit, 1);
+        EXPECT_EQ(r.err, kInterrupted);
+        expectResetAfter(2);
+        EXPECT_FALSE(lockFileLeft(port));
+        if (HasFailure())
+            break;
+    }
+}
+
+// `chipflash-cli write image.bin | head -1`, with the reader gone before the first line: that
+// line's failed write ends the write as Ctrl+C would, at the block it has come to.
+TEST_F(CliSignal, AClosedStandardOutputEndsTheWriteAsCtrlCDoes) {
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    ::close(fds[0]);
+    const int writeEnd = fds[1];
+    childSetup = [writeEnd] { ::dup2(writeEnd, STDOUT_FILENO); };
+    const Result r = run(onPort({QStringLiteral("write"), QStringLiteral("image.bin")}));
+    ::close(writeEnd);
+
+    EXPECT_EQ(r.exit, 1) << "ended by the program, not by SIGPIPE";
+    EXPECT_EQ(r.err, QStringLiteral("chipflash-cli: standard output: Broken pipe\n") + kInterrupted);
+    expectResetAfter(2);
+    expectChipIsAPrefixOfTheImage();
+    EXPECT_EQ(count(5), 0u) << "no read-back after a broken write";
+    EXPECT_FALSE(lockFileLeft(port));
+}
+
+// --- the file a read saves into: refused before the first frame ---
+
+struct TargetCase {
+    const char* name;
+    const char* target;     // in the files folder
+    const char* reason;     // what the system says
+    bool forRootToo = true;  // root's privilege does not lift it
+};
+
+// Each is made in the files folder: "plain.bin" a file, "sub" a folder, "ro" a folder nobody
+// may write into, "golden.bin" a dump nobody may write.
+const QString kLongName = QString(250, QLatin1Char('n'));  // fits, but ".name.XXXXXX" does not
+
+class CliSaveTarget : public Cli, public ::testing::WithParamInterface<TargetCase> {
+protected:
+    void SetUp() override {
+        Cli::SetUp();
+        setChip(threeBytes());
+        writeFile(QStringLiteral("plain.bin"), "plain");
+        writeFile(QStringLiteral("golden.bin"), golden);
+        QDir(files.path()).mkdir(QStringLiteral("sub"));
+        QDir(files.path()).mkdir(QStringLiteral("ro"));
+        ::chmod(QFile::encodeName(path(QStringLiteral("ro"))).constData(), 0555);
+        ::chmod(QFile::encodeName(path(QStringLiteral("golden.bin"))).constData(), 0444);
+        before = filesLeft();
+    }
+    // A user other than root, where the test runs as root: its files are that user's.
+    bool becomeUser() {
+        if (::geteuid() != 0)
+            return true;
+        for (const QString& f : {files.path(), path(QStringLiteral("golden.bin")), path(QStringLiteral("ro")), config.path(), port})
+            if (::chown(QFile::encodeName(f).constData(), kNobody, kNobody) != 0)
+                return false;
+        childSetup = [] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+                ::_exit(99);
+        };
+        // chipflash-cli may sit where only root can reach it.
+        return run({QStringLiteral("--version")}).exit == 0;
+    }
+    QString targetPath(const TargetCase& c) const {
+        return path(QString::fromLatin1(c.target).replace(QStringLiteral("LONG"), kLongName));
+    }
+
+    static constexpr uid_t kNobody = 65534;
+    const QByteArray golden = QByteArray("the only copy of a chip");
+    QStringList before;
+};
+
+TEST_P(CliSaveTarget, IsRefusedBeforeAnyFrameWithTheSystemsReason) {
+    const TargetCase& c = GetParam();
+    const bool root = ::geteuid() == 0;
+    for (bool asUser : {false, true}) {
+        if (asUser ? !root : (root && !c.forRootToo))
+            continue;  // as a user once; as root where root is refused
+        SCOPED_TRACE(asUser ? "as a user" : "as the test's own user");
+        if (asUser && !becomeUser())
+            GTEST_SKIP() << "chipflash-cli cannot run as another user here";
+        const QString target = targetPath(c);
+        for (const char* command : {"read", "read-bytes"}) {
+            SCOPED_TRACE(command);
+            const Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QLatin1String(command), target}));
+            EXPECT_EQ(r.exit, 1);
+            EXPECT_EQ(r.err.toStdString(),
+                      QStringLiteral("chipflash-cli: Cannot save %1: %2\n").arg(target, QLatin1String(c.reason)).toStdString());
+            EXPECT_EQ(r.out, QStringList{kSize8K});
+            EXPECT_EQ(device->stats().framesReceived, 0u);
+            EXPECT_EQ(filesLeft(), before) << "no temporary file left behind";
+            EXPECT_EQ(readFile(path(QStringLiteral("golden.bin"))), golden);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliSaveTarget,
+    ::testing::Values(TargetCase{"MissingFolder", "nodir/chip.bin", "No such file or directory"},
+                      TargetCase{"FolderIsAFile", "plain.bin/chip.bin", "Not a directory"},
+                      TargetCase{"TargetIsAFolder", "sub", "Is a directory"},
+                      TargetCase{"NoRoomForTheTemporaryName", "LONG", "File name too long"},
+                      TargetCase{"WriteProtectedDump", "golden.bin", "Permission denied"},
+                      TargetCase{"FolderNotWritable", "ro/chip.bin", "Permission denied", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Cli, ASavedImageTakesTheOldFilesOwnerAndBitsButNoSetIdOrStickyBit) {
+    setChip(threeBytes());
+    writeFile(QStringLiteral("out.bin"), "old");
+    const QByteArray out = QFile::encodeName(path(QStringLiteral("out.bin")));
+    ASSERT_EQ(::chmod(out.constData(), 07754), 0);
+    const bool root = ::geteuid() == 0;
+    if (root)
+        ASSERT_EQ(::chown(out.constData(), 65534, 65534), 0);
+
+    for (const char* command : {"read", "read-bytes"}) {
+        SCOPED_TRACE(command);
+        const Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QLatin1String(command), QStringLiteral("out.bin")}));
+        EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+        EXPECT_EQ(readFile(path(QStringLiteral("out.bin"))), threeBytes());
+        struct stat st {};
+        ASSERT_EQ(::stat(out.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0754u);
+        if (root)
+            EXPECT_EQ(st.st_uid, 65534u);
+        ASSERT_EQ(::chmod(out.constData(), 07754), 0);
+    }
+}
+
+// The disk refuses the image part way (here: a file size limit): the old file stays, and the
+// temporary one goes.
+TEST_F(Cli, ASaveThatFailsPartWayLeavesTheOldFileAndNoTemporaryOne) {
+    setChip(threeBytes());
+    writeFile(QStringLiteral("out.bin"), "old");
+    childSetup = [] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit {4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    for (const char* command : {"read", "read-bytes"}) {
+        SCOPED_TRACE(command);
+        const Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QLatin1String(command), QStringLiteral("out.bin")}));
+        EXPECT_EQ(r.exit, 1);
+        EXPECT_TRUE(r.err.endsWith(QStringLiteral("chipflash-cli: Cannot save %1: File too large\n").arg(QStringLiteral("out.bin"))))
+            << r.err.toStdString();
+        EXPECT_EQ(readFile(path(QStringLiteral("out.bin"))), QByteArray("old"));
+        EXPECT_EQ(filesLeft(), QStringList{QStringLiteral("out.bin")});
+    }
 }
 
 // --- the line, the settings file, a silent device, --quiet ---
@@ -789,6 +1166,45 @@ TEST_F(Cli, QuietShowsOnlyErrorsAndTheByteRead) {
     EXPECT_EQ(r.out, QStringList{QStringLiteral("Read byte 90   [0x5A]   [Z]")});
 }
 
+// The locale's language, or the one --lang names; the words change, the bytes read do not.
+TEST_F(Cli, SpeaksTheLocalesLanguageOrTheOneAskedFor) {
+    setChip(threeBytes());
+    const QStringList readBytes = {QStringLiteral("--size"), QStringLiteral("64K"), QStringLiteral("read-bytes"),
+                                   QStringLiteral("out.bin")};
+    struct Case {
+        const char* name;
+        const char* lang;     // LANG, LC_ALL and LANGUAGE unset
+        QStringList options;
+        const char* second;   // the line after the size line
+    } cases[] = {
+        {"an English locale", "en_US.UTF-8", {}, "Read byte by byte"},
+        {"a Russian locale", "ru_RU.UTF-8", {}, "Читать по байтно"},
+        {"--lang ru over an English locale", "en_US.UTF-8", {QStringLiteral("--lang"), QStringLiteral("ru")}, "Читать по байтно"},
+        {"--lang en over C", "C", {QStringLiteral("--lang=en")}, "Read byte by byte"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        locale.clear();
+        locale.insert(QStringLiteral("LANG"), QLatin1String(c.lang));
+        const Result r = run(onPort(c.options + readBytes));
+        EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+        ASSERT_GE(r.out.size(), 2);
+        EXPECT_EQ(r.out[1], QString::fromUtf8(c.second));
+        EXPECT_EQ(readFile(path(QStringLiteral("out.bin"))), threeBytes());
+    }
+    // Quiet still prints the byte read, whatever the language calls it.
+    locale.clear();
+    locale.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+    Result r = run(onPort({QStringLiteral("--quiet"), QStringLiteral("read-byte"), QStringLiteral("0x1234")}));
+    EXPECT_EQ(r.exit, 0);
+    EXPECT_EQ(r.out, QStringList{QStringLiteral("Read byte 90   [0x5A]   [Z]")});
+    const auto framesBefore = device->stats().framesReceived;
+    r = run(onPort({QStringLiteral("--lang"), QStringLiteral("xx"), QStringLiteral("erase")}));
+    EXPECT_EQ(r.exit, 2);
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("chipflash-cli: --lang: no translation for: xx"))) << r.err.toStdString();
+    EXPECT_EQ(device->stats().framesReceived, framesBefore) << "nothing erased";
+}
+
 // --- the command line itself ---
 
 TEST_F(Cli, BadArgumentsExit2BeforeTheDeviceHearsAnything) {
@@ -813,6 +1229,8 @@ TEST_F(Cli, BadArgumentsExit2BeforeTheDeviceHearsAnything) {
          QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"),
          QStringLiteral("10")},
         {QStringLiteral("send"), QStringLiteral("0x100")},
+        {QStringLiteral("--format"), QStringLiteral("hex"), QStringLiteral("read"), QStringLiteral("a.hex")},
+        {QStringLiteral("--format"), QStringLiteral("ihex"), QStringLiteral("erase")},
         {QStringLiteral("compare"), QStringLiteral("a.bin")},
         {QStringLiteral("compare"), QStringLiteral("chip"), QStringLiteral("chip")},
         {QStringLiteral("--hex"), QStringLiteral("verify"), QStringLiteral("a.bin")},
@@ -839,7 +1257,7 @@ TEST_F(Cli, HelpNamesEveryCommandAndOptionAndVersionSaysWhich) {
     for (const char* word : {"read FILE", "read-bytes FILE", "write FILE", "verify FILE", "blank-check", "erase ",
                              "erase-sector ADDR", "read-byte ADDR", "write-byte ADDR VALUE", "set-size", "send B1",
                              "compare A B", "--port", "--baud", "--size", "--no-verify", "--passes N", "--hex",
-                             "--quiet", "--help", "--version",
+                             "--format", "raw", "ihex", "srec", "--quiet", "--help", "--version",
                              "comport.ini"})
         EXPECT_TRUE(text.contains(QLatin1String(word))) << word;
     // The project's version, the one the window and the package carry.

@@ -79,19 +79,39 @@ TEST(ChipflashProgram, EndsWithoutAWindowWhereItMust) {
     }
 }
 
-TEST(ChipSizeOption, TakesTheListsNamesAndByteCounts) {
-    struct Case {
+// A display that is named but does not answer: a plain message and status 1, not Qt's abort.
+TEST(ChipflashProgram, SaysSoWhenTheDisplayDoesNotAnswer) {
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":87"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(CHIPFLASH_PATH), QStringList());
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_EQ(err, QStringLiteral("chipflash: the display :87 (DISPLAY) does not answer: no window can be opened there.\n"));
+    // In English, as an English operator reads it.
+    env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(CHIPFLASH_PATH), {QStringLiteral("--lang"), QStringLiteral("en")});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 1);
+}
+
+// The window takes every size chipflash-cli takes: one parser serves both.
+TEST(ChipSizeOption, TheWindowTakesWhatTheCommandLineToolTakes) {
+    const struct {
         const char* text;
-        std::optional<uint32_t> bytes;
-    } cases[] = {
-        {"32K", 4096},     {"32k", 4096},        {"64K", 8192},   {"128k", 16384},  {"256K", 32768},
-        {"512K", 65536},   {"1M", 131072},       {"2m", 262144},  {"4M", 524288},   {"4096", 4096},
-        {"65536", 65536},  {"524288", 524288},   {"3000", {}},    {"2048", {}},     {"1048576", {}},
-        {"16K", {}},       {"8M", {}},           {"0", {}},       {"", {}},         {"4MB", {}},
-        {"0x1000", {}},    {"-4096", {}},        {"1.5M", {}},    {"K", {}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(parseChipSize(QString::fromLatin1(c.text)), c.bytes) << c.text;
+        uint32_t bytes;
+    } cases[] = {{"512Kbit", 65536}, {"4 Mbit", 524288}, {"64kbit", 8192}, {"1M", 131072}, {"32768", 32768}};
+    for (const auto& c : cases) {
+        const StartOptions o = parseCommandLine({QStringLiteral("chipflash"), QStringLiteral("--size"),
+                                                 QString::fromLatin1(c.text)});
+        ASSERT_EQ(o.action, StartOptions::Action::Run) << c.text << ": " << o.text.toStdString();
+        EXPECT_EQ(o.size, c.bytes) << c.text;
+    }
 }
 
 // The window on a real pty, started with a comport.ini of the operator's.

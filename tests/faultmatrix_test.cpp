@@ -103,18 +103,19 @@ protected:
         case Op::ReadByte:
             form->Edit10->setText(QString::number(kAddress));
             form->Button3->click();
-            settle(300);
+            settle();
             break;
         case Op::Size:
             form->BitBtn1->click();
-            settle(100);
+            settle();
             break;
         case Op::Break:
             form->SpBtnBreak->click();
-            settle(100);
+            settle();
             break;
         }
-        settle(50);
+        // What comes soon has come; a flood may run on for a while yet.
+        runUntil([this] { return quiet(); }, 50);
     }
 
     // What holds after any run, fault or not.
@@ -213,15 +214,7 @@ TEST_P(FaultMatrix, NothingFalseNothingStuckAndTheNextRunWorks) {
     else
         device->setFaults({});
     // Whatever the fault left under way (a flood runs to its end) arrives and is shown.
-    QElapsedTimer quiet;
-    quiet.start();
-    for (uint32_t seen = form->engine->CountRx; quiet.elapsed() < 300 && t.elapsed() < 120000;) {
-        settle(20);
-        if (form->engine->CountRx != seen) {
-            seen = form->engine->CountRx;
-            quiet.restart();
-        }
-    }
+    runUntil([this] { return quiet(); }, int(std::max<qint64>(0, 120000 - t.elapsed())));
     QFile::remove(out_);
     run(op);
     checkNothingFalse(op);

@@ -66,7 +66,7 @@ TEST_F(Faults, ASplitAnswerToReadIsReported) {
         form->Memo1->clear();
         form->Button3->click();
         ASSERT_TRUE(runUntil([&] { return logHasPrefix(QStringLiteral("Read byte ")); })) << gapMs;
-        settle(150);
+        settle();
         EXPECT_EQ(mainLog(), QStringList{QStringLiteral("Read byte 65   [0x41]   [A]")}) << gapMs;
     }
 }
@@ -78,7 +78,8 @@ TEST_F(Faults, BytesWaitingWhenThePortClosesAreDeliveredFirst) {
     // No event processing until the answer is surely in the port.
     for (int i = 0; i < 200 && received().empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    for (int i = 0; i < 2000 && !device->idle(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     form->ComLed1DblClick();
     EXPECT_EQ(mainLog(), (QStringList{QStringLiteral("Read byte 66   [0x42]   [B]"),
                                       QStringLiteral("Close ") + form->ComPort1->settings().Port}));
@@ -103,7 +104,7 @@ TEST_F(Faults, BreakEndsTheWaitForTheStreamsAnswer) {
     EXPECT_FALSE(form->SpBtnBreak->isChecked());
     EXPECT_TRUE(noneRefused());
     device->setFaults({});
-    settle(2500);  // the late answers come and are reported
+    settle();  // the late answers come and are reported
 
     const QString b = files.filePath(QStringLiteral("b.bin"));
     asker.files = {b};
@@ -121,7 +122,7 @@ TEST_F(Faults, AFifoIsNoImageToWrite) {
     ASSERT_EQ(asker.errors.size(), 1);
     EXPECT_EQ(asker.errors[0], QStringLiteral("Cannot open %1: Not a regular file.").arg(fifo));
     EXPECT_TRUE(noneRefused());
-    EXPECT_EQ(codes(), std::vector<uint8_t>{255});
+    EXPECT_EQ(codes(), std::vector<uint8_t>{}) << "the image is read before the first frame";
 }
 
 // A full disk: the error says so in the system's words, and the earlier file is intact.
@@ -182,7 +183,7 @@ TEST_F(Faults, APortThatDropsWhileIdleSaysSo) {
     ASSERT_TRUE(form->ComPort1->connected());
     device->vanish();
     ASSERT_TRUE(runUntil([&] { return !form->ComPort1->connected(); }, 3000));
-    settle(50);
+    settle();
     EXPECT_EQ(mainLog(), (QStringList{QStringLiteral("Open ") + form->ComPort1->settings().Port,
                                       QStringLiteral("Нет связи 0 byte")}));
     EXPECT_FALSE(form->ComLed1->isChecked());

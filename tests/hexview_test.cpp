@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/images.h"
 #include "hexview/hexrows.h"
 #include "hexview/hexview.h"
 #include "hexview/tformhex.h"
@@ -173,4 +174,23 @@ TEST_F(HexWindow, AWholeChipScrollsByPagesToItsEnd) {
     QTest::keyClick(form->View1, Qt::Key_PageUp);
     EXPECT_EQ(form->View1->currentRow(), 32767 - form->View1->rowsInView());
     EXPECT_EQ(accessibleRow().left(6), QStringLiteral("%1").arg(form->View1->currentRow() * 16, 6, 16, QLatin1Char('0')).toUpper());
+}
+
+TEST_F(HexWindow, TextImagesAreShownAsTheBytesTheyHold) {
+    const QByteArray image = counting(40);
+    writeFile(path("image.hex"), intelHexText(image.constData(), image.size()));
+    writeFile(path("image.s19"), sRecordText(image.constData(), image.size()));
+    ASSERT_TRUE(form->openFile(path("image.hex")));
+    EXPECT_EQ(form->View1->image(), image);
+    writeFile(path("%2.bin"), image.left(20));
+    ASSERT_TRUE(form->openFile(path("%2.bin")));
+    EXPECT_EQ(form->LabelStatus->text(), QStringLiteral("%2.bin, 20 bytes"));
+    ASSERT_TRUE(form->openFile(path("image.hex")));
+    ASSERT_TRUE(form->compareWithFile(path("image.s19")));
+    EXPECT_TRUE(form->LabelStatus->text().contains(QStringLiteral("the same as image.s19")));
+    asker.files = {path("again.srec")};
+    form->ActSave->trigger();
+    QFile f(path("again.srec"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(parseSRecord(f.readAll(), 524288), image);
 }

@@ -60,6 +60,17 @@ for p in $programs; do
   env -i "$root/usr/bin/$p" --help >"$scratch/$p.help" 2>&1 || fail "$p --help: status $?: $(cat "$scratch/$p.help")"
 done
 
+# --- the translations, installed where the programs find them
+[ -s "$root/usr/share/chipflash/translations/chipflash_en.qm" ] || fail "missing usr/share/chipflash/translations/chipflash_en.qm"
+# (--lang names only a language there is a translation for: the window then finds no display,
+# the command line no command.)
+out=$(env -i "$root/usr/bin/chipflash" --lang en 2>&1)
+[ $? -eq 1 ] && grep -q "no display" <<<"$out" || fail "chipflash --lang en: $out"
+if [ "$with_cli" = 1 ]; then
+  out=$(env -i "$root/usr/bin/chipflash-cli" --lang en 2>&1)
+  grep -q "no command given" <<<"$out" || fail "chipflash-cli --lang en: $out"
+fi
+
 # --- desktop entry and AppStream data, alone and as one installed tree
 desktop-file-validate "$root/usr/share/applications/chipflash.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/io.github.chipflash.chipflash.metainfo.xml" \

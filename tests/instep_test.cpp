@@ -61,7 +61,7 @@ TEST_F(InStep, WhenEveryAnswerHasComeNoFrameIsAdded) {
     useSize(4096);
     const QByteArray image = fillChipRandomly(33).left(4096);
     form->Button3->click();  // Read: one frame, its answer reported whenever it comes
-    settle(100);
+    settle();
     ASSERT_TRUE(readInFile());
     EXPECT_EQ(readFile(path()), image);
     const QString written = writeFile(QStringLiteral("image.bin"), image.left(64));

@@ -64,7 +64,8 @@ TEST_F(MainWindow, StartsWithTheDesignCaptionsAndPlaces) {
     EXPECT_EQ(form->font().pixelSize(), 11);
     EXPECT_FALSE(form->ComLed1->lit());
     EXPECT_FALSE(formLog->isVisible());
-    EXPECT_EQ(formLog->windowTitle(), QStringLiteral("FormLog"));
+    EXPECT_EQ(formLog->windowTitle(), QStringLiteral("Traffic log"));
+    EXPECT_EQ(formLog->objectName(), QStringLiteral("FormLog"));
 }
 
 TEST_F(MainWindow, TabOrderFollowsTheDesign) {

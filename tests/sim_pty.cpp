@@ -350,3 +350,35 @@ TEST(SimPty, PacesTheHostsBytesAsWellAsItsOwn) {
     // byte time early: 14 of the 15 are certain, and the margin goes below even that.
     EXPECT_GE(took.count(), 0.8 * wire);
 }
+
+// A test waits for an exchange to be over instead of sleeping: the device is idle once it has
+// answered all the host wrote and owes nothing more, quiet once the host has read that too.
+TEST(SimPty, SaysWhenAnExchangeIsOver) {
+    Options o = smallChip();
+    o.faults.replyDelayMs = 300;
+    PtyDevice dev(o);
+    dev.start();
+    Client c(dev.slavePath());
+    ASSERT_TRUE(c.ok());
+    const auto within3s = [](const std::function<bool()>& holds) {
+        for (int i = 0; i < 3000 && !holds(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return holds();
+    };
+    EXPECT_TRUE(within3s([&] { return dev.quiet(); })) << "nothing was sent";
+
+    c.send(makeFrame(code::SelfTest));
+    EXPECT_FALSE(dev.idle()) << "the answer is 300 ms away";
+    ASSERT_TRUE(within3s([&] { return dev.idle(); }));
+    EXPECT_FALSE(dev.quiet()) << "the answer waits unread at the host";
+    EXPECT_EQ(c.read(3), bytes("OT\r"));
+    EXPECT_TRUE(dev.quiet());
+
+    dev.setFaults({});
+    c.send(makeFrame(code::Stream));
+    EXPECT_FALSE(dev.quiet());
+    const Bytes got = c.read(3 + 4096);
+    EXPECT_EQ(got.size(), 3u + 4096u);
+    EXPECT_TRUE(within3s([&] { return dev.quiet(); }));
+    EXPECT_TRUE(c.drain(50).empty());
+}

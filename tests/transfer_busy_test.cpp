@@ -106,7 +106,7 @@ TEST_P(TransferBusy, RefusedControlsDoNothingAndTheTransferGoesOn) {
         form->BtnWrFromFileClick();
         EXPECT_EQ(lastLine(), QStringLiteral("Break 0 byte"));
         EXPECT_FALSE(form->SpBtnBreak->isChecked());
-        settle(100);
+        settle();
         EXPECT_EQ(chip().left(64), QByteArray(64, char(0xFF)));
         EXPECT_EQ(codes(), (std::vector<uint8_t>{255, 255}));
         break;
@@ -140,13 +140,13 @@ TEST_P(TransferBusy, RefusedControlsDoNothingAndTheTransferGoesOn) {
         ASSERT_TRUE(runUntil([&] { return form->engine->CountByte == 4086; }));
         poke();
         form->SpBtnBreak->click();
-        settle(100);
+        settle();
         EXPECT_EQ(codes(), (std::vector<uint8_t>{5, 255}));
         EXPECT_FALSE(exists(out));
         break;
     }
     }
-    settle(100);
+    settle();
     EXPECT_TRUE(poked);
     EXPECT_TRUE(noneRefused());
     EXPECT_TRUE(asker.errors.isEmpty());

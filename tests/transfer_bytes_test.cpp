@@ -127,7 +127,7 @@ TEST_P(TransferReadBytesEarlyEnd, StopsAtTheAddressAndSavesNothing) {
     asker.files = {files.filePath(QStringLiteral("bytes.bin"))};
 
     form->BtnReadBytesClick();
-    settle(100);
+    settle();
 
     const QStringList own = ownLines();
     EXPECT_EQ(own.mid(own.size() - c.tail.size()), c.tail);
@@ -210,7 +210,8 @@ TEST_F(TransferBytes, TheCounterAndTheBarAreSeenToMoveDuringTheRead) {
     clock.start();
     form->BtnReadBytesClick();
     const qint64 ms = clock.elapsed();
-    settle(100);
+    runUntil([&] { return counter.value(counter.size() - 1) == QStringLiteral("4096") &&
+                          bar.value(bar.size() - 1) == QStringLiteral("4096"); });
 
     auto during = [](const QStringList& painted) {
         return std::count_if(painted.begin(), painted.end(), [](const QString& v) {

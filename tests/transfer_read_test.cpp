@@ -72,7 +72,7 @@ TEST_F(TransferRead, AnswerOtherThanOStopsWithoutAStream) {
     form->engine->CountByte = 77;
     asker.files = {path()};
     form->BtnReadInFileClick();
-    settle(100);
+    settle();
     EXPECT_EQ(mainLog(), (QStringList{kReadInFile, QStringLiteral("Error crc"),
                                       QStringLiteral("Не получен ответ. Stop. E")}));
     EXPECT_EQ(form->engine->CountByte, 0u);
@@ -112,7 +112,9 @@ TEST_F(TransferRead, StreamThatStopsComingEndsUnsavedAndTheNextWriteWorks) {
     asker.files = {path()};
     form->BtnReadInFileClick();
     ASSERT_TRUE(runUntil([&] { return form->engine->CountByte == 4086; }));
-    settle(600);  // a timer tick or so: still streaming
+    int ticks = 0;
+    QObject::connect(form->Timer1, &QTimer::timeout, form.get(), [&ticks] { ++ticks; });
+    runUntil([&] { return ticks > 0; });  // a display tick: still streaming
     EXPECT_TRUE(form->engine->InReadFile);
     EXPECT_EQ(form->LbCountTxByte->text(), QStringLiteral("4086"));
     EXPECT_TRUE(allRefused());
@@ -146,7 +148,7 @@ TEST_F(TransferRead, BreakEndsAShortStreamAndComesBackUp) {
     form->BtnReadInFileClick();
     ASSERT_TRUE(runUntil([&] { return form->engine->CountByte == 4086; }));
     form->SpBtnBreak->click();
-    settle(100);
+    settle();
     EXPECT_FALSE(form->engine->InReadFile);
     EXPECT_FALSE(form->SpBtnBreak->isChecked());
     EXPECT_TRUE(noneRefused());
@@ -173,7 +175,7 @@ TEST_F(TransferRead, BreakDuringTheStreamSavesNothing) {
     ASSERT_TRUE(runUntil([&] { return form->engine->CountByte >= 1000; }));
     form->SpBtnBreak->click();
     EXPECT_FALSE(form->engine->InReadFile);
-    settle(1000);
+    settle();
     EXPECT_LT(form->engine->CountByte, 4096u);
     EXPECT_FALSE(form->SpBtnBreak->isChecked());
     EXPECT_TRUE(noneRefused());

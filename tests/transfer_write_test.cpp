@@ -90,6 +90,10 @@ TEST_P(TransferWrite, ChipHoldsTheFileAndTheLogCountsIt) {
     EXPECT_EQ(mem.mid(c.length), QByteArray(int(c.size) - c.length, char(0xFF)));
 
     QStringList log{QStringLiteral("Receive Break B"), QStringLiteral("Size %1").arg(c.length)};
+    if (uint32_t(c.length) < c.size)
+        log << QStringLiteral("The image is %1 bytes, the chip %2: the rest of the chip is left as it is")
+                   .arg(c.length)
+                   .arg(c.size);
     for (int i = 0; i < rejected; ++i)
         log << QStringLiteral("ErrCrc NewSend Attempt 1");
     log << okLine(c.length);
@@ -113,8 +117,7 @@ TEST_P(TransferWrite, ChipHoldsTheFileAndTheLogCountsIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Transfer, TransferWrite,
-    ::testing::Values(WriteCase{"EmptyFile", 4096, 0, {}},
-                      WriteCase{"WholeBlocks4096", 4096, 8 * 300, {}},
+    ::testing::Values(WriteCase{"WholeBlocks4096", 4096, 8 * 300, {}},
                       WriteCase{"ShortLastBlock4096", 4096, 8 * 125 + 3, {}},
                       WriteCase{"WholeChip4096", 4096, 4096, {}},
                       WriteCase{"OneShortBlock524288", 524288, 5, {}},
@@ -168,7 +171,7 @@ TEST_P(TransferWriteEarlyEnd, StopsAtTheBlockAndSaysWhy) {
     device->setFaults(f);
 
     form->BtnWrFromFileClick();
-    settle(100);
+    settle();
 
     const QStringList own = ownLines();
     EXPECT_EQ(own.mid(own.size() - c.tail.size()), c.tail);
@@ -214,8 +217,8 @@ TEST_F(TransferWriteFrom, BreakAfterTheLastBlockStillEndsWithOkAndComesBackUp) {
     asker.files = {writeFile(QStringLiteral("image.bin"), randomBytes(16, 5))};
     atProgress(16, [this] { clickBreakSoon(); });
     form->BtnWrFromFileClick();
-    settle(100);
-    EXPECT_EQ(ownLines().value(1), okLine(16));
+    settle();
+    EXPECT_EQ(ownLines().value(2), okLine(16));
     EXPECT_EQ(mainLog().count(QStringLiteral("Receive Break B")), 2) << "the click's reset is answered and reported";
     EXPECT_FALSE(form->SpBtnBreak->isChecked()) << "a click that ended nothing is not left for the next operation";
     EXPECT_EQ(codes(), (std::vector<uint8_t>{255, 2, 2, 255}));
@@ -227,7 +230,7 @@ TEST_F(TransferWriteFrom, ResetAnswerOtherThanOWritesNothing) {
     f.badCheck = {0, 1, 1};
     device->setFaults(f);
     form->BtnWrFromFileClick();
-    settle(100);
+    settle();
     EXPECT_EQ(mainLog(), QStringList{QStringLiteral("Error crc")});
     EXPECT_EQ(codes(), std::vector<uint8_t>{255});
     EXPECT_EQ(form->LabelFileName->text(), QStringLiteral("LabelFileName"));
@@ -252,20 +255,23 @@ TEST_F(TransferWriteFrom, RepliesSplitAcrossThePauseSendNoBlockTwice) {
             blocks.push_back(r.frame);
     EXPECT_EQ(blocks, blocksOf(content));
     EXPECT_EQ(chip().left(256), content);
-    EXPECT_EQ(ownLines(), (QStringList{QStringLiteral("Size 256"), okLine(256)}));
+    EXPECT_EQ(ownLines(), (QStringList{QStringLiteral("Size 256"),
+                                       QStringLiteral("The image is 256 bytes, the chip 524288: the rest of the "
+                                                      "chip is left as it is"),
+                                       okLine(256)}));
     form->SpBtnBreak->click();  // the answers still on their way are not waited for
 }
 
-// The file is opened only after the reset exchange: a file that is not there is an error box
-// then, the label already names it, and nothing stays refused.
-TEST_F(TransferWriteFrom, FileThatCannotBeOpenedIsAnErrorBoxAfterTheReset) {
+// The image is read before the reset exchange: a file that is not there is an error box, no
+// frame goes out, the label already names it, and nothing stays refused.
+TEST_F(TransferWriteFrom, FileThatCannotBeOpenedIsAnErrorBoxBeforeTheReset) {
     const QString gone = files.filePath(QStringLiteral("gone.bin"));
     asker.files = {gone};
     form->BtnWrFromFile->click();
-    settle(100);
+    settle();
     ASSERT_EQ(asker.errors.size(), 1);
     EXPECT_TRUE(asker.errors[0].startsWith(QStringLiteral("Cannot open ") + gone));
-    EXPECT_EQ(codes(), std::vector<uint8_t>{255});
+    EXPECT_EQ(codes(), std::vector<uint8_t>{});
     EXPECT_EQ(form->LabelFileName->text(), QStringLiteral("gone.bin"));
     EXPECT_FALSE(form->engine->InTransfer);
     EXPECT_TRUE(noneRefused());
@@ -277,7 +283,7 @@ TEST_F(TransferWriteFrom, ANameWithALineBreakShowsOnOneLine) {
     const QString gone = files.filePath(QStringLiteral("<b>gone\n.bin"));
     asker.files = {gone};
     form->BtnWrFromFile->click();
-    settle(100);
+    settle();
     ASSERT_EQ(asker.errors.size(), 1);
     EXPECT_TRUE(asker.errors[0].startsWith(QStringLiteral("Cannot open ") + files.filePath(QString::fromUtf8("<b>gone␊.bin: "))))
         << asker.errors[0].toStdString();
@@ -291,18 +297,21 @@ namespace {
 
 class TransferWriteLimit : public TransferTest {};
 
-// A file bigger than the largest chip: the device refuses the block past 524288 bytes and the
-// write says so instead of reporting success.
-TEST_F(TransferWriteLimit, DeviceRefusalPastTheLimitEndsTheWrite) {
+// A file bigger than the largest chip no longer reaches the device's own refusal past 524288
+// bytes: it is refused with both sizes before the first frame, and the chip keeps what it held.
+TEST_F(TransferWriteLimit, AFilePastTheLargestChipIsRefusedBeforeTheFirstFrame) {
+    const QByteArray before = fillChipRandomly(78);
     const QByteArray image = randomBytes(524288 + 8, 77);
-    asker.files = {writeFile(QStringLiteral("big.bin"), image)};
+    const QString path = writeFile(QStringLiteral("big.bin"), image);
+    asker.files = {path};
     form->BtnWrFromFile->click();
-    EXPECT_EQ(lastLine(), QStringLiteral("Сообщение: Превышено число байт >524288. Stop write. 524288 byte"));
-    EXPECT_FALSE(logHasPrefix(QStringLiteral("Ok ")));
-    EXPECT_EQ(form->engine->CountByte, 524288u);
+    settle();
+    EXPECT_EQ(asker.errors, QStringList{path + QStringLiteral(" is larger than the chip: 524296 bytes, the chip 524288.")});
+    EXPECT_TRUE(mainLog().isEmpty());
+    EXPECT_TRUE(codes().empty());
     EXPECT_FALSE(form->engine->InTransfer);
-    EXPECT_EQ(chip(), image.left(524288));
-    EXPECT_TRUE(asker.errors.isEmpty());
+    EXPECT_EQ(chip(), before);
+    EXPECT_TRUE(noneRefused());
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "platform/core/cp1251.h"
 
+#include <array>
+#include <cstdint>
+
 namespace {
 // Bytes 0x80..0xFF; 0x98 has no letter and stands for itself, as the Windows conversion does.
 constexpr char16_t kHigh[128] = {
@@ -20,17 +23,35 @@ constexpr char16_t kHigh[128] = {
     0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
 };
+// The table the other way round, by code point up to the highest the page holds; 0 where the
+// page has no byte (U+0000 is below 0x80 and never looked up here).
+constexpr char16_t kHighest = 0x2122;
+constexpr auto kToByte = [] {
+    std::array<uint8_t, kHighest + 1> t{};
+    for (int i = 0; i < 128; ++i)
+        t[kHigh[i]] = uint8_t(0x80 + i);
+    return t;
+}();
 }  // namespace
+
+std::optional<unsigned char> charToCp1251(QChar c) {
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return static_cast<unsigned char>(u);
+    if (u > kHighest || kToByte[u] == 0)
+        return std::nullopt;
+    return kToByte[u];
+}
 
 QChar cp1251ToChar(unsigned char b) {
     return b < 0x80 ? QChar(char16_t(b)) : QChar(kHigh[b - 0x80]);
 }
 
 QString cp1251ToString(const unsigned char* data, int n) {
-    QString s;
-    s.reserve(n);
+    QString s(qsizetype(n), Qt::Uninitialized);
+    QChar* out = s.data();
     for (int i = 0; i < n; ++i)
-        s.append(cp1251ToChar(data[i]));
+        out[i] = cp1251ToChar(data[i]);
     return s;
 }
 
@@ -39,21 +60,9 @@ QString cp1251ToString(QByteArrayView bytes) {
 }
 
 QByteArray stringToCp1251(const QString& s) {
-    QByteArray out;
-    out.reserve(s.size());
-    for (const QChar c : s) {
-        const char16_t u = c.unicode();
-        if (u < 0x80) {
-            out.append(char(u));
-            continue;
-        }
-        char b = '?';
-        for (int i = 0; i < 128; ++i)
-            if (kHigh[i] == u) {
-                b = char(0x80 + i);
-                break;
-            }
-        out.append(b);
-    }
+    QByteArray out(s.size(), Qt::Uninitialized);
+    char* p = out.data();
+    for (const QChar c : s)
+        *p++ = char(charToCp1251(c).value_or('?'));
     return out;
 }

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include <QByteArrayView>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -34,7 +35,7 @@ Read readFile(const QString& path, QByteArray& bytes, QString& why) {
         return errno == ENOENT || errno == ENOTDIR ? Read::Missing : Read::Failed;
     }
     if (!S_ISREG(st.st_mode)) {
-        why = QStringLiteral("not a regular file");
+        why = QCoreApplication::translate("Errors", "not a regular file");
         return Read::NotRegular;
     }
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -44,7 +45,7 @@ Read readFile(const QString& path, QByteArray& bytes, QString& why) {
     }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        why = QStringLiteral("not a regular file");
+        why = QCoreApplication::translate("Errors", "not a regular file");
         return Read::NotRegular;
     }
     QFile f;
@@ -204,7 +205,7 @@ public:
         }
         struct stat st {};
         if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-            why_ = QStringLiteral("the lock file is not a regular file");
+            why_ = QCoreApplication::translate("Errors", "the lock file is not a regular file");
             return;
         }
         // A store is a read and a write of a small file: waiting for another is short.
@@ -267,11 +268,11 @@ bool IniFile::writeStrings(const QString& section, const QList<std::pair<QString
     };
     for (const auto& kv : values)
         if (kv.second.contains(QLatin1Char('\n')) || kv.second.contains(QLatin1Char('\r')))
-            return fail(QStringLiteral("a value with a line break cannot be stored"));
+            return fail(QCoreApplication::translate("Errors", "a value with a line break cannot be stored"));
 
     const QFileInfo info(path_);
     if (!QDir().mkpath(info.absolutePath()))
-        return fail(QStringLiteral("cannot create the folder ") + info.absolutePath());
+        return fail(QCoreApplication::translate("Errors", "cannot create the folder %1").arg(info.absolutePath()));
     const FileLock lock(path_ + QStringLiteral(".lock"));
     if (!lock.held())
         return fail(lock.errorString());

@@ -7,34 +7,71 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
 #include "platform/core/errors.h"
+#include "platform/core/printable.h"
 
 namespace {
 
 [[noreturn]] void fail(const QString& path, int err) {
-    throw EInOutError(QStringLiteral("Cannot save %1: %2").arg(path, QString::fromLocal8Bit(strerror(err))));
+    throw EInOutError(QCoreApplication::translate("Errors", "Cannot save %1: %2").arg(printableName(path), QString::fromLocal8Bit(strerror(err))));
+}
+
+QByteArray tempPattern(const QFileInfo& info) {
+    return QFile::encodeName(info.absolutePath()) + "/." + QFile::encodeName(info.fileName()) + ".XXXXXX";
+}
+
+// What replacing an existing file would do to it; nothing when there is none.
+void checkExisting(const QString& path, const QFileInfo& info) {
+    if (!info.exists())
+        return;
+    if (!info.isFile())
+        fail(path, info.isDir() ? EISDIR : EINVAL);
+    const QByteArray target = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(target.constData(), &st) != 0)
+        fail(path, errno);
+    // The rename would replace it whatever its bits say, so they are asked here, as cp asks.
+    if (::access(target.constData(), W_OK) != 0)
+        fail(path, errno);
+    if ((st.st_mode & 0222) == 0)
+        fail(path, EACCES);
 }
 
 }  // namespace
 
+void checkSaveTarget(const QString& path) {
+    const QFileInfo info(path);
+    checkExisting(path, info);
+    // The save's own first step, tried now: it says what the folder allows and whether the
+    // name leaves room for the temporary one.
+    QByteArray temp = tempPattern(info);
+    const int fd = mkstemp(temp.data());
+    if (fd < 0)
+        fail(path, errno);
+    ::close(fd);
+    ::unlink(temp.constData());
+}
+
 void saveFileAtomically(const QString& path, const char* data, qint64 n) {
     const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
-        fail(path, info.isDir() ? EISDIR : EINVAL);
+    // Asked again: the file may have been protected since the work began.
+    checkExisting(path, info);
     const QByteArray target = QFile::encodeName(path);
-    QByteArray temp = QFile::encodeName(info.absolutePath()) + "/." +
-                      QFile::encodeName(info.fileName()) + ".XXXXXX";
+    QByteArray temp = tempPattern(info);
     const int fd = mkstemp(temp.data());
     if (fd < 0)
         fail(path, errno);
     int err = 0;
-    // The new file gets the old one's permissions, or what a new file would get.
+    // The new file gets the old one's owner and permissions, or what a new file would get;
+    // never the set-ID or sticky bits, which belong to a program, not to a chip image.
     struct stat st {};
     if (::stat(target.constData(), &st) == 0) {
-        fchmod(fd, st.st_mode & 07777);
+        [[maybe_unused]] const int owned = fchown(fd, st.st_uid, st.st_gid);  // only root may give it away
+        fchmod(fd, st.st_mode & 0777);
     } else {
         const mode_t mask = umask(0);
         umask(mask);

@@ -25,9 +25,11 @@
 
 namespace {
 
-const QString kOpenFailed = QStringLiteral("Unable to open com port (win error code: %1)");
-const QString kStateFailed = QStringLiteral("SetCommState function failed (win error code: %1)");
-const QString kWriteFailed = QStringLiteral("WriteFile function failed (win error code: %1)");
+// The component's messages, in the language loaded when they are shown.
+const char* const kOpenFailed = QT_TRANSLATE_NOOP("SerialLine", "Unable to open com port (win error code: %1)");
+const char* const kStateFailed = QT_TRANSLATE_NOOP("SerialLine", "SetCommState function failed (win error code: %1)");
+const char* const kWriteFailed = QT_TRANSLATE_NOOP("SerialLine", "WriteFile function failed (win error code: %1)");
+QString text(const char* source) { return QCoreApplication::translate("SerialLine", source); }
 
 // The operating system's error number for a failed call, for the component's messages.
 // QSerialPort keeps only its own error kind; errno still holds the cause right after the call.
@@ -138,15 +140,15 @@ QString hintFor(int code) {
     switch (code) {
     case EACCES:
     case EPERM:
-        return QStringLiteral(
+        return QCoreApplication::translate("SerialLine",
             "Your user has no access to serial ports. Run: sudo usermod -aG dialout $USER, "
             "then log out and log in again.");
     case ENOENT:
     case ENODEV:
     case ENXIO:
-        return QStringLiteral("Is the programmer plugged in? Check the port in Setup.");
+        return QCoreApplication::translate("SerialLine", "Is the programmer plugged in? Check the port in Setup.");
     case EBUSY:
-        return QStringLiteral("Another program holds the port. Close it and try again.");
+        return QCoreApplication::translate("SerialLine", "Another program holds the port. Close it and try again.");
     default:
         return QString();
     }
@@ -220,10 +222,10 @@ QSerialPort::FlowControl flowControl(const TComFlowControl& fc) {
 std::optional<Refusal> apply(QSerialPort& port, const ComSettings& s) {
     const bool five = s.DataBits == TDataBits::dbFive;
     if (s.StopBits == TStopBits::sbOne5StopBits && !five)
-        return Refusal{EINVAL, QStringLiteral("This system offers 1.5 stop bits only with 5 data "
+        return Refusal{EINVAL, QCoreApplication::translate("SerialLine", "This system offers 1.5 stop bits only with 5 data "
                                               "bits. Choose 1 or 2 stop bits.")};
     if (s.StopBits == TStopBits::sbTwoStopBits && five)
-        return Refusal{EINVAL, QStringLiteral("With 5 data bits this system sends 1.5 stop bits "
+        return Refusal{EINVAL, QCoreApplication::translate("SerialLine", "With 5 data bits this system sends 1.5 stop bits "
                                               "for 2. Choose 1 or 1.5 stop bits.")};
     errno = 0;
     const bool ok = port.setBaudRate(s.bitsPerSecond()) && port.setDataBits(dataBits(s.DataBits)) &&
@@ -282,20 +284,20 @@ void SerialLine::open(const ComSettings& s) {
     if (port_.isOpen())
         return;
     if (s.Port.isEmpty())
-        throw EComPort(kOpenFailed.arg(ENOENT), detailFor(s.Port, ENOENT));
+        throw EComPort(text(kOpenFailed).arg(ENOENT), detailFor(s.Port, ENOENT));
     // QSerialPort cuts such a name short for the device but not for its lock file, leaves the
     // lock behind and crashes on it in the next run; no device has such a name anyway.
     if (std::any_of(s.Port.begin(), s.Port.end(), isControl))
-        throw EComPort(kOpenFailed.arg(EINVAL),
+        throw EComPort(text(kOpenFailed).arg(EINVAL),
                        detailFor(s.Port, EINVAL,
-                                 QStringLiteral("The port name holds a control character. "
+                                 QCoreApplication::translate("SerialLine", "The port name holds a control character. "
                                                 "Choose the port again in Setup.")));
     port_.setPortName(s.Port);
     errno = 0;
     if (!port_.open(QIODevice::ReadWrite)) {
         const int code = openError(port_, errno);
         port_.clearError();
-        throw EComPort(kOpenFailed.arg(code),
+        throw EComPort(text(kOpenFailed).arg(code),
                        detailFor(s.Port, code, code == EBUSY ? busyHint(devicePath(s.Port)) : QString()));
     }
     // One device, one user, whatever name it was opened by (a link in /dev/serial/by-id, a
@@ -305,13 +307,13 @@ void SerialLine::open(const ComSettings& s) {
     if (::flock(int(port_.handle()), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
         port_.close();
         port_.clearError();
-        throw EComPort(kOpenFailed.arg(EBUSY), detailFor(s.Port, EBUSY, busyHint(devicePath(s.Port))));
+        throw EComPort(text(kOpenFailed).arg(EBUSY), detailFor(s.Port, EBUSY, busyHint(devicePath(s.Port))));
     }
     // The device is open; settings it refuses are the driver's refusal of the line state, as
     // on Windows, and the port does not stay open with settings nobody chose.
     if (const auto refused = apply(port_, s)) {
         port_.close();
-        throw EComPort(kStateFailed.arg(refused->code),
+        throw EComPort(text(kStateFailed).arg(refused->code),
                        detailFor(s.Port, refused->code, refused->hint));
     }
     name_ = s.Port;
@@ -323,7 +325,7 @@ void SerialLine::configure(const ComSettings& s) {
         return;
     if (const auto refused = apply(port_, s)) {
         port_.clearError();
-        throw EComPort(kStateFailed.arg(refused->code),
+        throw EComPort(text(kStateFailed).arg(refused->code),
                        detailFor(name_, refused->code, refused->hint));
     }
 }
@@ -337,7 +339,7 @@ bool SerialLine::isOpen() const { return port_.isOpen(); }
 
 qint64 SerialLine::write(const char* data, qint64 n, int timeoutMs) {
     if (!port_.isOpen())
-        throw EComPort(kWriteFailed.arg(EBADF));
+        throw EComPort(text(kWriteFailed).arg(EBADF));
     // Straight to the device: a frame is a dozen bytes, and QSerialPort's buffer would cost a
     // write notifier switched on and off and a poll for every one of them. Nothing is read
     // meanwhile, so no bytes-received notification can come from inside a write.

@@ -1,5 +1,7 @@
 #pragma once
-// The real line: QSerialPort, by device path ("/dev/ttyUSB0", "/dev/pts/3") or by name ("ttyS0").
+// The real line: a serial device or a pty by path ("/dev/ttyUSB0", "/dev/pts/3") or by its name
+// under /dev ("ttyS0"). QSerialPort opens, configures and reads it; frames go to the descriptor
+// directly, and a device that goes away is reported through onLost.
 #include <QSerialPort>
 
 #include "platform/core/line.h"
@@ -20,6 +22,6 @@ public:
 
 private:
     QSerialPort port_;
-    QString name_;
-    bool takingWaiting_ = false;  // the Port text it was opened with; portName() shortens paths
+    QString name_;                // the Port text it was opened with; portName() shortens paths
+    bool takingWaiting_ = false;  // inside takeWaiting(): bytes announced then are not handled there
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
+
 #include "platform/core/errors.h"
 
 namespace {
@@ -129,7 +131,7 @@ void TComPort::changed() {
 
 int TComPort::write(const void* buf, int count) {
     if (!connected())
-        throw EComPort(QStringLiteral("Com port is not open"));
+        throw EComPort(QCoreApplication::translate("Errors", "Com port is not open"));
     const int timeout = 100 * count + 1000;
     const Raised inWrite(writing_);
     return int(line_->write(static_cast<const char*>(buf), count, timeout));

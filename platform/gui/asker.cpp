@@ -22,13 +22,13 @@ QString errorBoxText(const QString& message) {
     return message;
 }
 
-QString QtAsker::openFileName(QWidget* parent, const QString& initialDir) {
-    return QFileDialog::getOpenFileName(parent, QString(), initialDir);
+QString QtAsker::openFileName(QWidget* parent, const QString& initialDir, const QString& filter) {
+    return QFileDialog::getOpenFileName(parent, QString(), initialDir, filter);
 }
 
-QString QtAsker::saveFileName(QWidget* parent, const QString& initialDir) {
+QString QtAsker::saveFileName(QWidget* parent, const QString& initialDir, const QString& filter) {
     // The program replaces an existing file without asking.
-    return QFileDialog::getSaveFileName(parent, QString(), initialDir, QString(), nullptr,
+    return QFileDialog::getSaveFileName(parent, QString(), initialDir, filter, nullptr,
                                         QFileDialog::DontConfirmOverwrite);
 }
 

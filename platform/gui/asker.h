@@ -9,9 +9,10 @@ class QWidget;
 class Asker {
 public:
     virtual ~Asker() = default;
-    // Empty result: the operator cancelled.
-    virtual QString openFileName(QWidget* parent, const QString& initialDir) = 0;
-    virtual QString saveFileName(QWidget* parent, const QString& initialDir) = 0;
+    // Empty result: the operator cancelled. filter: the choices of file type, ";;" between
+    // them, the first one chosen.
+    virtual QString openFileName(QWidget* parent, const QString& initialDir, const QString& filter) = 0;
+    virtual QString saveFileName(QWidget* parent, const QString& initialDir, const QString& filter) = 0;
     // Yes/No box with a question-mark icon, Yes the default. True for Yes.
     virtual bool yesNo(QWidget* parent, const QString& text, const QString& caption) = 0;
     // The standard error box: error icon, one OK button, the application's title as caption.
@@ -26,8 +27,8 @@ public:
 
 class QtAsker : public Asker {
 public:
-    QString openFileName(QWidget* parent, const QString& initialDir) override;
-    QString saveFileName(QWidget* parent, const QString& initialDir) override;
+    QString openFileName(QWidget* parent, const QString& initialDir, const QString& filter) override;
+    QString saveFileName(QWidget* parent, const QString& initialDir, const QString& filter) override;
     bool yesNo(QWidget* parent, const QString& text, const QString& caption) override;
     void error(QWidget* parent, const QString& text) override;
     void error(QWidget* parent, const QString& text, const QString& detail) override;

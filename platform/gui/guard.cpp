@@ -1,5 +1,7 @@
 #include "platform/gui/guard.h"
 
+#include <QCoreApplication>
+
 #include "platform/gui/asker.h"
 #include "platform/core/errors.h"
 
@@ -16,7 +18,7 @@ void runGuarded(Asker& asker, QWidget* parent, const std::function<void()>& f,
     } catch (const std::exception& e) {
         message = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        message = QStringLiteral("Unknown error");
+        message = QCoreApplication::translate("Errors", "Unknown error");
     }
     if (quiet && quiet())
         return;

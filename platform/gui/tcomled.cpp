@@ -20,7 +20,7 @@ void TComLed::setComPort(TComPort* port) {
 void TComLed::setLit(bool on) {
     setChecked(on);
     // It has no caption: what a person reads from the light is its name.
-    setAccessibleName(on ? QStringLiteral("port open") : QStringLiteral("port closed"));
+    setAccessibleName(on ? tr("port open") : tr("port closed"));
     update();
 }
 

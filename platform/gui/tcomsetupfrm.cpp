@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "platform/core/language.h"
 #include "platform/core/tcomport.h"
 
 namespace {
@@ -37,7 +38,7 @@ QComboBox* makePortCombo(const QStringList& names, const QString& current) {
     if (selected < 0 && !current.isEmpty()) {
         // The port in use is one the system does not list (a pty, a device unplugged now):
         // it is shown as it is, so OK keeps it.
-        combo->addItem(current + QStringLiteral(" (not found)"), current);
+        combo->addItem(current + TComSetupFrm::tr(" (not found)"), current);
         selected = combo->count() - 1;
     }
     combo->setCurrentIndex(selected);
@@ -49,7 +50,7 @@ QComboBox* makePortCombo(const QStringList& names, const QString& current) {
 TComSetupFrm::TComSetupFrm(const ComSettings& current, const QStringList& portNames,
                            QWidget* parent)
     : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Setup"));
+    setWindowTitle(tr("Setup"));
     setObjectName(QStringLiteral("ComSetupFrm"));
 
     comboPort_ = makePortCombo(portNames, current.Port);
@@ -60,20 +61,20 @@ TComSetupFrm::TComSetupFrm(const ComSettings& current, const QStringList& portNa
     comboFlowControl_ = makeCombo("ComboFlowControl", flowControlTexts(),
                                   int(current.FlowControl.summary()));
 
-    group_ = new QGroupBox(QStringLiteral(" Settings "));
+    group_ = new QGroupBox(tr(" Settings "));
     group_->setObjectName(QStringLiteral("GroupSettings"));
     auto* form = new QFormLayout(group_);
-    form->addRow(QStringLiteral("Port"), comboPort_);
-    form->addRow(QStringLiteral("Baud rate"), comboBaudRate_);
-    form->addRow(QStringLiteral("Data bits"), comboDataBits_);
-    form->addRow(QStringLiteral("Stop bits"), comboStopBits_);
-    form->addRow(QStringLiteral("Parity"), comboParity_);
-    form->addRow(QStringLiteral("Flow control"), comboFlowControl_);
+    form->addRow(tr("Port"), comboPort_);
+    form->addRow(tr("Baud rate"), comboBaudRate_);
+    form->addRow(tr("Data bits"), comboDataBits_);
+    form->addRow(tr("Stop bits"), comboStopBits_);
+    form->addRow(tr("Parity"), comboParity_);
+    form->addRow(tr("Flow control"), comboFlowControl_);
 
-    buttonOk_ = new QPushButton(QStringLiteral("OK"));
+    buttonOk_ = new QPushButton(tr("OK"));
     buttonOk_->setObjectName(QStringLiteral("ButtonOK"));
     buttonOk_->setDefault(true);
-    buttonCancel_ = new QPushButton(QStringLiteral("Cancel"));
+    buttonCancel_ = new QPushButton(tr("Cancel"));
     buttonCancel_->setObjectName(QStringLiteral("ButtonCancel"));
     connect(buttonOk_, &QPushButton::clicked, this, &QDialog::accept);
     connect(buttonCancel_, &QPushButton::clicked, this, &QDialog::reject);
@@ -83,7 +84,7 @@ TComSetupFrm::TComSetupFrm(const ComSettings& current, const QStringList& portNa
     buttons->addWidget(buttonOk_);
     buttons->addWidget(buttonCancel_);
 
-    auto* top = new QVBoxLayout(this);
+    auto* top = top_ = new QVBoxLayout(this);
     top->addWidget(group_);
     top->addLayout(buttons);
     top->setSizeConstraint(QLayout::SetFixedSize);
@@ -93,6 +94,27 @@ TComSetupFrm::TComSetupFrm(const ComSettings& current, const QStringList& portNa
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
     comboPort_->setFocus();
+}
+
+void TComSetupFrm::addLanguageChoice(const QStringList& codes, const QString& current) {
+    language_ = current;
+    comboLanguage_ = makeCombo("ComboLanguage", {}, -1);
+    // Each language by its own name, so that whoever cannot read the window finds theirs.
+    comboLanguage_->addItem(tr("As the locale says"), QString());
+    for (const QString& code : codes)
+        comboLanguage_->addItem(languageName(code), code);
+    comboLanguage_->setCurrentIndex(std::max(0, comboLanguage_->findData(current)));
+    auto* row = new QFormLayout;
+    row->addRow(tr("Language (next start)"), comboLanguage_);
+    comboLanguage_->setToolTip(tr("Takes effect when chipflash starts next"));
+    top_->insertLayout(1, row);
+    setTabOrder(comboFlowControl_, comboLanguage_);
+    setTabOrder(comboLanguage_, buttonOk_);
+    setTabOrder(buttonOk_, buttonCancel_);
+}
+
+QString TComSetupFrm::chosenLanguage() const {
+    return comboLanguage_ ? comboLanguage_->currentData().toString() : language_;
 }
 
 void TComSetupFrm::showEvent(QShowEvent* event) {

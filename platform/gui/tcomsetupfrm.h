@@ -31,6 +31,13 @@ public:
     QComboBox* comboStopBits() const { return comboStopBits_; }
     QComboBox* comboParity() const { return comboParity_; }
     QComboBox* comboFlowControl() const { return comboFlowControl_; }
+    // A list of the languages below the port's settings: "" (the locale's) and codes, current
+    // selected (the locale's when it is none of them). Its choice takes effect at the next start.
+    void addLanguageChoice(const QStringList& codes, const QString& current);
+    // The language list's choice: "" for the locale's, or a code; current when there is no list.
+    QString chosenLanguage() const;
+    QComboBox* comboLanguage() const { return comboLanguage_; }
+
     QPushButton* buttonOk() const { return buttonOk_; }
     QPushButton* buttonCancel() const { return buttonCancel_; }
 
@@ -45,6 +52,9 @@ private:
     QComboBox* comboStopBits_ = nullptr;
     QComboBox* comboParity_ = nullptr;
     QComboBox* comboFlowControl_ = nullptr;
+    QComboBox* comboLanguage_ = nullptr;
+    QString language_;
+    class QVBoxLayout* top_ = nullptr;
     QPushButton* buttonOk_ = nullptr;
     QPushButton* buttonCancel_ = nullptr;
 };

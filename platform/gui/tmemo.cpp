@@ -1,11 +1,12 @@
 #include "platform/gui/tmemo.h"
 
 #include <algorithm>
-#include <array>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QAction>
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -22,49 +23,20 @@ namespace {
 constexpr int kMargin = 4;   // between the frame and the text, as in a text box
 constexpr int kViewMs = 50;  // how often the view catches up with the lines added
 
-// The code page both ways: bytes to characters, and characters (by code point) to bytes.
-struct CodePage {
-    std::array<char16_t, 256> toChar{};
-    std::vector<uint8_t> toByte;  // 0: not in the code page (U+0000 is below 0x80, taken as is)
-    CodePage() {
-        char16_t top = 0;
-        for (int b = 0; b < 256; ++b) {
-            toChar[size_t(b)] = cp1251ToChar(uchar(b)).unicode();
-            top = std::max(top, toChar[size_t(b)]);
-        }
-        toByte.assign(size_t(top) + 1, 0);
-        for (int b = 0x80; b < 256; ++b)
-            toByte[toChar[size_t(b)]] = uint8_t(b);
-    }
-};
-
-const CodePage& codePage() {
-    static const CodePage cp;
-    return cp;
-}
-
-// The text in the code page at out; false when a character is not in it.
+// Lines are kept in code page 1251, a byte a character. The text in the code page at out;
+// false when a character is not in it (such a line is kept aside as text).
 bool encode(const QString& s, char* out) {
-    const CodePage& cp = codePage();
     for (const QChar c : s) {
-        const char16_t u = c.unicode();
-        if (u < 0x80)
-            *out++ = char(u);
-        else if (u < cp.toByte.size() && cp.toByte[u] != 0)
-            *out++ = char(cp.toByte[u]);
-        else
+        const auto b = charToCp1251(c);
+        if (!b)
             return false;
+        *out++ = char(*b);
     }
     return true;
 }
 
 QString decode(const char* p, uint32_t n) {
-    QString s(qsizetype(n), Qt::Uninitialized);
-    QChar* d = s.data();
-    const auto& t = codePage().toChar;
-    for (uint32_t i = 0; i < n; ++i)
-        d[i] = QChar(t[uchar(p[i])]);
-    return s;
+    return cp1251ToString(reinterpret_cast<const unsigned char*>(p), int(n));
 }
 
 // One line laid out once, as the painter lays it out (the same shaping, kerning and tab stops),
@@ -112,6 +84,12 @@ TMemo::TMemo(QWidget* parent) : QAbstractScrollArea(parent) {
     viewTimer_.setSingleShot(true);
     viewTimer_.setInterval(kViewMs);
     connect(&viewTimer_, &QTimer::timeout, this, [this] { updateView(); });
+    // Ctrl+S anywhere in the log's window, and in the context menu.
+    saveAction_ = new QAction(tr("Save to file…"), this);
+    saveAction_->setShortcut(QKeySequence::Save);
+    saveAction_->setShortcutContext(Qt::WindowShortcut);
+    addAction(saveAction_);
+    connect(saveAction_, &QAction::triggered, this, &TMemo::saveRequested);
 }
 
 // --- the lines ---
@@ -159,6 +137,7 @@ void TMemo::storeLine(int i, const QString& text) {
 
 void TMemo::insertLine(int i, const QString& text) {
     spans_.insert(spans_.begin() + i, Span{used_, 0});
+    timeLines(i, 1);
     if (!aside_.empty() && aside_.rbegin()->first >= i) {
         std::map<int, QString> moved;
         for (auto& [k, v] : aside_)
@@ -174,6 +153,8 @@ void TMemo::removeLines(int from, int n) {
     if (n <= 0)
         return;
     spans_.erase(spans_.begin() + from, spans_.begin() + from + n);
+    if (lineTimes_)
+        times_.erase(times_.begin() + from, times_.begin() + from + n);
     if (!aside_.empty()) {
         std::map<int, QString> kept;
         for (auto& [k, v] : aside_)
@@ -205,6 +186,7 @@ void TMemo::add(const QString& line) {
     // are shown as their control pictures.
     const int i = count();
     spans_.push_back(Span{used_, 0});
+    timeLines(i, 1);
     if (std::any_of(line.begin(), line.end(), breaksLine)) {
         QString shown = line;
         for (QChar& c : shown)
@@ -226,6 +208,7 @@ void TMemo::clear() {
     std::vector<std::unique_ptr<char[]>>().swap(blocks_);
     used_ = 0;
     std::deque<Span>().swap(spans_);
+    times_.clear();
     aside_.clear();
     longest_ = 0;
     longestLine_ = -1;
@@ -417,8 +400,10 @@ void TMemo::insertText(const QString& typed) {
     if (readOnly_)
         return;
     removeSelection();
-    if (count() == 0)
+    if (count() == 0) {
         spans_.push_back(Span{used_, 0});
+        timeLines(0, 1);
+    }
     QString text = typed;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const QStringList parts = text.split(QLatin1Char('\n'));
@@ -587,6 +572,8 @@ void TMemo::contextMenuEvent(QContextMenuEvent* e) {
     paste->setEnabled(!QApplication::clipboard()->text().isEmpty());
     menu.addSeparator();
     QAction* all = menu.addAction(tr("Select All"));
+    menu.addSeparator();
+    menu.addAction(saveAction_);
     QAction* chosen = menu.exec(e->globalPos());
     if (chosen == copy)
         QApplication::clipboard()->setText(selectedText());
@@ -597,6 +584,32 @@ void TMemo::contextMenuEvent(QContextMenuEvent* e) {
         caret_ = clamp({INT_MAX, INT_MAX});
         viewport()->update();
     }
+}
+
+void TMemo::setLineTimes(bool on) {
+    lineTimes_ = on;
+    times_.clear();
+    if (on)
+        times_.resize(spans_.size(), QDateTime::currentMSecsSinceEpoch());
+}
+
+void TMemo::timeLines(int at, int n) {
+    if (lineTimes_)
+        times_.insert(times_.begin() + at, size_t(n), QDateTime::currentMSecsSinceEpoch());
+}
+
+QByteArray TMemo::savedText() const {
+    QByteArray out;
+    const int n = lineCount();
+    for (int i = 0; i < n; ++i) {
+        if (lineTimes_)
+            out += QDateTime::fromMSecsSinceEpoch(times_[size_t(i)])
+                       .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz  "))
+                       .toLatin1();
+        out += line(i).toUtf8();
+        out += '\n';
+    }
+    return out;
 }
 
 void TMemo::focusInEvent(QFocusEvent* e) {

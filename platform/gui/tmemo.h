@@ -13,8 +13,11 @@
 #include <vector>
 
 #include <QAbstractScrollArea>
+#include <QByteArray>
 #include <QStringList>
 #include <QTimer>
+
+class QAction;
 
 class TMemo : public QAbstractScrollArea {
     Q_OBJECT
@@ -41,10 +44,20 @@ public:
     void setReadOnly(bool on) { readOnly_ = on; }
     bool isReadOnly() const { return readOnly_; }
 
+    // Keeps the time each line came (or was typed), for the saved file; the box shows none.
+    void setLineTimes(bool on);
+    // What a saved log holds: every line, UTF-8, each ended by a line feed, each after its
+    // time ("2026-12-25 14:03:07.120  ") where lines keep their times.
+    QByteArray savedText() const;
+
     // Where the caret is, line and column.
     int caretLine() const { return caret_.line; }
     int caretColumn() const { return caret_.col; }
     QString selectedText() const;
+
+signals:
+    // The operator asked to save the log to a file (the context menu, Ctrl+S in its window).
+    void saveRequested();
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -104,6 +117,11 @@ private:
     uint32_t used_ = 0;  // where the next line's bytes go
     std::deque<Span> spans_;
     std::map<int, QString> aside_;
+    // When each line came, milliseconds since the epoch; only with setLineTimes(true).
+    bool lineTimes_ = false;
+    std::deque<qint64> times_;
+    void timeLines(int at, int n);
+    QAction* saveAction_;
     int longest_ = 0;        // the most characters a line has had
     int longestLine_ = -1;   // which line that was
     int widest_ = 0;         // its width on screen

@@ -81,6 +81,7 @@ struct CheckCase {
     bool result;
     QStringList verdict;  // a failed verify: its first line, the ranges, what they point to
     chipsim::Faults faults = {};
+    QStringList before = {};  // what the check says before it reads the chip
 };
 
 class Check : public ChecksOnTheDevice, public ::testing::WithParamInterface<CheckCase> {};
@@ -95,7 +96,7 @@ TEST_P(Check, ReadsTheChipByTheStreamAndSaysHowItWent) {
     const bool result = image.isNull() ? session->blankCheck() : session->verifyFile(file(image));
 
     EXPECT_EQ(result, c.result);
-    EXPECT_EQ(log, (QStringList{QStringLiteral("Read in File"), QStringLiteral("OK")} + c.verdict));
+    EXPECT_EQ(log, (c.before + QStringList{QStringLiteral("Read in File"), QStringLiteral("OK")} + c.verdict));
     // A check reads into memory only: the one file in the folder is the image compared with.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               image.isNull() ? QStringList{} : QStringList{QStringLiteral("image.bin")});
@@ -111,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {QStringLiteral("Verify OK 4096 byte")}},
         CheckCase{"a shorter file matches its length",
                   [](QByteArray& chip, QByteArray& file) { file = chip.left(1000); }, true,
-                  {QStringLiteral("Verify OK 1000 byte")}},
+                  {QStringLiteral("Verify OK 1000 byte")}, {},
+                  {QStringLiteral("The image is 1000 bytes, the chip 4096: the rest of the chip is not compared")}},
         CheckCase{"one byte differs",
                   [](QByteArray& chip, QByteArray& file) {
                       file = chip;
@@ -135,18 +137,14 @@ INSTANTIATE_TEST_SUITE_P(
                    QStringLiteral("Differing ranges: 0x000ABC-0x000AE0 (37 bytes)"),
                    QStringLiteral("From 0x000ABC on the chip is blank (0xFF) where the file has data: the write "
                                   "stopped early, or the chip is smaller than the chosen size (4096 bytes).")}},
-        CheckCase{"a file longer than the chip",
-                  [](QByteArray& chip, QByteArray& file) { file = chip + QByteArray(4, 'x'); }, false,
-                  {QStringLiteral("Verify FAILED: the file has 4100 byte, the chip 4096")}},
-        CheckCase{"a longer file that differs too",
+        CheckCase{"the last byte lacks bits",
                   [](QByteArray& chip, QByteArray& file) {
                       chip[4095] = 0;
-                      file = chip + QByteArray(4, 'x');
+                      file = chip;
                       file[4095] = 1;
                   },
                   false,
-                  {QStringLiteral("Verify FAILED at 0x000FFF: chip 0x00, file 0x01; 1 byte differs; "
-                                  "the file has 4100 byte, the chip 4096"),
+                  {QStringLiteral("Verify FAILED at 0x000FFF: chip 0x00, file 0x01; 1 byte differs"),
                    QStringLiteral("Differing ranges: 0x000FFF (1 byte)"),
                    QStringLiteral("Every differing byte lacks only bits that the file has set: the chip was not "
                                   "erased before the write? Program it (erase, then write), or erase it and write "
@@ -187,6 +185,71 @@ TEST_F(ChecksOnTheDevice, AFileThatCannotBeReadCostsNoChipRead) {
     EXPECT_TRUE(log.isEmpty());
     EXPECT_EQ(device->stats().framesReceived, 0u);
     EXPECT_FALSE(session->busy());
+}
+
+// A file that cannot be on the chip is refused before the chip is read: larger than the chip
+// (both sizes named), empty, or with a record past its end.
+TEST_F(ChecksOnTheDevice, AFileThatDoesNotFitTheChipCostsNoChipRead) {
+    const QByteArray chip = randomBytes(int(kChip), 5);
+    setChip(chip);
+    const QString path = dir.filePath(QStringLiteral("image.bin"));
+    const struct {
+        const char* name;
+        QByteArray content;
+        QString message;
+    } cases[] = {
+        {"image.bin", chip + "xxxx", path + QStringLiteral(" is larger than the chip: 4100 bytes, the chip 4096")},
+        {"image.bin", QByteArray(), path + QStringLiteral(" is empty")},
+        {"image.hex", ":0110000001EE\n:00000001FF\n",
+         QStringLiteral("Cannot read %1: line 1: the record at 0x001000 lies beyond the chip (4096 bytes)")
+             .arg(dir.filePath(QStringLiteral("image.hex")))},
+    };
+    for (const auto& c : cases) {
+        const QString p = dir.filePath(QLatin1String(c.name));
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.content);
+        f.close();
+        try {
+            session->verifyFile(p);
+            ADD_FAILURE() << c.name << " was compared";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+    }
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_EQ(device->stats().framesReceived, 0u);
+    EXPECT_FALSE(session->busy());
+}
+
+// An Intel HEX or S-record image is compared as the bytes it stands for, gaps erased.
+TEST_F(ChecksOnTheDevice, TextImagesAreComparedAsTheirBytes) {
+    QByteArray chip(int(kChip), char(0xFF));
+    chip.replace(0, 4, QByteArray("\x01\x02\x03\x04"));
+    chip[0x20] = 0x77;
+    setChip(chip);
+    const struct {
+        const char* name;
+        QByteArray content;
+        bool same;
+    } cases[] = {
+        {"same.hex", ":0400000001020304F2\n:010020007768\n:00000001FF\n", true},
+        {"same.srec", "S107000001020304EE\nS10400207764\nS9030000FC\n", true},
+        {"other.s19", "S107000001020304EE\nS9030000FC\n", true},  // 4 bytes only
+        {"gap.hex", ":0400000001020304F2\n:010021007767\n:00000001FF\n", false},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        const QString p = dir.filePath(QLatin1String(c.name));
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.content);
+        f.close();
+        EXPECT_EQ(session->verifyFile(p), c.same) << c.name;
+        EXPECT_EQ(log.value(3), c.same ? QStringLiteral("Verify OK %1 byte").arg(qsizetype(c.name[0] == 'o' ? 4 : 0x21))
+                                       : QStringLiteral("Verify FAILED at 0x000020: chip 0x77, file 0xFF; 2 bytes differ"))
+            << c.name;
+    }
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ class Wait : public SessionTest {};
 TEST_F(Wait, AReplyThatCameBeforeTheCallDoesNotEndIt) {
     session->waitBoundMs = 100;
     scripted->queue("OO\r");
-    settle(10);
+    settle();
     EXPECT_EQ(session->RxCh, 'O');
     EXPECT_FALSE(session->Wait_Reply());
     EXPECT_EQ(log.value(log.size() - 1), QStringLiteral("Нет связи 0 byte"));
@@ -136,7 +136,7 @@ TEST_F(Wait, BreakWithNoTransferRunningEndsTheWait) {
     // The click sent a reset frame of its own, and the reply to it is reported.
     ASSERT_EQ(scripted->writes.size(), 1u);
     EXPECT_EQ(scripted->writes[0], bytes({0x3A, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0xC5, 0x0D}));
-    settle(50);
+    runUntil([&] { return log.value(log.size() - 1) == QStringLiteral("Receive Break B"); });
     EXPECT_EQ(log.value(log.size() - 1), QStringLiteral("Receive Break B"));
 }
 

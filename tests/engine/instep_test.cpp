@@ -61,7 +61,7 @@ TEST_P(StepIn, ThrowsAwayWhatCameBeforeAndWaitsForTheResetsAnswer) {
         EXPECT_EQ(w, resetFrame());
     EXPECT_EQ(session->answerOwed(), !c.expected);
     // Nothing that came before is left to answer the operation's own frame.
-    settle(50);
+    settle();
     EXPECT_TRUE(log == c.log) << "a stale reply reported after the call";
     if (c.expected) {
         session->waitBoundMs = 100;
@@ -85,19 +85,20 @@ TEST_F(StepIn, WhatIsOwedFollowsTheFramesAndTheirAnswers) {
     session->readByteCommand(0, 0);
     EXPECT_TRUE(session->answerOwed());
     scripted->queue("OR\x41");
-    settle(20);
+    settle();
     EXPECT_FALSE(session->answerOwed());
 
     session->readByteCommand(0, 0);
     EXPECT_FALSE(session->Wait_Reply());
     EXPECT_TRUE(session->answerOwed()) << "a wait that gave up";
     scripted->queue("OR\x41");
-    settle(20);
+    settle();
     EXPECT_FALSE(session->answerOwed());
 
     session->readByteCommand(0, 0);
     scripted->queue("O");
-    settle(150);  // taken as it stands after the pause
+    // Taken as it stands after the pause: an "O" with nothing after it.
+    runUntil([&] { return session->RxCh == 'O' && session->replySecond() == 0; });
     EXPECT_EQ(session->RxCh, 'O');
     EXPECT_TRUE(session->answerOwed()) << "a reply cut short";
 }

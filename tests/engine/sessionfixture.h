@@ -1,6 +1,7 @@
 #pragma once
 // The session alone, on a scripted line: no window, no widgets. What a front end would show
 // is collected from the session's signals.
+#include <functional>
 #include <memory>
 
 #include <QByteArray>
@@ -25,13 +26,21 @@ protected:
         session->ComPort1->open();
     }
 
-    // Lets queued batches in, and the pause after a reply cut short run out.
-    static void settle(int ms = 100) {
+    // Runs the event loop until pred holds or the time is up.
+    static bool runUntil(const std::function<bool()>& pred, int timeoutMs = 5000) {
         QElapsedTimer t;
         t.start();
-        do
+        while (!pred()) {
+            if (t.elapsed() > timeoutMs)
+                return false;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        while (t.elapsed() < ms);
+        }
+        return true;
+    }
+
+    // Lets every queued batch in.
+    void settle() {
+        EXPECT_TRUE(runUntil([this] { return scripted->bytesWaiting() == 0; })) << "batches left unread";
     }
 
     ScriptedLine* scripted = nullptr;

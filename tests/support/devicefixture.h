@@ -41,13 +41,12 @@ protected:
         return true;
     }
 
-    // Lets the device answer and the window take it in.
-    void settle(int ms = 150) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
+    // The exchange is over: the device has taken in and answered all the window wrote, owes
+    // nothing more, and the window has handled every byte it was sent.
+    bool quiet() const { return device->quiet() && form->ComPort1->inputCount() == 0; }
+
+    // Lets the device answer and the window take it all in.
+    void settle() { EXPECT_TRUE(runUntil([this] { return quiet(); })) << "the line never went quiet"; }
 
     static QByteArray readFile(const QString& path) {
         QFile f(path);

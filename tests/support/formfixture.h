@@ -35,11 +35,13 @@ protected:
         form->setFormLog(formLog.get());
     }
 
-    // The main log without the checksum line that follows every image read or written: that
-    // line has tests of its own (checks_test), the rest follow the transfers themselves.
+    // The main log without the checksum lines that follow every image read or written: they
+    // have tests of their own (checks_test), the rest follow the transfers themselves.
     QStringList mainLog() const {
         QStringList out = form->mainLog();
-        out.removeIf([](const QString& l) { return l.startsWith(QLatin1String("Checksum ")); });
+        out.removeIf([](const QString& l) {
+            return l.startsWith(QLatin1String("Checksum ")) || l.startsWith(QLatin1String("SHA-256 "));
+        });
         return out;
     }
     QString lastLine() const {

@@ -14,14 +14,16 @@ QString next(std::deque<QString>& q) {
 }  // namespace
 
 // A real modal dialog runs the event loop; so does each scripted one, once.
-QString ScriptedAsker::openFileName(QWidget*, const QString& initialDir) {
+QString ScriptedAsker::openFileName(QWidget*, const QString& initialDir, const QString& filter) {
     fileDirs << initialDir;
+    fileFilters << filter;
     QCoreApplication::processEvents();
     return next(files);
 }
 
-QString ScriptedAsker::saveFileName(QWidget*, const QString& initialDir) {
+QString ScriptedAsker::saveFileName(QWidget*, const QString& initialDir, const QString& filter) {
     fileDirs << initialDir;
+    fileFilters << filter;
     QCoreApplication::processEvents();
     return next(files);
 }

@@ -10,8 +10,8 @@
 
 class ScriptedAsker : public Asker {
 public:
-    QString openFileName(QWidget*, const QString& initialDir) override;
-    QString saveFileName(QWidget*, const QString& initialDir) override;
+    QString openFileName(QWidget*, const QString& initialDir, const QString& filter) override;
+    QString saveFileName(QWidget*, const QString& initialDir, const QString& filter) override;
     bool yesNo(QWidget*, const QString& text, const QString& caption) override;
     void error(QWidget*, const QString& text) override;
     void error(QWidget*, const QString& text, const QString& detail) override;
@@ -26,5 +26,6 @@ public:
     QStringList details;         // the detail under each of them; empty when it had none
     QStringList questions;       // "caption|text" of every yes/no box
     QStringList fileDirs;        // the initial folder of every file dialog
+    QStringList fileFilters;     // the choices of file type every file dialog offered
     int dialogs = 0;
 };

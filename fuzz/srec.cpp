@@ -1,0 +1,13 @@
+// Any text read as Motorola S-record: an image that prints back to the same image, or a
+// refusal that names its line.
+#include "fuzz/image.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::checkImageParser(
+        data, size, ImageFormat::SRecord,
+        [](const QByteArray& text, uint32_t chipSize) { return parseSRecord(text, chipSize); },
+        [](const QByteArray& image, int recordBytes) {
+            return sRecordText(image.constData(), image.size(), "fuzz", recordBytes);
+        });
+    return 0;
+}

@@ -1,0 +1,1102 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>Arguments</name>
+    <message>
+        <source>--passes goes with read and read-bytes only</source>
+        <translation>--passes goes with read and read-bytes only</translation>
+    </message>
+    <message>
+        <source>--passes: not a number of reads (1 .. %1): </source>
+        <translation>--passes: not a number of reads (1 .. %1): </translation>
+    </message>
+    <message>
+        <source>--hex goes with compare only</source>
+        <translation>--hex goes with compare only</translation>
+    </message>
+    <message>
+        <source>: one side at most is the chip (two reads: read --passes 2 FILE)</source>
+        <translation>: one side at most is the chip (two reads: read --passes 2 FILE)</translation>
+    </message>
+    <message>
+        <source>--format: not an image format (raw, ihex, srec): %1</source>
+        <translation>--format: not an image format (raw, ihex, srec): %1</translation>
+    </message>
+    <message>
+        <source>usage: chipflash-cli [options] COMMAND [ARGUMENTS]
+Reads, writes and erases a flash chip through the programmer on a serial port.
+
+Commands:
+  read FILE              read the chip into FILE as one stream
+  read-bytes FILE        read the chip into FILE address by address
+  write FILE             write FILE to the chip, then read it back and compare
+  verify FILE            read the chip and compare it with FILE
+  blank-check            read the chip: is every byte 0xFF?
+  erase                  erase the whole chip and wait for the programmer
+  erase-sector ADDR      erase the sector that holds ADDR
+  read-byte ADDR         read one byte
+  write-byte ADDR VALUE  write one byte
+  set-size               tell the programmer the chip size (--size)
+  send B1 [... B9]       send a frame of bytes 1..9 (missing ones are 0); the
+                         marks and the check byte are added
+  compare A B            compare two images, either of them &quot;chip&quot; for a read
+                         of the chip: where they differ and what that points to
+
+Options:
+  --port PORT            the port (ttyUSB0, /dev/pts/3); default: comport.ini
+  --baud N               the line speed; default: comport.ini, else 57600
+  --size SIZE            chip size: 32K 64K 128K 256K 512K 1M 2M 4M (bits), or
+                         4096 .. 524288 bytes; default 4M
+  --no-verify            write: do not read the chip back
+  --format FORMAT        the image file&apos;s format: raw, ihex (Intel HEX) or srec
+                         (S-record); default: by the extension (.hex .ihx,
+                         .s19 .s28 .s37 .srec .mot), else by the content when
+                         reading, else raw
+  --passes N             read, read-bytes: read until two reads in a row agree,
+                         at most N reads (default 1); nothing is saved otherwise
+  --hex                  compare: the differing rows side by side, 16 bytes a
+                         row, differing bytes marked with *
+  --quiet                no progress, and only errors (read-byte still prints
+                         its byte)
+  -h, --help             show this text
+  -v, --version          show the version
+  --lang LANGUAGE        ru: the original texts, en: English; default: the locale&apos;s
+
+Addresses and values are decimal, or hex after $, x or 0x. The line settings
+come from the window&apos;s comport.ini (%1).
+Ctrl+C (SIGINT), SIGTERM, SIGHUP and a closed output stop what runs and reset
+the programmer; nothing half-read is saved.
+Exit status: 0 done, 1 failed (the reason is the last line), 2 usage error;
+compare: 0 equal, 1 not.
+</source>
+        <translation>usage: chipflash-cli [options] COMMAND [ARGUMENTS]
+Reads, writes and erases a flash chip through the programmer on a serial port.
+
+Commands:
+  read FILE              read the chip into FILE as one stream
+  read-bytes FILE        read the chip into FILE address by address
+  write FILE             write FILE to the chip, then read it back and compare
+  verify FILE            read the chip and compare it with FILE
+  blank-check            read the chip: is every byte 0xFF?
+  erase                  erase the whole chip and wait for the programmer
+  erase-sector ADDR      erase the sector that holds ADDR
+  read-byte ADDR         read one byte
+  write-byte ADDR VALUE  write one byte
+  set-size               tell the programmer the chip size (--size)
+  send B1 [... B9]       send a frame of bytes 1..9 (missing ones are 0); the
+                         marks and the check byte are added
+  compare A B            compare two images, either of them &quot;chip&quot; for a read
+                         of the chip: where they differ and what that points to
+
+Options:
+  --port PORT            the port (ttyUSB0, /dev/pts/3); default: comport.ini
+  --baud N               the line speed; default: comport.ini, else 57600
+  --size SIZE            chip size: 32K 64K 128K 256K 512K 1M 2M 4M (bits), or
+                         4096 .. 524288 bytes; default 4M
+  --no-verify            write: do not read the chip back
+  --format FORMAT        the image file&apos;s format: raw, ihex (Intel HEX) or srec
+                         (S-record); default: by the extension (.hex .ihx,
+                         .s19 .s28 .s37 .srec .mot), else by the content when
+                         reading, else raw
+  --passes N             read, read-bytes: read until two reads in a row agree,
+                         at most N reads (default 1); nothing is saved otherwise
+  --hex                  compare: the differing rows side by side, 16 bytes a
+                         row, differing bytes marked with *
+  --quiet                no progress, and only errors (read-byte still prints
+                         its byte)
+  -h, --help             show this text
+  -v, --version          show the version
+  --lang LANGUAGE        ru: the original texts, en: English; default: the locale&apos;s
+
+Addresses and values are decimal, or hex after $, x or 0x. The line settings
+come from the window&apos;s comport.ini (%1).
+Ctrl+C (SIGINT), SIGTERM, SIGHUP and a closed output stop what runs and reset
+the programmer; nothing half-read is saved.
+Exit status: 0 done, 1 failed (the reason is the last line), 2 usage error;
+compare: 0 equal, 1 not.
+</translation>
+    </message>
+    <message>
+        <source>--format goes with read, read-bytes, write, verify and compare only</source>
+        <translation>--format goes with read, read-bytes, write, verify and compare only</translation>
+    </message>
+</context>
+<context>
+    <name>Cli</name>
+    <message>
+        <source>(try chipflash-cli --help)</source>
+        <translation>(try chipflash-cli --help)</translation>
+    </message>
+</context>
+<context>
+    <name>Cmdline</name>
+    <message>
+        <source>32K 64K 128K 256K 512K 1M 2M 4M, or a byte count 4096..524288 that is a power of two</source>
+        <translation>32K 64K 128K 256K 512K 1M 2M 4M, or a byte count 4096..524288 that is a power of two</translation>
+    </message>
+    <message>
+        <source>Reads, writes and erases flash chips through a programmer on a serial port.</source>
+        <translation>Reads, writes and erases flash chips through a programmer on a serial port.</translation>
+    </message>
+    <message>
+        <source>Show this help and exit.</source>
+        <translation>Show this help and exit.</translation>
+    </message>
+    <message>
+        <source>Show the version and exit.</source>
+        <translation>Show the version and exit.</translation>
+    </message>
+    <message>
+        <source>Start on this port (/dev/ttyUSB0, ttyUSB0) instead of the one in comport.ini; the file is not changed.</source>
+        <translation>Start on this port (/dev/ttyUSB0, ttyUSB0) instead of the one in comport.ini; the file is not changed.</translation>
+    </message>
+    <message>
+        <source>Start with this chip size: %1.</source>
+        <translation>Start with this chip size: %1.</translation>
+    </message>
+    <message>
+        <source>Show the window in this language (ru: the original texts, en: English) instead of the locale&apos;s or the one chosen in Setup.</source>
+        <translation>Show the window in this language (ru: the original texts, en: English) instead of the locale&apos;s or the one chosen in Setup.</translation>
+    </message>
+    <message>
+        <source>Try &apos;chipflash --help&apos; for more information.</source>
+        <translation>Try &apos;chipflash --help&apos; for more information.</translation>
+    </message>
+    <message>
+        <source>unexpected argument &apos;%1&apos;.</source>
+        <translation>unexpected argument &apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <source>--port needs a port name.</source>
+        <translation>--port needs a port name.</translation>
+    </message>
+    <message>
+        <source>--size &apos;%1&apos; is not a chip size (%2).</source>
+        <translation>--size &apos;%1&apos; is not a chip size (%2).</translation>
+    </message>
+    <message>
+        <source>--lang &apos;%1&apos; is not a language there is a translation for (%2).</source>
+        <translation>--lang &apos;%1&apos; is not a language there is a translation for (%2).</translation>
+    </message>
+    <message>
+        <source>no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set).</source>
+        <translation>no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set).</translation>
+    </message>
+    <message>
+        <source>the display %1 (DISPLAY) does not answer: no window can be opened there.</source>
+        <translation>the display %1 (DISPLAY) does not answer: no window can be opened there.</translation>
+    </message>
+</context>
+<context>
+    <name>Comparison</name>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Differing ranges: %1</source>
+        <translation>Differing ranges: %1</translation>
+    </message>
+    <message>
+        <source>, and %1 more</source>
+        <translation>, and %1 more</translation>
+    </message>
+    <message>
+        <source>The chip repeats itself every %1: it is smaller than the chosen size (%2).</source>
+        <translation>The chip repeats itself every %1: it is smaller than the chosen size (%2).</translation>
+    </message>
+    <message>
+        <source>From %1 on the chip is blank (0xFF) where the file has data: the write stopped early, or the chip is smaller than the chosen size (%2).</source>
+        <translation>From %1 on the chip is blank (0xFF) where the file has data: the write stopped early, or the chip is smaller than the chosen size (%2).</translation>
+    </message>
+    <message>
+        <source>%1 with bits set that the file has clear (first at %2: chip %3, file %4): a bad cell, a bad contact or a wrong chip size.</source>
+        <translation>%1 with bits set that the file has clear (first at %2: chip %3, file %4): a bad cell, a bad contact or a wrong chip size.</translation>
+    </message>
+    <message>
+        <source>%1 lacking only bits that the file has set, as on a chip that was not erased.</source>
+        <translation>%1 lacking only bits that the file has set, as on a chip that was not erased.</translation>
+    </message>
+    <message>
+        <source>Before %1 every differing byte lacks only bits that the file has set: the chip was not erased before the write? Program it (erase, then write), or erase it and write again.</source>
+        <translation>Before %1 every differing byte lacks only bits that the file has set: the chip was not erased before the write? Program it (erase, then write), or erase it and write again.</translation>
+    </message>
+    <message>
+        <source>Every differing byte lacks only bits that the file has set: the chip was not erased before the write? Program it (erase, then write), or erase it and write again.</source>
+        <translation>Every differing byte lacks only bits that the file has set: the chip was not erased before the write? Program it (erase, then write), or erase it and write again.</translation>
+    </message>
+</context>
+<context>
+    <name>Errors</name>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unknown error</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid integer value</source>
+        <translation>&apos;%1&apos; is not a valid integer value</translation>
+    </message>
+    <message>
+        <source>Failed to load settings</source>
+        <translation>Failed to load settings</translation>
+    </message>
+    <message>
+        <source>Failed to store settings</source>
+        <translation>Failed to store settings</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>the lock file is not a regular file</source>
+        <translation>the lock file is not a regular file</translation>
+    </message>
+    <message>
+        <source>a value with a line break cannot be stored</source>
+        <translation>a value with a line break cannot be stored</translation>
+    </message>
+    <message>
+        <source>cannot create the folder %1</source>
+        <translation>cannot create the folder %1</translation>
+    </message>
+    <message>
+        <source>Cannot save %1: %2</source>
+        <translation>Cannot save %1: %2</translation>
+    </message>
+    <message>
+        <source>Com port is not open</source>
+        <translation>Com port is not open</translation>
+    </message>
+</context>
+<context>
+    <name>HexView</name>
+    <message>
+        <source>%1–%2  %3</source>
+        <translation>%1–%2  %3</translation>
+    </message>
+</context>
+<context>
+    <name>Images</name>
+    <message>
+        <source>line %1: %2</source>
+        <translation>line %1: %2</translation>
+    </message>
+    <message>
+        <source>the record at %1 lies beyond the chip (%2 bytes)</source>
+        <translation>the record at %1 lies beyond the chip (%2 bytes)</translation>
+    </message>
+    <message>
+        <source>the record at %1 overlaps an earlier one</source>
+        <translation>the record at %1 overlaps an earlier one</translation>
+    </message>
+    <message>
+        <source>data after the end record</source>
+        <translation>data after the end record</translation>
+    </message>
+    <message>
+        <source>not an Intel HEX record</source>
+        <translation>not an Intel HEX record</translation>
+    </message>
+    <message>
+        <source>the record&apos;s length does not match its byte count</source>
+        <translation>the record&apos;s length does not match its byte count</translation>
+    </message>
+    <message>
+        <source>bad checksum</source>
+        <translation>bad checksum</translation>
+    </message>
+    <message>
+        <source>the record&apos;s length does not suit its type</source>
+        <translation>the record&apos;s length does not suit its type</translation>
+    </message>
+    <message>
+        <source>record type %1 is not supported</source>
+        <translation>record type %1 is not supported</translation>
+    </message>
+    <message>
+        <source>the end record is missing</source>
+        <translation>the end record is missing</translation>
+    </message>
+    <message>
+        <source>not an S-record</source>
+        <translation>not an S-record</translation>
+    </message>
+    <message>
+        <source>record type S%1 is not supported</source>
+        <translation>record type S%1 is not supported</translation>
+    </message>
+    <message>
+        <source>the count record says %1 data records, %2 came before it</source>
+        <translation>the count record says %1 data records, %2 came before it</translation>
+    </message>
+    <message>
+        <source>Cannot open %1: %2</source>
+        <translation>Cannot open %1: %2</translation>
+    </message>
+    <message>
+        <source>No such file or directory</source>
+        <translation>No such file or directory</translation>
+    </message>
+    <message>
+        <source>Is a directory</source>
+        <translation>Is a directory</translation>
+    </message>
+    <message>
+        <source>Not a regular file</source>
+        <translation>Not a regular file</translation>
+    </message>
+    <message>
+        <source>Nothing was sent to the programmer.</source>
+        <translation>Nothing was sent to the programmer.</translation>
+    </message>
+    <message>
+        <source>Cannot read %1: %2</source>
+        <translation>Cannot read %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 is larger than the chip: %2 bytes, the chip %3</source>
+        <translation>%1 is larger than the chip: %2 bytes, the chip %3</translation>
+    </message>
+    <message>
+        <source>%1 is empty</source>
+        <translation>%1 is empty</translation>
+    </message>
+    <message>
+        <source>%1 holds no data record</source>
+        <translation>%1 holds no data record</translation>
+    </message>
+    <message>
+        <source>Chip images (*.bin *.rom *.hex *.ihx *.s19 *.s28 *.s37 *.srec *.mot)</source>
+        <translation>Chip images (*.bin *.rom *.hex *.ihx *.s19 *.s28 *.s37 *.srec *.mot)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+</context>
+<context>
+    <name>Run</name>
+    <message>
+        <source>Compare FAILED at %1: %2 %3, %4 %5; %6</source>
+        <translation>Compare FAILED at %1: %2 %3, %4 %5; %6</translation>
+    </message>
+    <message>
+        <source>1 byte differs</source>
+        <translation>1 byte differs</translation>
+    </message>
+    <message>
+        <source>%1 bytes differ</source>
+        <translation>%1 bytes differ</translation>
+    </message>
+    <message>
+        <source>%1 has %2, %3 %4</source>
+        <translation>%1 has %2, %3 %4</translation>
+    </message>
+    <message>
+        <source>Compare FAILED: %1</source>
+        <translation>Compare FAILED: %1</translation>
+    </message>
+    <message>
+        <source>Compare OK %1 byte</source>
+        <translation>Compare OK %1 byte</translation>
+    </message>
+    <message>
+        <source>address</source>
+        <translation>address</translation>
+    </message>
+</context>
+<context>
+    <name>SerialLine</name>
+    <message>
+        <source>Unable to open com port (win error code: %1)</source>
+        <translation>Unable to open com port (win error code: %1)</translation>
+    </message>
+    <message>
+        <source>SetCommState function failed (win error code: %1)</source>
+        <translation>SetCommState function failed (win error code: %1)</translation>
+    </message>
+    <message>
+        <source>WriteFile function failed (win error code: %1)</source>
+        <translation>WriteFile function failed (win error code: %1)</translation>
+    </message>
+    <message>
+        <source>%1 (pid %2) holds the port. Close it and try again.</source>
+        <translation>%1 (pid %2) holds the port. Close it and try again.</translation>
+    </message>
+    <message>
+        <source>A process</source>
+        <translation>A process</translation>
+    </message>
+    <message>
+        <source>Your user has no access to serial ports. Run: sudo usermod -aG dialout $USER, then log out and log in again.</source>
+        <translation>Your user has no access to serial ports. Run: sudo usermod -aG dialout $USER, then log out and log in again.</translation>
+    </message>
+    <message>
+        <source>Is the programmer plugged in? Check the port in Setup.</source>
+        <translation>Is the programmer plugged in? Check the port in Setup.</translation>
+    </message>
+    <message>
+        <source>Another program holds the port. Close it and try again.</source>
+        <translation>Another program holds the port. Close it and try again.</translation>
+    </message>
+    <message>
+        <source>This system offers 1.5 stop bits only with 5 data bits. Choose 1 or 2 stop bits.</source>
+        <translation>This system offers 1.5 stop bits only with 5 data bits. Choose 1 or 2 stop bits.</translation>
+    </message>
+    <message>
+        <source>With 5 data bits this system sends 1.5 stop bits for 2. Choose 1 or 1.5 stop bits.</source>
+        <translation>With 5 data bits this system sends 1.5 stop bits for 2. Choose 1 or 1.5 stop bits.</translation>
+    </message>
+    <message>
+        <source>The port name holds a control character. Choose the port again in Setup.</source>
+        <translation>The port name holds a control character. Choose the port again in Setup.</translation>
+    </message>
+</context>
+<context>
+    <name>Session</name>
+    <message>
+        <source>Read byte %1   [0x%2]   [%3]</source>
+        <translation>Read byte %1   [0x%2]   [%3]</translation>
+    </message>
+    <message>
+        <source>Verify FAILED at %1: chip %2, file %3; %4</source>
+        <translation>Verify FAILED at %1: chip %2, file %3; %4</translation>
+    </message>
+    <message>
+        <source>byte differs</source>
+        <translation>byte differs</translation>
+    </message>
+    <message>
+        <source>bytes differ</source>
+        <translation>bytes differ</translation>
+    </message>
+    <message>
+        <source>the file has %1 byte, the chip %2</source>
+        <translation>the file has %1 byte, the chip %2</translation>
+    </message>
+    <message>
+        <source>Verify FAILED: %1</source>
+        <translation>Verify FAILED: %1</translation>
+    </message>
+    <message>
+        <source>Verify OK %1 byte</source>
+        <translation>Verify OK %1 byte</translation>
+    </message>
+    <message>
+        <source>Blank %1 byte</source>
+        <translation>Blank %1 byte</translation>
+    </message>
+    <message>
+        <source>Not blank at %1: %2; %3</source>
+        <translation>Not blank at %1: %2; %3</translation>
+    </message>
+    <message>
+        <source>byte not blank</source>
+        <translation>byte not blank</translation>
+    </message>
+    <message>
+        <source>bytes not blank</source>
+        <translation>bytes not blank</translation>
+    </message>
+    <message>
+        <source>Checksum %1 byte  CRC-32 %2  SHA-256 %3</source>
+        <extracomment>The window puts &quot;SHA-256 %3&quot; on a line of its own: keep it at the end, after two blanks.</extracomment>
+        <translation>Checksum %1 byte  CRC-32 %2  SHA-256 %3</translation>
+    </message>
+    <message>
+        <source>New size %1 Byte  %2 bit</source>
+        <translation>New size %1 Byte  %2 bit</translation>
+    </message>
+    <message>
+        <source>Break %1 byte</source>
+        <translation>Break %1 byte</translation>
+    </message>
+    <message>
+        <source>Нет связи %1 byte</source>
+        <translation>No connection %1 byte</translation>
+    </message>
+    <message>
+        <source>Сообщение: Превышено число байт &gt;524288. Stop write. %1 byte</source>
+        <translation>Message: more than 524288 bytes written. Stop write. %1 byte</translation>
+    </message>
+    <message>
+        <source>reset mega</source>
+        <translation>reset mega</translation>
+    </message>
+    <message>
+        <source>ErrCrc NewSend Attempt %1</source>
+        <translation>ErrCrc NewSend Attempt %1</translation>
+    </message>
+    <message>
+        <source>Break подрят 10 ErrCrc%1 byte</source>
+        <translation>Break: 10 ErrCrc in a row %1 byte</translation>
+    </message>
+    <message>
+        <source>%1 B/s</source>
+        <translation>%1 B/s</translation>
+    </message>
+    <message>
+        <source>%1 KB/s</source>
+        <translation>%1 KB/s</translation>
+    </message>
+    <message>
+        <source>%1  %2 left</source>
+        <translation>%1  %2 left</translation>
+    </message>
+    <message>
+        <source>Читать по байтно</source>
+        <translation>Read byte by byte</translation>
+    </message>
+    <message>
+        <source>Read in File</source>
+        <translation>Read in File</translation>
+    </message>
+    <message>
+        <source>Не получен ответ. Stop. </source>
+        <translation>No answer received. Stop. </translation>
+    </message>
+    <message>
+        <source>Save to File %1 Size %2</source>
+        <translation>Save to File %1 Size %2</translation>
+    </message>
+    <message>
+        <source>Error crc</source>
+        <translation>Error crc</translation>
+    </message>
+    <message>
+        <source>Test OK</source>
+        <translation>Test OK</translation>
+    </message>
+    <message>
+        <source>Receive Break </source>
+        <translation>Receive Break </translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>write </source>
+        <translation>write </translation>
+    </message>
+    <message>
+        <source>crc ; %1 Byte</source>
+        <translation>crc ; %1 Byte</translation>
+    </message>
+    <message>
+        <source>Size %1</source>
+        <translation>Size %1</translation>
+    </message>
+    <message>
+        <source>%1 byte </source>
+        <translation>%1 byte </translation>
+    </message>
+    <message>
+        <source>Ok %1 Byte  %2 bit</source>
+        <translation>Ok %1 Byte  %2 bit</translation>
+    </message>
+    <message>
+        <source>Waiting for the programmer</source>
+        <translation>Waiting for the programmer</translation>
+    </message>
+    <message>
+        <source>Reads %1 and %2 agree</source>
+        <translation>Reads %1 and %2 agree</translation>
+    </message>
+    <message>
+        <source>Reads %1 and %2 differ at %3: reading again</source>
+        <translation>Reads %1 and %2 differ at %3: reading again</translation>
+    </message>
+    <message>
+        <source>Not saved: no two reads in a row agree in %1 reads; %2 changed between reads (bits %3, first at %4): a loose contact or a failing chip?</source>
+        <translation>Not saved: no two reads in a row agree in %1 reads; %2 changed between reads (bits %3, first at %4): a loose contact or a failing chip?</translation>
+    </message>
+    <message>
+        <source>Not saved: no two reads in a row agree in %1 reads; the chip size changed between them</source>
+        <translation>Not saved: no two reads in a row agree in %1 reads; the chip size changed between them</translation>
+    </message>
+    <message>
+        <source>The image is %1 bytes, the chip %2: the rest of the chip is not compared</source>
+        <translation>The image is %1 bytes, the chip %2: the rest of the chip is not compared</translation>
+    </message>
+    <message>
+        <source>The image is %1 bytes, the chip %2: the rest of the chip is left as it is</source>
+        <translation>The image is %1 bytes, the chip %2: the rest of the chip is left as it is</translation>
+    </message>
+</context>
+<context>
+    <name>TComLed</name>
+    <message>
+        <source>port open</source>
+        <translation>port open</translation>
+    </message>
+    <message>
+        <source>port closed</source>
+        <translation>port closed</translation>
+    </message>
+</context>
+<context>
+    <name>TComSetupFrm</name>
+    <message>
+        <source> (not found)</source>
+        <translation> (not found)</translation>
+    </message>
+    <message>
+        <source>Setup</source>
+        <translation>Setup</translation>
+    </message>
+    <message>
+        <source> Settings </source>
+        <translation> Settings </translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Baud rate</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>Data bits</source>
+        <translation>Data bits</translation>
+    </message>
+    <message>
+        <source>Stop bits</source>
+        <translation>Stop bits</translation>
+    </message>
+    <message>
+        <source>Parity</source>
+        <translation>Parity</translation>
+    </message>
+    <message>
+        <source>Flow control</source>
+        <translation>Flow control</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Takes effect when chipflash starts next</source>
+        <translation>Takes effect when chipflash starts next</translation>
+    </message>
+    <message>
+        <source>As the locale says</source>
+        <translation>As the locale says</translation>
+    </message>
+    <message>
+        <source>Language (next start)</source>
+        <translation>Language (next start)</translation>
+    </message>
+</context>
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>Verify</source>
+        <translation>Verify</translation>
+    </message>
+    <message>
+        <source>Read the chip back after every write and compare</source>
+        <translation>Read the chip back after every write and compare</translation>
+    </message>
+    <message>
+        <source>Verify file</source>
+        <translation>Verify file</translation>
+    </message>
+    <message>
+        <source>Reads the chip and compares it with a file</source>
+        <translation>Reads the chip and compares it with a file</translation>
+    </message>
+    <message>
+        <source>Blank check</source>
+        <translation>Blank check</translation>
+    </message>
+    <message>
+        <source>Reads the chip: is every byte 0xFF?</source>
+        <translation>Reads the chip: is every byte 0xFF?</translation>
+    </message>
+    <message>
+        <source>Failed to store settings</source>
+        <translation>Failed to store settings</translation>
+    </message>
+    <message>
+        <source>chipflash</source>
+        <translation>chipflash</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source> Setting</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Записать из файла</source>
+        <translation>Write from file</translation>
+    </message>
+    <message>
+        <source>Прочитать в файл</source>
+        <translation>Read into file</translation>
+    </message>
+    <message>
+        <source>По байтно</source>
+        <translation>Byte by byte</translation>
+    </message>
+    <message>
+        <source>Читать</source>
+        <translation>Reads the chip into a file, address by address</translation>
+    </message>
+    <message>
+        <source>Break</source>
+        <translation>Break</translation>
+    </message>
+    <message>
+        <source>LbCountTxByte</source>
+        <translation>LbCountTxByte</translation>
+    </message>
+    <message>
+        <source>4 Mbit</source>
+        <translation>4 Mbit</translation>
+    </message>
+    <message>
+        <source>2 Mbit</source>
+        <translation>2 Mbit</translation>
+    </message>
+    <message>
+        <source>1 Mbit</source>
+        <translation>1 Mbit</translation>
+    </message>
+    <message>
+        <source>512 Kbit</source>
+        <translation>512 Kbit</translation>
+    </message>
+    <message>
+        <source>256 Kbit</source>
+        <translation>256 Kbit</translation>
+    </message>
+    <message>
+        <source>128 Kbit</source>
+        <translation>128 Kbit</translation>
+    </message>
+    <message>
+        <source>64   Kbit</source>
+        <translation>64   Kbit</translation>
+    </message>
+    <message>
+        <source>32   Kbit</source>
+        <translation>32   Kbit</translation>
+    </message>
+    <message>
+        <source>Записать в прог.</source>
+        <translation>Send chip size</translation>
+    </message>
+    <message>
+        <source>Log</source>
+        <translation>Log</translation>
+    </message>
+    <message>
+        <source>Label4</source>
+        <translation>Label4</translation>
+    </message>
+    <message>
+        <source>Aдрес</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>Data</translation>
+    </message>
+    <message>
+        <source>Read</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>Write</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>EraseSector</source>
+        <translation>Erase sector</translation>
+    </message>
+    <message>
+        <source>EraseChip</source>
+        <translation>Erase chip</translation>
+    </message>
+    <message>
+        <source>Komanda</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>Данные</source>
+        <translation>Data</translation>
+    </message>
+    <message>
+        <source>Crc</source>
+        <translation>Crc</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>LabelFileName</source>
+        <translation>LabelFileName</translation>
+    </message>
+    <message>
+        <source>Writes a file into the chip</source>
+        <translation>Writes a file into the chip</translation>
+    </message>
+    <message>
+        <source>Reads the whole chip into a file</source>
+        <translation>Reads the whole chip into a file</translation>
+    </message>
+    <message>
+        <source>Stops what runs and resets the programmer; Esc does the same</source>
+        <translation>Stops what runs and resets the programmer; Esc does the same</translation>
+    </message>
+    <message>
+        <source>Tells the programmer the chip size chosen above</source>
+        <translation>Tells the programmer the chip size chosen above</translation>
+    </message>
+    <message>
+        <source>Shows the traffic log window</source>
+        <translation>Shows the traffic log window</translation>
+    </message>
+    <message>
+        <source>Empties the log</source>
+        <translation>Empties the log</translation>
+    </message>
+    <message>
+        <source>Opens or closes the port</source>
+        <translation>Opens or closes the port</translation>
+    </message>
+    <message>
+        <source>The port, its line settings and the language</source>
+        <translation>The port, its line settings and the language</translation>
+    </message>
+    <message>
+        <source>Reads the byte at the address</source>
+        <translation>Reads the byte at the address</translation>
+    </message>
+    <message>
+        <source>Writes the data byte at the address</source>
+        <translation>Writes the data byte at the address</translation>
+    </message>
+    <message>
+        <source>Erases the sector that holds the address</source>
+        <translation>Erases the sector that holds the address</translation>
+    </message>
+    <message>
+        <source>Erases the whole chip</source>
+        <translation>Erases the whole chip</translation>
+    </message>
+    <message>
+        <source>The chip size</source>
+        <translation>The chip size</translation>
+    </message>
+    <message>
+        <source>Open </source>
+        <translation>Open </translation>
+    </message>
+    <message>
+        <source>Close </source>
+        <translation>Close </translation>
+    </message>
+    <message>
+        <source>Не корректные данные</source>
+        <translation>Invalid data</translation>
+    </message>
+    <message>
+        <source>Crc </source>
+        <translation>Crc </translation>
+    </message>
+    <message>
+        <source>Уверен?</source>
+        <translation>Erase the whole chip?</translation>
+    </message>
+    <message>
+        <source>Сумневаюсь</source>
+        <translation>Erase chip</translation>
+    </message>
+    <message>
+        <source>Sends the frame the nine boxes make</source>
+        <translation>Sends the frame the nine boxes make</translation>
+    </message>
+    <message>
+        <source>Hex view</source>
+        <translation>Hex view</translation>
+    </message>
+    <message>
+        <source>Show the last image read from the chip, byte by byte</source>
+        <translation>Show the last image read from the chip, byte by byte</translation>
+    </message>
+    <message>
+        <source>Read twice</source>
+        <translation>Read twice</translation>
+    </message>
+    <message>
+        <source>Read the chip until two reads agree, and save only then</source>
+        <translation>Read the chip until two reads agree, and save only then</translation>
+    </message>
+</context>
+<context>
+    <name>TFormHex</name>
+    <message>
+        <source>Hex view</source>
+        <translation>Hex view</translation>
+    </message>
+    <message>
+        <source>Chip image</source>
+        <translation>Chip image</translation>
+    </message>
+    <message>
+        <source>Show the last image read from the chip</source>
+        <translation>Show the last image read from the chip</translation>
+    </message>
+    <message>
+        <source>Open file</source>
+        <translation>Open file</translation>
+    </message>
+    <message>
+        <source>Show a file&apos;s image</source>
+        <translation>Show a file&apos;s image</translation>
+    </message>
+    <message>
+        <source>Compare with file</source>
+        <translation>Compare with file</translation>
+    </message>
+    <message>
+        <source>Mark the bytes that differ from a file</source>
+        <translation>Mark the bytes that differ from a file</translation>
+    </message>
+    <message>
+        <source>Save image</source>
+        <translation>Save image</translation>
+    </message>
+    <message>
+        <source>Save the image shown to a file</source>
+        <translation>Save the image shown to a file</translation>
+    </message>
+    <message>
+        <source>Previous difference</source>
+        <translation>Previous difference</translation>
+    </message>
+    <message>
+        <source>Go to the previous differing range</source>
+        <translation>Go to the previous differing range</translation>
+    </message>
+    <message>
+        <source>Next difference</source>
+        <translation>Next difference</translation>
+    </message>
+    <message>
+        <source>Go to the next differing range</source>
+        <translation>Go to the next differing range</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>Go to</source>
+        <translation>Go to</translation>
+    </message>
+    <message>
+        <source>Go to the address typed (4096, $1000, 0x1000)</source>
+        <translation>Go to the address typed (4096, $1000, 0x1000)</translation>
+    </message>
+    <message>
+        <source>Differences</source>
+        <translation>Differences</translation>
+    </message>
+    <message>
+        <source>Saved %1 bytes to %2</source>
+        <translation>Saved %1 bytes to %2</translation>
+    </message>
+    <message>
+        <source>Not an address of the image: %1</source>
+        <translation>Not an address of the image: %1</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>No image read from the chip yet</source>
+        <translation>No image read from the chip yet</translation>
+    </message>
+    <message>
+        <source>%1, %2 bytes</source>
+        <translation>%1, %2 bytes</translation>
+    </message>
+    <message>
+        <source>Chip image (%1)</source>
+        <translation>Chip image (%1)</translation>
+    </message>
+    <message>
+        <source>; the same as %1</source>
+        <translation>; the same as %1</translation>
+    </message>
+    <message>
+        <source>; %1 bytes in %2 ranges differ from %3</source>
+        <translation>; %1 bytes in %2 ranges differ from %3</translation>
+    </message>
+    <message>
+        <source>; %1 has %2 bytes</source>
+        <translation>; %1 has %2 bytes</translation>
+    </message>
+</context>
+<context>
+    <name>TFormLog</name>
+    <message>
+        <source>Traffic log</source>
+        <translation>Traffic log</translation>
+    </message>
+    <message>
+        <source>Clear log</source>
+        <translation>Clear log</translation>
+    </message>
+    <message>
+        <source>Empties the traffic log</source>
+        <translation>Empties the traffic log</translation>
+    </message>
+</context>
+<context>
+    <name>TMemo</name>
+    <message>
+        <source>Save to file…</source>
+        <translation>Save to file…</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Copy</translation>
+    </message>
+    <message>
+        <source>&amp;Paste</source>
+        <translation>&amp;Paste</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>Select All</translation>
+    </message>
+</context>
+<context>
+    <name>chipflash-cli</name>
+    <message>
+        <source>standard output: %1</source>
+        <translation>standard output: %1</translation>
+    </message>
+    <message>
+        <source>interrupted</source>
+        <translation>interrupted</translation>
+    </message>
+</context>
+</TS>
