@@ -27,16 +27,15 @@ namespace {
 // What read the image the window shows, in a few words after "Chip image".
 QString imageOrigin(const ChipImage& c) {
     const QString name = QFileInfo(c.file).fileName();
-    auto tr = [](const char* text) { return QCoreApplication::translate("TForm1", text); };
     switch (c.from) {
     case ChipImage::From::Read:
-        return name.isEmpty() ? tr("read, not saved") : tr("read into %1").arg(name);
+        return name.isEmpty() ? TForm1::tr("read, not saved") : TForm1::tr("read into %1").arg(name);
     case ChipImage::From::Verify:
-        return tr("read back to verify %1").arg(name);
+        return TForm1::tr("read back to verify %1").arg(name);
     case ChipImage::From::BlankCheck:
-        return tr("read for the blank check");
+        return TForm1::tr("read for the blank check");
     case ChipImage::From::Compare:
-        return tr("read to compare with %1").arg(name);
+        return TForm1::tr("read to compare with %1").arg(name);
     case ChipImage::From::Nothing:
         break;
     }

@@ -24,7 +24,6 @@ namespace {
 constexpr int kReplyMs = 3000;
 constexpr int kEraseReplyMs = 120000;
 
-QString tr(const char* text) { return QCoreApplication::translate("Compare", text); }
 
 std::span<const uint8_t> bytesOf(const QByteArray& a) {
     return {reinterpret_cast<const uint8_t*>(a.constData()), size_t(a.size())};
@@ -58,6 +57,7 @@ QString replyText(uint8_t first, uint8_t second) {
 }
 
 class Run {
+    Q_DECLARE_TR_FUNCTIONS(Compare)
 public:
     Run(const Arguments& a, Session& s, Console& c, Interrupt& i) : a_(a), s_(s), c_(c), interrupt_(&i) {}
 
@@ -227,7 +227,7 @@ private:
         for (const QString& l : report_)
             s_.log(l);
         if (a_.hex) {
-            c_.out(QStringLiteral("%1  %2 | %3").arg(tr("address"), -8).arg(nameA, -48).arg(nameB));
+            c_.out(tr("address").leftJustified(8) + QStringLiteral("  ") + nameA.leftJustified(48) + QStringLiteral(" | ") + nameB);
             for (auto d = cmp.firstDifference(); d; d = cmp.differenceAfter(*d / 16 * 16 + 15)) {
                 const uint32_t row = *d / 16 * 16;
                 c_.out((hexAddress(row) + QStringLiteral("  ") + hexRowSide(cmp, a, row) + QStringLiteral("| ") +

@@ -8,8 +8,6 @@
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("Compare", text); }
-
 uint64_t word(const uint8_t* p) {
     uint64_t w;
     std::memcpy(&w, p, sizeof w);
@@ -39,7 +37,7 @@ QString hexByte(uint8_t value) {
 }
 
 QString byteCount(uint64_t n) {
-    return n == 1 ? tr("1 byte") : tr("%1 bytes").arg(n);
+    return n == 1 ? Comparison::tr("1 byte") : Comparison::tr("%1 bytes").arg(n);
 }
 
 Comparison::Comparison(std::span<const uint8_t> chip, std::span<const uint8_t> file, uint32_t minPeriod) {

@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +30,7 @@ enum class Finding {
 };
 
 class Comparison {
+    Q_DECLARE_TR_FUNCTIONS(Compare)
 public:
     Comparison() = default;
     // chip: what the chip gave (or what stands in for it); file: what it should hold. They are

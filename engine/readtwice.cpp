@@ -11,9 +11,10 @@
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("ReadAgreed", text); }
-
-QString addresses(uint32_t n) { return n == 1 ? tr("1 address") : tr("%1 addresses").arg(n); }
+QString addresses(uint32_t n) {
+    return n == 1 ? QCoreApplication::translate("Session", "1 address")
+                  : QCoreApplication::translate("Session", "%1 addresses").arg(n);
+}
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QtMath>
 #include <QScrollBar>
 
 using namespace hexrows;
@@ -31,7 +32,9 @@ HexView::HexView(QWidget* parent) : QAbstractScrollArea(parent) {
 }
 
 int HexView::rowHeight() const { return fontMetrics().height(); }
-int HexView::charWidth() const { return std::max(1, fontMetrics().horizontalAdvance(QLatin1Char('0'))); }
+// A fixed font's advance is rarely a whole number of pixels: rounded, the marks would drift off
+// their bytes by a character or two at the row's end.
+qreal HexView::charWidth() const { return std::max<qreal>(1, QFontMetricsF(font()).horizontalAdvance(QLatin1Char('0'))); }
 
 void HexView::setImage(const QByteArray& image, const Comparison* diff) {
     image_ = image;
@@ -51,10 +54,10 @@ void HexView::updateScrollBars() {
     verticalScrollBar()->setRange(0, int(std::max<qint64>(0, rows - inView)));
     verticalScrollBar()->setPageStep(inView);
     verticalScrollBar()->setSingleStep(1);
-    const int width = 2 * kMargin + kRowLength * charWidth();
+    const int width = 2 * kMargin + qCeil(kRowLength * charWidth());
     horizontalScrollBar()->setRange(0, std::max(0, width - viewport()->width()));
     horizontalScrollBar()->setPageStep(viewport()->width());
-    horizontalScrollBar()->setSingleStep(charWidth());
+    horizontalScrollBar()->setSingleStep(qCeil(charWidth()));
 }
 
 void HexView::resizeEvent(QResizeEvent* e) {
@@ -98,7 +101,7 @@ QString HexView::currentRowText() const {
 void HexView::paintEvent(QPaintEvent*) {
     QPainter p(viewport());
     const int h = rowHeight();
-    const int cw = charWidth();
+    const qreal cw = charWidth();
     const int x0 = kMargin - horizontalScrollBar()->value();
     const QFontMetrics fm = fontMetrics();
     const qint64 top = topRow();
@@ -114,8 +117,8 @@ void HexView::paintEvent(QPaintEvent*) {
             for (int i = 0; i < kBytesPerRow && start + i < image_.size(); ++i) {
                 if (!diff_->differs(uint32_t(start + i)))
                     continue;
-                p.fillRect(QRect(x0 + hexColumn(i) * cw, y, 2 * cw, h), differsColour(current));
-                p.fillRect(QRect(x0 + textColumn(i) * cw, y, cw, h), differsColour(current));
+                p.fillRect(QRectF(x0 + hexColumn(i) * cw, y, 2 * cw, h), differsColour(current));
+                p.fillRect(QRectF(x0 + textColumn(i) * cw, y, cw, h), differsColour(current));
             }
         }
         p.setPen(current ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text));

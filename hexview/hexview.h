@@ -41,7 +41,7 @@ protected:
 private:
     void updateScrollBars();
     int rowHeight() const;
-    int charWidth() const;
+    qreal charWidth() const;
 
     QByteArray image_;
     const Comparison* diff_ = nullptr;

@@ -11,6 +11,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "engine/images.h"
@@ -88,9 +89,9 @@ TFormHex::TFormHex(Asker& asker, QWidget* parent) : QMainWindow(parent), asker_(
             saveImage(path);
     });
     bar->addSeparator();
-    action(ActPrevious, "ActPrevious", tr("Previous difference"), tr("Go to the previous differing range"),
+    action(ActPrevious, "ActPrevious", tr("Previous difference"), tr("Go to the previous differing byte"),
            QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { previousDifference(); });
-    action(ActNext, "ActNext", tr("Next difference"), tr("Go to the next differing range"), QKeySequence(Qt::Key_F3),
+    action(ActNext, "ActNext", tr("Next difference"), tr("Go to the next differing byte"), QKeySequence(Qt::Key_F3),
            [this] { nextDifference(); });
     bar->addSeparator();
     auto* addressLabel = new QLabel(tr("Address"), bar);
@@ -110,6 +111,11 @@ TFormHex::TFormHex(Asker& asker, QWidget* parent) : QMainWindow(parent), asker_(
                EditAddress->setFocus(Qt::ShortcutFocusReason);
                EditAddress->selectAll();
            });
+
+    // The bar's button for what does not fit has no caption of its own: unnamed, a screen
+    // reader would announce just "check box".
+    if (auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(tr("More tools"));
 
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);

@@ -29,6 +29,10 @@ TFormLog::TFormLog(QWidget* parent) : QMainWindow(parent) {
     // The same key as the main window's Clear.
     setButtonKey(ToolButton1, QKeySequence(Qt::ALT | Qt::Key_C));
     ToolBar1->addWidget(ToolButton1);
+    // The bar's button for what does not fit has no caption of its own: unnamed, a screen
+    // reader would announce just "check box".
+    if (auto* more = ToolBar1->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(tr("More tools"));
     connect(ToolButton1, &QToolButton::clicked, this, [this] { ToolButton1Click(); });
 
     Memo1 = new TMemo(this);

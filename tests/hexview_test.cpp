@@ -2,6 +2,7 @@
 #include <span>
 
 #include <QAccessible>
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include "hexview/hexrows.h"
 #include "hexview/hexview.h"
 #include "hexview/tformhex.h"
+#include "log/tformlog.h"
 #include "support/scriptedasker.h"
 
 using namespace hexrows;
@@ -193,4 +195,17 @@ TEST_F(HexWindow, TextImagesAreShownAsTheBytesTheyHold) {
     QFile f(path("again.srec"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(parseSRecord(f.readAll(), 524288), image);
+}
+
+// A screen reader names every button of the two side windows, the bars' own included.
+TEST_F(HexWindow, EveryButtonHasANameToBeHeardBy) {
+    TFormLog log;
+    log.show();
+    for (QWidget* window : std::initializer_list<QWidget*>{form.get(), &log})
+        for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+            QAccessibleInterface* i = QAccessible::queryAccessibleInterface(b);
+            ASSERT_NE(i, nullptr);
+            EXPECT_FALSE(i->text(QAccessible::Name).isEmpty()) << window->objectName().toStdString() << ": "
+                                                              << b->objectName().toStdString();
+        }
 }

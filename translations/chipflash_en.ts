@@ -40,7 +40,7 @@ Commands:
   set-size               tell the programmer the chip size (--size)
   send B1 [... B9]       send a frame of bytes 1..9 (missing ones are 0); the
                          marks and the check byte are added
-  compare A B            compare two images, either of them &quot;chip&quot; for a read
+  compare A B            compare two images, either of them "chip" for a read
                          of the chip: where they differ and what that points to
 
 Options:
@@ -49,7 +49,7 @@ Options:
   --size SIZE            chip size: 32K 64K 128K 256K 512K 1M 2M 4M (bits), or
                          4096 .. 524288 bytes; default 4M
   --no-verify            write: do not read the chip back
-  --format FORMAT        the image file&apos;s format: raw, ihex (Intel HEX) or srec
+  --format FORMAT        the image file's format: raw, ihex (Intel HEX) or srec
                          (S-record); default: by the extension (.hex .ihx,
                          .s19 .s28 .s37 .srec .mot), else by the content when
                          reading, else raw
@@ -61,10 +61,10 @@ Options:
                          its byte)
   -h, --help             show this text
   -v, --version          show the version
-  --lang LANGUAGE        ru: the original texts, en: English; default: the locale&apos;s
+  --lang LANGUAGE        ru: the original texts, en: English; default: the locale's
 
 Addresses and values are decimal, or hex after $, x or 0x. The line settings
-come from the window&apos;s comport.ini (%1).
+come from the window's comport.ini (%1).
 Ctrl+C (SIGINT), SIGTERM, SIGHUP and a closed output stop what runs and reset
 the programmer; nothing half-read is saved.
 Exit status: 0 done, 1 failed (the reason is the last line), 2 usage error;
@@ -86,7 +86,7 @@ Commands:
   set-size               tell the programmer the chip size (--size)
   send B1 [... B9]       send a frame of bytes 1..9 (missing ones are 0); the
                          marks and the check byte are added
-  compare A B            compare two images, either of them &quot;chip&quot; for a read
+  compare A B            compare two images, either of them "chip" for a read
                          of the chip: where they differ and what that points to
 
 Options:
@@ -95,7 +95,7 @@ Options:
   --size SIZE            chip size: 32K 64K 128K 256K 512K 1M 2M 4M (bits), or
                          4096 .. 524288 bytes; default 4M
   --no-verify            write: do not read the chip back
-  --format FORMAT        the image file&apos;s format: raw, ihex (Intel HEX) or srec
+  --format FORMAT        the image file's format: raw, ihex (Intel HEX) or srec
                          (S-record); default: by the extension (.hex .ihx,
                          .s19 .s28 .s37 .srec .mot), else by the content when
                          reading, else raw
@@ -107,10 +107,10 @@ Options:
                          its byte)
   -h, --help             show this text
   -v, --version          show the version
-  --lang LANGUAGE        ru: the original texts, en: English; default: the locale&apos;s
+  --lang LANGUAGE        ru: the original texts, en: English; default: the locale's
 
 Addresses and values are decimal, or hex after $, x or 0x. The line settings
-come from the window&apos;s comport.ini (%1).
+come from the window's comport.ini (%1).
 Ctrl+C (SIGINT), SIGTERM, SIGHUP and a closed output stop what runs and reset
 the programmer; nothing half-read is saved.
 Exit status: 0 done, 1 failed (the reason is the last line), 2 usage error;
@@ -156,28 +156,28 @@ compare: 0 equal, 1 not.
         <translation>Start with this chip size: %1.</translation>
     </message>
     <message>
-        <source>Show the window in this language (ru: the original texts, en: English) instead of the locale&apos;s or the one chosen in Setup.</source>
-        <translation>Show the window in this language (ru: the original texts, en: English) instead of the locale&apos;s or the one chosen in Setup.</translation>
+        <source>Show the window in this language (ru: the original texts, en: English) instead of the locale's or the one chosen in Setup.</source>
+        <translation>Show the window in this language (ru: the original texts, en: English) instead of the locale's or the one chosen in Setup.</translation>
     </message>
     <message>
-        <source>Try &apos;chipflash --help&apos; for more information.</source>
-        <translation>Try &apos;chipflash --help&apos; for more information.</translation>
+        <source>Try 'chipflash --help' for more information.</source>
+        <translation>Try 'chipflash --help' for more information.</translation>
     </message>
     <message>
-        <source>unexpected argument &apos;%1&apos;.</source>
-        <translation>unexpected argument &apos;%1&apos;.</translation>
+        <source>unexpected argument '%1'.</source>
+        <translation>unexpected argument '%1'.</translation>
     </message>
     <message>
         <source>--port needs a port name.</source>
         <translation>--port needs a port name.</translation>
     </message>
     <message>
-        <source>--size &apos;%1&apos; is not a chip size (%2).</source>
-        <translation>--size &apos;%1&apos; is not a chip size (%2).</translation>
+        <source>--size '%1' is not a chip size (%2).</source>
+        <translation>--size '%1' is not a chip size (%2).</translation>
     </message>
     <message>
-        <source>--lang &apos;%1&apos; is not a language there is a translation for (%2).</source>
-        <translation>--lang &apos;%1&apos; is not a language there is a translation for (%2).</translation>
+        <source>--lang '%1' is not a language there is a translation for (%2).</source>
+        <translation>--lang '%1' is not a language there is a translation for (%2).</translation>
     </message>
     <message>
         <source>no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set).</source>
@@ -189,7 +189,15 @@ compare: 0 equal, 1 not.
     </message>
 </context>
 <context>
-    <name>Comparison</name>
+    <name>Compare</name>
+    <message>
+        <source>1 byte</source>
+        <translation>1 byte</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 bytes</translation>
+    </message>
     <message>
         <source>%1 (%2)</source>
         <translation>%1 (%2)</translation>
@@ -226,6 +234,34 @@ compare: 0 equal, 1 not.
         <source>Every differing byte lacks only bits that the file has set: the chip was not erased before the write? Program it (erase, then write), or erase it and write again.</source>
         <translation>Every differing byte lacks only bits that the file has set: the chip was not erased before the write? Program it (erase, then write), or erase it and write again.</translation>
     </message>
+    <message>
+        <source>Compare FAILED at %1: %2 %3, %4 %5; %6</source>
+        <translation>Compare FAILED at %1: %2 %3, %4 %5; %6</translation>
+    </message>
+    <message>
+        <source>1 byte differs</source>
+        <translation>1 byte differs</translation>
+    </message>
+    <message>
+        <source>%1 bytes differ</source>
+        <translation>%1 bytes differ</translation>
+    </message>
+    <message>
+        <source>%1 has %2, %3 %4</source>
+        <translation>%1 has %2, %3 %4</translation>
+    </message>
+    <message>
+        <source>Compare FAILED: %1</source>
+        <translation>Compare FAILED: %1</translation>
+    </message>
+    <message>
+        <source>Compare OK %1 byte</source>
+        <translation>Compare OK %1 byte</translation>
+    </message>
+    <message>
+        <source>address</source>
+        <translation>address</translation>
+    </message>
 </context>
 <context>
     <name>Errors</name>
@@ -234,8 +270,8 @@ compare: 0 equal, 1 not.
         <translation>Unknown error</translation>
     </message>
     <message>
-        <source>&apos;%1&apos; is not a valid integer value</source>
-        <translation>&apos;%1&apos; is not a valid integer value</translation>
+        <source>'%1' is not a valid integer value</source>
+        <translation>'%1' is not a valid integer value</translation>
     </message>
     <message>
         <source>Failed to load settings</source>
@@ -300,16 +336,16 @@ compare: 0 equal, 1 not.
         <translation>not an Intel HEX record</translation>
     </message>
     <message>
-        <source>the record&apos;s length does not match its byte count</source>
-        <translation>the record&apos;s length does not match its byte count</translation>
+        <source>the record's length does not match its byte count</source>
+        <translation>the record's length does not match its byte count</translation>
     </message>
     <message>
         <source>bad checksum</source>
         <translation>bad checksum</translation>
     </message>
     <message>
-        <source>the record&apos;s length does not suit its type</source>
-        <translation>the record&apos;s length does not suit its type</translation>
+        <source>the record's length does not suit its type</source>
+        <translation>the record's length does not suit its type</translation>
     </message>
     <message>
         <source>record type %1 is not supported</source>
@@ -374,37 +410,6 @@ compare: 0 equal, 1 not.
     <message>
         <source>All files (*)</source>
         <translation>All files (*)</translation>
-    </message>
-</context>
-<context>
-    <name>Run</name>
-    <message>
-        <source>Compare FAILED at %1: %2 %3, %4 %5; %6</source>
-        <translation>Compare FAILED at %1: %2 %3, %4 %5; %6</translation>
-    </message>
-    <message>
-        <source>1 byte differs</source>
-        <translation>1 byte differs</translation>
-    </message>
-    <message>
-        <source>%1 bytes differ</source>
-        <translation>%1 bytes differ</translation>
-    </message>
-    <message>
-        <source>%1 has %2, %3 %4</source>
-        <translation>%1 has %2, %3 %4</translation>
-    </message>
-    <message>
-        <source>Compare FAILED: %1</source>
-        <translation>Compare FAILED: %1</translation>
-    </message>
-    <message>
-        <source>Compare OK %1 byte</source>
-        <translation>Compare OK %1 byte</translation>
-    </message>
-    <message>
-        <source>address</source>
-        <translation>address</translation>
     </message>
 </context>
 <context>
@@ -502,7 +507,7 @@ compare: 0 equal, 1 not.
     </message>
     <message>
         <source>Checksum %1 byte  CRC-32 %2  SHA-256 %3</source>
-        <extracomment>The window puts &quot;SHA-256 %3&quot; on a line of its own: keep it at the end, after two blanks.</extracomment>
+        <extracomment>The window puts "SHA-256 %3" on a line of its own: keep it at the end, after two blanks.</extracomment>
         <translation>Checksum %1 byte  CRC-32 %2  SHA-256 %3</translation>
     </message>
     <message>
@@ -624,6 +629,14 @@ compare: 0 equal, 1 not.
     <message>
         <source>The image is %1 bytes, the chip %2: the rest of the chip is left as it is</source>
         <translation>The image is %1 bytes, the chip %2: the rest of the chip is left as it is</translation>
+    </message>
+    <message>
+        <source>1 address</source>
+        <translation>1 address</translation>
+    </message>
+    <message>
+        <source>%1 addresses</source>
+        <translation>%1 addresses</translation>
     </message>
 </context>
 <context>
@@ -946,6 +959,26 @@ compare: 0 equal, 1 not.
         <source>Read the chip until two reads agree, and save only then</source>
         <translation>Read the chip until two reads agree, and save only then</translation>
     </message>
+    <message>
+        <source>read, not saved</source>
+        <translation>read, not saved</translation>
+    </message>
+    <message>
+        <source>read into %1</source>
+        <translation>read into %1</translation>
+    </message>
+    <message>
+        <source>read back to verify %1</source>
+        <translation>read back to verify %1</translation>
+    </message>
+    <message>
+        <source>read for the blank check</source>
+        <translation>read for the blank check</translation>
+    </message>
+    <message>
+        <source>read to compare with %1</source>
+        <translation>read to compare with %1</translation>
+    </message>
 </context>
 <context>
     <name>TFormHex</name>
@@ -966,8 +999,8 @@ compare: 0 equal, 1 not.
         <translation>Open file</translation>
     </message>
     <message>
-        <source>Show a file&apos;s image</source>
-        <translation>Show a file&apos;s image</translation>
+        <source>Show a file's image</source>
+        <translation>Show a file's image</translation>
     </message>
     <message>
         <source>Compare with file</source>
@@ -990,16 +1023,8 @@ compare: 0 equal, 1 not.
         <translation>Previous difference</translation>
     </message>
     <message>
-        <source>Go to the previous differing range</source>
-        <translation>Go to the previous differing range</translation>
-    </message>
-    <message>
         <source>Next difference</source>
         <translation>Next difference</translation>
-    </message>
-    <message>
-        <source>Go to the next differing range</source>
-        <translation>Go to the next differing range</translation>
     </message>
     <message>
         <source>Address</source>
@@ -1053,6 +1078,18 @@ compare: 0 equal, 1 not.
         <source>; %1 has %2 bytes</source>
         <translation>; %1 has %2 bytes</translation>
     </message>
+    <message>
+        <source>Go to the previous differing byte</source>
+        <translation>Go to the previous differing byte</translation>
+    </message>
+    <message>
+        <source>Go to the next differing byte</source>
+        <translation>Go to the next differing byte</translation>
+    </message>
+    <message>
+        <source>More tools</source>
+        <translation>More tools</translation>
+    </message>
 </context>
 <context>
     <name>TFormLog</name>
@@ -1067,6 +1104,10 @@ compare: 0 equal, 1 not.
     <message>
         <source>Empties the traffic log</source>
         <translation>Empties the traffic log</translation>
+    </message>
+    <message>
+        <source>More tools</source>
+        <translation>More tools</translation>
     </message>
 </context>
 <context>
