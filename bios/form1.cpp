@@ -22,7 +22,6 @@
 #include "platform/gui/designfont.h"
 #include "platform/gui/asker.h"
 #include "platform/gui/guard.h"
-#include "platform/gui/paintpacer.h"
 #include "platform/core/line.h"
 #include "platform/core/printable.h"
 #include "platform/gui/tcomled.h"
@@ -81,7 +80,6 @@ TForm1::TForm1(std::unique_ptr<Line> line, Asker& asker, const QString& configDi
     setFont(designFont());
     engine = new Session(std::move(line), this);
     ComPort1 = &engine->comPort();
-    pacer_ = new PaintPacer(this);
     buildControls();
     wireHandlers();
     connectSession();
@@ -332,10 +330,7 @@ void TForm1::connectSession() {
         if (FormLog)
             FormLog->Memo1->add(line);
     });
-    connect(engine, &Session::progressMaxChanged, this, &TForm1::setProgressMax);
-    connect(engine, &Session::progressChanged, this, &TForm1::setProgress);
-    connect(engine, &Session::countChanged, this, [this](uint32_t n) { showText(LbCountTxByte, QString::number(n)); });
-    connect(engine, &Session::frameSent, pacer_, &PaintPacer::frameSent);
+    connectDisplay();
     connect(engine, &Session::writeBegun, this, [this](qint64 bytes) {
         showText(StatusPanel0, tr("%1 byte ").arg(bytes));
         fitPanel(StatusPanel0);
@@ -414,36 +409,6 @@ void TForm1::showBusy(bool busy) {
         QTimer::singleShot(0, this, &QWidget::close);
 }
 
-// The transfers change the bar and the counter on every frame: each value is taken at once,
-// the screen shows them at its own pace.
-void TForm1::setProgressMax(uint32_t max) {
-    // An empty range (a 0-byte file) shows an empty bar, not a busy one: TProgressBar.
-    const int m = int(std::min<uint32_t>(max, INT32_MAX));
-    if (m == ProgressBar1->maximum())
-        return;
-    pacer_->changing(ProgressBar1);
-    ProgressBar1->setMaximum(m);
-}
-
-void TForm1::setProgress(uint32_t pos) {
-    const int v = int(std::min<uint32_t>(pos, uint32_t(ProgressBar1->maximum())));
-    if (v == ProgressBar1->value())
-        return;
-    pacer_->changing(ProgressBar1);
-    ProgressBar1->setValue(v);
-}
-
-void TForm1::showText(QLabel* label, const QString& text) {
-    const QString old = label->text();
-    if (text == old)
-        return;
-    pacer_->changing(label);
-    label->setText(text);
-    // An auto-sized label follows its text; a counter's width changes only with its digits.
-    if (text.size() != old.size())
-        anchors_->fit(label);
-}
-
 // A status panel is held at its width, as an auto-sized label is: the byte count it shows on
 // every frame asks the status bar for a new layout only when the count needs more room (or
 // less), never less than the 50 pixels it starts with.
@@ -467,12 +432,6 @@ void TForm1::SpeedButton1Click() { Memo1->clear(); }
 void TForm1::Button1Click() {
     if (FormLog && !FormLog->isVisible())
         FormLog->show();
-}
-
-void TForm1::Timer1Timer() {
-    setProgress(engine->countByte());
-    showText(LbCountTxByte, QString::number(engine->countByte()));
-    showText(Label4, QString::number(engine->countRx()));
 }
 
 void TForm1::LbCountTxByteDblClick() {

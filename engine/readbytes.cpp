@@ -38,7 +38,6 @@ bool Session::readBytes(const QString& name) {
             }
         }
         ++CountByte;
-        emit progressChanged(CountByte);
         emit countChanged(CountByte);
     } while (CountByte < ChipSize);
     setInTransfer(false);

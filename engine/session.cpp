@@ -88,7 +88,6 @@ int Session::sendTx() {
     // Every frame is owed an answer until one comes; a reset's answer is the point from which
     // replies are in step again.
     replies_.frameSent(isResetFrame(Tx));
-    emit frameSent();
     return written;
 }
 
@@ -97,10 +96,13 @@ void Session::processMessages() { QCoreApplication::processEvents(); }
 bool Session::busy() const { return busyDepth_ > 0 || InTransfer || InReadFile; }
 
 void Session::setInTransfer(bool on) {
-    if (InTransfer != on)
+    const bool changed = InTransfer != on;
+    if (changed)
         replies_.drop();
     InTransfer = on;
     updateBusy();
+    if (changed)
+        emit transferChanged(on);
 }
 
 void Session::setInReadFile(bool on) {

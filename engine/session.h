@@ -165,11 +165,14 @@ signals:
     void logLine(const QString& line);
     void trafficLine(const QString& line);
     void progressMaxChanged(uint32_t max);
+    // The bar's position, set where a transfer starts or ends it; while one runs, its position
+    // is CountByte, which a front end reads at its own pace.
     void progressChanged(uint32_t pos);
-    // The count (CountByte) a block transfer has reached, on every block or address it moved.
+    // The count (CountByte) a block transfer has reached, on every block or address it moved:
+    // for what must follow each step. A display reads CountByte at its own pace instead.
     void countChanged(uint32_t count);
-    // A frame went out: its reply is at least the frame's own time on the wire away.
-    void frameSent();
+    // A block transfer (InTransfer) began or ended.
+    void transferChanged(bool running);
     // A write from a file begins: its image holds this many bytes.
     void writeBegun(qint64 bytes);
     // The file a write takes its image from, as the front end named it (one refused included).

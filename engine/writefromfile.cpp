@@ -57,8 +57,6 @@ bool Session::writeFromFile(const QString& name) {
         if (!WriteByte())
             return false;
         CountByte += uint32_t(k);
-        if (k == 8)
-            emit progressChanged(CountByte);
         emit countChanged(CountByte);
         if (k < 8)
             break;

@@ -23,8 +23,7 @@ namespace {
 
 class MainWindow : public FormTest {};
 
-// Whether two widgets look the same, within a step of rounding in each channel (the bar blends
-// its groove from a picture painted once, one blend more than a bar painted at once).
+// Whether two widgets look the same, within a step of rounding in each channel.
 bool looksTheSame(QWidget* a, QWidget* b) {
     const QImage x = a->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QImage y = b->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -132,8 +131,8 @@ TEST_F(MainWindow, EmptyRangeShowsAnEmptyBarNotABusyOne) {
 }
 
 TEST_F(MainWindow, TheBarLooksAsTheStylePaintsIt) {
-    // The bar keeps its groove painted; what it shows must be what the style paints, at every
-    // fill, after a resize and once disabled (the groove painted for the old look is stale).
+    // What the bar shows must be what the style paints, at every fill, after a resize and once
+    // disabled: only an empty range is drawn otherwise.
     QProgressBar* bar = form->ProgressBar1;
     QProgressBar plain;
     plain.setTextVisible(false);

@@ -219,12 +219,12 @@ TEST_F(TransferBytes, TheCounterAndTheBarAreSeenToMoveDuringTheRead) {
             return v.toInt() > 0 && v.toInt() < 4096;
         });
     };
-    // A tick is 16 ms: a read of a few hundred milliseconds shows a count on most of them
-    // (half at least, for a loaded machine), and not only now and then.
-    const qint64 ticks = ms / 16;
+    // A read of a few hundred milliseconds shows a count on most of the window's ticks (half
+    // at least, for a loaded machine), and not only now and then.
+    const qint64 ticks = ms / TForm1::kTransferTickMs;
     EXPECT_GE(during(counter), ticks / 2) << ms << " ms: " << counter.join(QLatin1Char(' ')).toStdString();
     EXPECT_GE(during(bar), ticks / 2) << ms << " ms: " << bar.join(QLatin1Char(' ')).toStdString();
-    EXPECT_LE(counter.size(), ms / 16 + 8);
+    EXPECT_LE(counter.size(), ticks + 8);
     EXPECT_EQ(counter.value(counter.size() - 1), QStringLiteral("4096"));
     EXPECT_EQ(bar.value(bar.size() - 1), QStringLiteral("4096"));
 }
