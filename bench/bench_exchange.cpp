@@ -4,7 +4,9 @@
 //   rates LABEL          unpaced: a bare POSIX loop against the real window reading byte by
 //                        byte, hidden, shown, and shown with the traffic log, runs interleaved
 //   paced BAUD FRAMES    chipsim pacing both ways: bare loop against the window shown, and the
-//                        CPU both take
+//                        CPU both take; with a LABEL (where it runs) and the CPU ratio of the
+//                        same read elsewhere (without the accessibility bridge), what this
+//                        run costs against that one
 //   noreply              the CPU a wait takes while no reply comes
 //   idle                 the CPU the window takes with the port open and nothing to do
 //   wholechip            resident memory after reading a 4 Mbit chip byte by byte
@@ -49,6 +51,7 @@
 #include "platform/gui/tmemo.h"
 #include "bench/benchasker.h"
 #include "bench/common.h"
+#include "tests/support/sessionprobe.h"
 
 namespace {
 
@@ -82,7 +85,7 @@ public:
         Run run;
         form_->ComboBox1->setCurrentIndex(7);
         form_->ComboBox1Change();
-        form_->engine->ChipSize = uint32_t(frames);
+        SessionProbe(form_->engine).ChipSize() = uint32_t(frames);
         const QString path = files_.filePath(QStringLiteral("read%1.bin").arg(++reads_));
         asker_.files.push_back(path);
         const double c0 = cpuSeconds();
@@ -182,7 +185,7 @@ int ratesMode(const std::string& label, int frames, int pairs) {
     return 0;
 }
 
-int pacedMode(uint32_t baud, int frames, int pairs, bool cpuRow) {
+int pacedMode(uint32_t baud, int frames, int pairs, bool cpuRow, std::string label, double against) {
     const auto image = pattern(4096, 8);
     QTemporaryDir dir;
     const std::string imagePath = dir.filePath(QStringLiteral("image.bin")).toStdString();
@@ -209,14 +212,21 @@ int pacedMode(uint32_t baud, int frames, int pairs, bool cpuRow) {
     const double wire = baud / 10.0 / 15.0;
     const double r = median(ratios);
     const double target = baud >= 115200 ? 0.99 : 0;
-    row("window shown ÷ bare loop, paced " + b + " baud, Xvfb",
+    // Whether the accessibility bridge really listened while the window ran.
+    const std::string where = label + (QAccessible::isActive() ? " (bridge active)" : "");
+    row("window shown ÷ bare loop, paced " + b + " baud, " + where,
         thousands(median(rates)) + " / " + thousands(median(bares)) + " frames/s (the wire: " + thousands(wire) + ")",
         fmt("%.3f", r), target > 0 ? fmt("≥ %.2f", target) : "", r >= target, ok);
     if (cpuRow) {
         const double c = median(cpuRatios);
-        row("CPU of the byte-by-byte read, paced " + b + " baud: window ÷ bare loop",
+        row("CPU of the byte-by-byte read, paced " + b + " baud" + (label == "Xvfb" ? "" : ", " + where) +
+                ": window ÷ bare loop",
             fmt("%.2f %%", median(cpus) * 100) + " / " + fmt("%.2f %% of a core", median(bareCpus) * 100),
             fmt("%.2f", c), "≤ 1.5", c <= 1.5, ok);
+        // Each run against its own bare loop, so that a busier moment in one of them cancels out.
+        if (against > 0)
+            row("CPU of the same read, " + where + " ÷ without it", fmt("%.2f", c) + fmt(" / %.2f of the bare loop", against),
+                fmt("%.2f", c / against), "≤ 1.5", c / against <= 1.5, ok);
     }
     return 0;
 }
@@ -225,7 +235,7 @@ int noReplyMode(int boundMs) {
     Sim sim({"--size", "4096", "--lose-reply-every", "1"});
     Window window(sim.port());
     window.show(true, false);
-    window.form().engine->waitBoundMs = boundMs;
+    tuneSession(*window.form().engine, [&](Session::Options& o) { o.waitBoundMs = boundMs; });
     const double c0 = cpuSeconds();
     const auto t0 = Clock::now();
     window.readBytes(4096, {0});
@@ -282,8 +292,8 @@ void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& msg)
 
 int usage(const char* self) {
     std::fprintf(stderr,
-                 "usage: %s CHIPSIM rates LABEL [FRAMES PAIRS] | paced BAUD FRAMES PAIRS [cpu] | noreply [MS] |\n"
-                 "       idle [MS] | wholechip\n",
+                 "usage: %s CHIPSIM rates LABEL [FRAMES PAIRS] | paced BAUD FRAMES PAIRS [cpu [LABEL [AGAINST]]] |\n"
+                 "       noreply [MS] | idle [MS] | wholechip\n",
                  self);
     return 2;
 }
@@ -305,7 +315,8 @@ int main(int argc, char** argv) {
     if (mode == "rates" && argc > 3)
         return ratesMode(argv[3], arg(4, 4096), arg(5, 5));
     if (mode == "paced" && argc > 5)
-        return pacedMode(uint32_t(std::atol(argv[3])), arg(4, 1000), arg(5, 2), argc > 6);
+        return pacedMode(uint32_t(std::atol(argv[3])), arg(4, 1000), arg(5, 2), argc > 6, argc > 7 ? argv[7] : "Xvfb",
+                         argc > 8 ? std::atof(argv[8]) : 0);
     if (mode == "noreply")
         return noReplyMode(arg(3, 3000));
     if (mode == "idle")

@@ -109,7 +109,7 @@ Round readOnce(bool shown, PaintClock& clock) {
     r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     r.paints = clock.passes;
     r.paintSeconds = clock.seconds;
-    r.ok = QFile(path).size() == 131072 && form->engine->CountByte == 131072 && asker.errors.isEmpty();
+    r.ok = QFile(path).size() == 131072 && form->engine->countByte() == 131072 && asker.errors.isEmpty();
     return r;
 }
 

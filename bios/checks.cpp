@@ -88,10 +88,12 @@ void TForm1::buildChecks(AnchorLayout& lay) {
     // On unless the operator has turned it off: nothing reports a write good that the chip
     // does not bear out.
     CheckBoxVerify->setChecked(IniFile(settingsPath()).readString(kSection, kVerifyKey, QStringLiteral("1")) != QStringLiteral("0"));
-    engine->verifyAfterWrite = CheckBoxVerify->isChecked();
     // Off unless the operator has turned it on: it doubles every read.
     CheckBoxReadTwice->setChecked(IniFile(settingsPath()).readString(kSection, kReadTwiceKey, QStringLiteral("0")) == QStringLiteral("1"));
-    engine->readPasses = CheckBoxReadTwice->isChecked() ? 2 : 1;
+    Session::Options o = engine->options();
+    o.verifyAfterWrite = CheckBoxVerify->isChecked();
+    o.readPasses = CheckBoxReadTwice->isChecked() ? 2 : 1;
+    engine->setOptions(o);
 
     auto guard = [this](auto fn) {
         return [this, fn] { runGuarded(asker_, this, fn, [this] { return closing_; }); };
@@ -113,14 +115,18 @@ void TForm1::buildChecks(AnchorLayout& lay) {
 
 void TForm1::CheckBoxVerifyClick() {
     const bool on = CheckBoxVerify->isChecked();
-    engine->verifyAfterWrite = on;
+    Session::Options o = engine->options();
+    o.verifyAfterWrite = on;
+    engine->setOptions(o);
     if (!IniFile(settingsPath()).writeString(kSection, kVerifyKey, on ? QStringLiteral("1") : QStringLiteral("0")))
         throw EIniError(tr("Failed to store settings"));
 }
 
 void TForm1::CheckBoxReadTwiceClick() {
     const bool on = CheckBoxReadTwice->isChecked();
-    engine->readPasses = on ? 2 : 1;
+    Session::Options o = engine->options();
+    o.readPasses = on ? 2 : 1;
+    engine->setOptions(o);
     if (!IniFile(settingsPath()).writeString(kSection, kReadTwiceKey, on ? QStringLiteral("1") : QStringLiteral("0")))
         throw EIniError(tr("Failed to store settings"));
 }

@@ -22,7 +22,6 @@
 #include "platform/gui/designfont.h"
 #include "platform/gui/asker.h"
 #include "platform/gui/guard.h"
-#include "platform/gui/paintpacer.h"
 #include "platform/core/line.h"
 #include "platform/core/printable.h"
 #include "platform/gui/tcomled.h"
@@ -80,8 +79,7 @@ TForm1::TForm1(std::unique_ptr<Line> line, Asker& asker, const QString& configDi
     setWindowTitle(tr("chipflash"));
     setFont(designFont());
     engine = new Session(std::move(line), this);
-    ComPort1 = engine->ComPort1;
-    pacer_ = new PaintPacer(this);
+    ComPort1 = &engine->comPort();
     buildControls();
     wireHandlers();
     connectSession();
@@ -332,20 +330,18 @@ void TForm1::connectSession() {
         if (FormLog)
             FormLog->Memo1->add(line);
     });
-    connect(engine, &Session::progressMaxChanged, this, &TForm1::setProgressMax);
-    connect(engine, &Session::progressChanged, this, &TForm1::setProgress);
-    connect(engine, &Session::countShown, this, [this](uint32_t n) { showText(LbCountTxByte, QString::number(n)); });
-    connect(engine, &Session::frameSent, pacer_, &PaintPacer::frameSent);
-    connect(engine, &Session::statusText, this, [this](const QString& text) {
-        showText(StatusPanel0, text);
+    connectDisplay();
+    connect(engine, &Session::writeBegun, this, [this](qint64 bytes) {
+        showText(StatusPanel0, tr("%1 byte ").arg(bytes));
         fitPanel(StatusPanel0);
     });
-    connect(engine, &Session::fileChosen, this, [this](const QString& name, const QString& path) {
+    connect(engine, &Session::writingFrom, this, [this](const QString& path) {
+        const QFileInfo file(path);
         // A file's name on one line, as it is: no line break, no markup.
-        LabelFileName->setText(printableName(name));
-        LabelFileName->setToolTip(printableName(path));
+        LabelFileName->setText(printableName(file.fileName()));
+        LabelFileName->setToolTip(printableName(file.absoluteFilePath()));
         anchors_->fit(LabelFileName);
-        OpenDialog1InitialDir = QFileInfo(path).absolutePath() + QLatin1Char('/');
+        OpenDialog1InitialDir = file.absolutePath() + QLatin1Char('/');
     });
     // The Break button's down state and the session's break request are one thing.
     connect(engine, &Session::breakChanged, SpBtnBreak, &QToolButton::setChecked);
@@ -413,36 +409,6 @@ void TForm1::showBusy(bool busy) {
         QTimer::singleShot(0, this, &QWidget::close);
 }
 
-// The transfers change the bar and the counter on every frame: each value is taken at once,
-// the screen shows them at its own pace.
-void TForm1::setProgressMax(uint32_t max) {
-    // An empty range (a 0-byte file) shows an empty bar, not a busy one: TProgressBar.
-    const int m = int(std::min<uint32_t>(max, INT32_MAX));
-    if (m == ProgressBar1->maximum())
-        return;
-    pacer_->changing(ProgressBar1);
-    ProgressBar1->setMaximum(m);
-}
-
-void TForm1::setProgress(uint32_t pos) {
-    const int v = int(std::min<uint32_t>(pos, uint32_t(ProgressBar1->maximum())));
-    if (v == ProgressBar1->value())
-        return;
-    pacer_->changing(ProgressBar1);
-    ProgressBar1->setValue(v);
-}
-
-void TForm1::showText(QLabel* label, const QString& text) {
-    const QString old = label->text();
-    if (text == old)
-        return;
-    pacer_->changing(label);
-    label->setText(text);
-    // An auto-sized label follows its text; a counter's width changes only with its digits.
-    if (text.size() != old.size())
-        anchors_->fit(label);
-}
-
 // A status panel is held at its width, as an auto-sized label is: the byte count it shows on
 // every frame asks the status bar for a new layout only when the count needs more room (or
 // less), never less than the 50 pixels it starts with.
@@ -468,20 +434,14 @@ void TForm1::Button1Click() {
         FormLog->show();
 }
 
-void TForm1::Timer1Timer() {
-    setProgress(engine->CountByte);
-    showText(LbCountTxByte, QString::number(engine->CountByte));
-    showText(Label4, QString::number(engine->CountRx));
-}
-
 void TForm1::LbCountTxByteDblClick() {
     // A running transfer counts its position here; it is not reset under its feet.
     if (busy())
         return;
-    engine->CountByte = 0;
+    engine->resetCounters(Session::ByteCount);
 }
 
-void TForm1::Label4DblClick() { engine->CountRx = 0; }
+void TForm1::Label4DblClick() { engine->resetCounters(Session::ReceiveCount); }
 
 void TForm1::closeEvent(QCloseEvent* e) {
     bool canClose = true;

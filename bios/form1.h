@@ -17,7 +17,6 @@ class Line;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
-class PaintPacer;
 class QProgressBar;
 class QPushButton;
 class QShortcut;
@@ -46,6 +45,8 @@ class TForm1 : public QWidget {
     Q_OBJECT
 public:
     static constexpr uint32_t kReadBufSize = 524288;
+    // How often a running transfer's count reaches the screen: about 15 times a second.
+    static constexpr int kTransferTickMs = 66;
 
     // configDir: the folder that holds comport.ini.
     TForm1(std::unique_ptr<Line> line, Asker& asker, const QString& configDir, QWidget* parent = nullptr);
@@ -153,6 +154,7 @@ private:
     void buildProgram(AnchorLayout& lay);
     void wireHandlers();
     void connectSession();
+    void connectDisplay();
 
     void log(const QString& line);
     // Saves a log to the file the operator chooses, whole or not at all.
@@ -160,6 +162,10 @@ private:
     void setProgressMax(uint32_t max);
     void setProgress(uint32_t pos);
     void showText(QLabel* label, const QString& text);
+    void showTransfer();
+    // The session's counters, read here alone.
+    uint32_t countByte() const;
+    uint32_t countRx() const;
     void fitPanel(QLabel* panel);
     void showBusy(bool busy);
     bool buildManualFrame(Frame& frame);
@@ -170,7 +176,7 @@ private:
     QString configDir_;
     QShortcut* breakKey_ = nullptr;  // Esc, live only while something runs
     bool closing_ = false; // the window was asked to close while something ran
-    PaintPacer* pacer_;    // paces what the transfers change on every frame
+    QTimer* transferTick_ = nullptr;  // shows a running transfer's count
     AnchorLayout* anchors_ = nullptr;
     std::unique_ptr<TFormHex> formHex_;
 };

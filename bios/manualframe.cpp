@@ -29,12 +29,13 @@ bool TForm1::buildManualFrame(Frame& frame) {
 void TForm1::Edit1Change() {
     // While a transfer may send its frame again, typing must not change it: the caption
     // still follows the boxes.
-    Frame scratch = engine->Tx;
-    Frame& frame = busy() ? scratch : engine->Tx;
+    Frame frame = engine->tx();
     if (buildManualFrame(frame))
         LbCrc->setText(tr("Crc ") + QString::number(frame[10]));
     else
         LbCrc->setText(badData());
+    if (!busy())
+        engine->composeFrame(frame);
     // An auto-sized label: "Crc 58" and the error text are shown whole.
     anchors_->fit(LbCrc);
 }
@@ -48,5 +49,5 @@ void TForm1::BtnSendClick() {
     }
     engine->ensureOpen();
     Edit1Change();
-    engine->sendTxLogged();
+    engine->sendManualFrame(engine->tx());
 }

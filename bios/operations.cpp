@@ -35,7 +35,7 @@ void TForm1::BtnReadInFileClick() {
     const QString name = askSaveFileName();
     if (name.isEmpty())
         return;
-    if (engine->readPasses > 1)
+    if (engine->options().readPasses > 1)
         engine->readAgreed(name, Session::ChipRead::Stream);
     else
         engine->readInFile(name);
@@ -55,12 +55,12 @@ void TForm1::ComboBox1Change() {
     const int i = ComboBox1->currentIndex();
     if (i < 0 || ComboBox1->currentText() != ComboBox1->itemText(i))
         return;
-    if (engine->selectChipSize(i))
+    if (engine->selectChipSize(Session::kReadBufSize >> i))
         return;
     // Refused while a transfer runs: the list goes back to the size in force.
     const QSignalBlocker quiet(ComboBox1);
     int inForce = 0;
-    while (inForce < ComboBox1->count() - 1 && (Session::kReadBufSize >> inForce) > engine->ChipSize)
+    while (inForce < ComboBox1->count() - 1 && (Session::kReadBufSize >> inForce) > engine->chipSize())
         ++inForce;
     ComboBox1->setCurrentIndex(inForce);
 }

@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     Console console(isatty(STDERR_FILENO) && !args.quiet);
 
     Session session(std::make_unique<SerialLine>());
-    TComPort& port = *session.ComPort1;
+    TComPort& port = session.comPort();
     // The window's settings, so that both front ends talk to the same programmer.
     try {
         loadPortSettings(port, settingsFilePath());

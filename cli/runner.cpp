@@ -85,7 +85,7 @@ public:
         Interrupt* interrupt = interrupt_;
         c_.setOnClosed([interrupt] { interrupt->outputClosed(); });
         interrupt_->setOnInterrupt([this] {
-            resetSent_ = s_.ComPort1->connected();
+            resetSent_ = s_.comPort().connected();
             s_.abortAll();
         });
 
@@ -95,7 +95,7 @@ public:
             if (!interrupt_->happened())
                 ok = operate();
         } catch (const EComPort& e) {
-            error(s_.ComPort1->settings().Port + QStringLiteral(": ") + e.message(), e.detail());
+            error(s_.comPort().settings().Port + QStringLiteral(": ") + e.message(), e.detail());
         } catch (const EChipflash& e) {
             error(e.message(), e.detail());
         } catch (const std::exception& e) {
@@ -146,7 +146,7 @@ private:
         s_.sendChipSize();
         if (!reply(kReplyMs, 'O', 'O'))
             return false;
-        s_.log(tr("Size %1 Byte sent to the programmer").arg(s_.ChipSize));
+        s_.log(tr("Size %1 Byte sent to the programmer").arg(s_.chipSize()));
         return true;
     }
 
@@ -179,8 +179,12 @@ private:
 
     bool operate() {
         if (a_.sizeIndex)
-            s_.selectChipSize(*a_.sizeIndex);
-        s_.imageFormat = a_.format;
+            s_.selectChipSize(Session::kReadBufSize >> *a_.sizeIndex);
+        {
+            Session::Options o = s_.options();
+            o.imageFormat = a_.format;
+            s_.setOptions(o);
+        }
         if (a_.command == Command::Compare)
             return compare();
         // A file that cannot be saved costs no frame and no time on the chip.
@@ -189,7 +193,7 @@ private:
         // The image is checked before the first frame, the reset that brings the programmer in
         // step included: a file that cannot go on the chip costs the chip nothing.
         if (a_.command == Command::Write || a_.command == Command::Verify)
-            ::loadImage(a_.file, s_.ChipSize, a_.format);
+            ::loadImage(a_.file, s_.chipSize(), a_.format);
         // An image that cannot go on the chip is refused before the question and any frame.
         if (a_.command == Command::Program) {
             programImage_ = s_.programImage(a_.file);
@@ -197,7 +201,10 @@ private:
                 return false;
         }
         s_.ensureOpen();
-        s_.readPasses = a_.passes;
+        Session::Options o = s_.options();
+        o.readPasses = a_.passes;
+        o.verifyAfterWrite = a_.verify;
+        s_.setOptions(o);
         if (!inStep() || !tellSize())
             return false;
         switch (a_.command) {
@@ -208,7 +215,6 @@ private:
         case Command::ReadBytes:
             return s_.readAgreed(a_.file, Session::ChipRead::ByBytes);
         case Command::Write:
-            s_.verifyAfterWrite = a_.verify;
             return s_.writeFromFile(a_.file);
         case Command::Verify:
             return s_.verifyFile(a_.file);
@@ -216,7 +222,7 @@ private:
             return s_.blankCheck();
         case Command::Erase:
             s_.eraseChipCommand();
-            return reply(s_.eraseBoundMs, 'O', 'O');  // as long as Program waits for it
+            return reply(s_.options().eraseBoundMs, 'O', 'O');  // as long as Program waits for it
         case Command::EraseSector:
             s_.eraseSectorCommand(a_.address);
             return reply(kReplyMs, 'O', 'O');
@@ -232,17 +238,20 @@ private:
             s_.sendChipSize();
             return reply(kReplyMs, 'O', 'O');
         case Command::Send:
-            std::copy(a_.frame.begin(), a_.frame.end(), s_.Tx.begin() + 1);
-            s_.new_crc_tx();
-            s_.sendTxLogged();
+        {
+            Frame frame = s_.tx();
+            std::copy(a_.frame.begin(), a_.frame.end(), frame.begin() + 1);
+            sealFrame(frame);
+            s_.sendManualFrame(frame);
+        }
             if (!s_.awaitReply(kReplyMs))
                 return noReply(kReplyMs);
             // The reply is the command's output, whatever it is.
             c_.out(tr("Reply %1 %2 %3: \"%4\"")
-                       .arg(hexByte(s_.RxCh), hexByte(s_.replySecond()), hexByte(s_.replyThird()),
-                            replyText(s_.RxCh, s_.replySecond())));
-            if (s_.RxCh == 'E') {
-                error(QStringLiteral("the programmer answered \"%1\"").arg(replyText(s_.RxCh, s_.replySecond())));
+                       .arg(hexByte(s_.rxCh()), hexByte(s_.replySecond()), hexByte(s_.replyThird()),
+                            replyText(s_.rxCh(), s_.replySecond())));
+            if (s_.rxCh() == 'E') {
+                error(QStringLiteral("the programmer answered \"%1\"").arg(replyText(s_.rxCh(), s_.replySecond())));
                 return false;
             }
             return true;
@@ -258,7 +267,7 @@ private:
         const bool chipFirst = a_.file == kChipSide, chipSecond = a_.file2 == kChipSide;
         const QString nameA = chipSecond ? a_.file2 : a_.file, nameB = chipSecond ? a_.file : a_.file2;
         const bool withChip = chipFirst || chipSecond;
-        const QByteArray b = ::loadImage(nameB, s_.ChipSize, a_.format).bytes;
+        const QByteArray b = ::loadImage(nameB, s_.chipSize(), a_.format).bytes;
         QByteArray a;
         if (withChip) {
             s_.ensureOpen();
@@ -266,7 +275,7 @@ private:
                 return false;
             a = s_.lastChipImage().bytes;
         } else {
-            a = ::loadImage(nameA, s_.ChipSize, a_.format).bytes;
+            a = ::loadImage(nameA, s_.chipSize(), a_.format).bytes;
         }
         const Comparison cmp(bytesOf(a), bytesOf(b));
         QString line;
@@ -283,7 +292,7 @@ private:
             s_.log(tr("Compare OK %1 byte").arg(cmp.length()));
             return true;
         }
-        report_ = QStringList{line} + cmp.details(withChip ? s_.ChipSize : uint32_t(cmp.length()));
+        report_ = QStringList{line} + cmp.details(withChip ? s_.chipSize() : uint32_t(cmp.length()));
         for (const QString& l : report_)
             s_.log(l);
         if (a_.hex) {
@@ -303,9 +312,9 @@ private:
     bool reply(int ms, uint8_t first, uint8_t second) {
         if (!s_.awaitReply(ms))
             return noReply(ms);
-        const bool good = first ? s_.RxCh == first && s_.replySecond() == second : s_.RxCh != 'E';
+        const bool good = first ? s_.rxCh() == first && s_.replySecond() == second : s_.rxCh() != 'E';
         if (!good)
-            error(text("the programmer answered \"%1\"").arg(replyText(s_.RxCh, s_.replySecond())));
+            error(text("the programmer answered \"%1\"").arg(replyText(s_.rxCh(), s_.replySecond())));
         return good;
     }
 
@@ -338,15 +347,15 @@ private:
     bool noReply(int ms) {
         if (interrupt_->happened())
             return false;
-        if (!s_.ComPort1->connected())
-            error(text("%1: the programmer went away").arg(s_.ComPort1->settings().Port));
+        if (!s_.comPort().connected())
+            error(text("%1: the programmer went away").arg(s_.comPort().settings().Port));
         else
             error(noAnswer(ms));
         return false;
     }
 
     void showProgress(double rate, int left) {
-        const uint32_t done = std::min(s_.CountByte, total_);
+        const uint32_t done = std::min(s_.countByte(), total_);
         const int percent = total_ ? int(uint64_t(done) * 100 / total_) : 0;
         c_.progress(text("%1%  %2/%3 byte  %4").arg(percent, 3).arg(done).arg(total_).arg(rateText(rate, left)));
     }

@@ -2,12 +2,15 @@
 #include "engine/session.h"
 #include "platform/core/tcomport.h"
 
-bool Session::selectChipSize(int index) {
+bool Session::selectChipSize(uint32_t bytes) {
     // The running transfer counts to the size it began with; a stream cut to a smaller size
     // would be saved as the chip, and the device would be left streaming.
     if (busy())
         return false;
-    ChipSize = kReadBufSize >> index;
+    // Only the sizes the device knows: a power of two from 32 Kbit to ReadBuf's whole.
+    if (bytes < 4096 || bytes > kReadBufSize || (bytes & (bytes - 1)) != 0)
+        return false;
+    ChipSize = bytes;
     sizeChosen_ = true;
     log(tr("New size %1 Byte  %2 bit").arg(ChipSize).arg(uint64_t(ChipSize) * 8));
     return true;

@@ -9,16 +9,36 @@
 #include "platform/core/tcomport.h"
 
 bool Session::Wait_Reply() {
+    const int boundMs = replyBoundMs();
+    return waitForReply(boundMs, WaitLines::Logged, boundMs < opt_.waitBoundMs);
+}
+
+// For a front end that tells the operator in its own words how a one-frame command went.
+bool Session::awaitReply(int ms) { return waitForReply(ms, WaitLines::Silent); }
+
+bool Session::waitForReply(int boundMs, WaitLines lines, bool nameSilence) {
     BusyScope scope(*this, true);
     RxCh = '_';
-    replyLen_ = 0;  // a wait takes only what arrives after it began
-    replyGap_.stop();
+    dropPartialReply();  // a wait takes only what arrives after it began
+    const auto gaveUp = [&](bool onBreak) {
+        if (lines == WaitLines::Logged)
+            log(onBreak ? tr("Break %1 byte").arg(CountByte) : tr("Нет связи %1 byte").arg(CountByte));
+        if (onBreak)
+            setBreakRequest(false);
+        else if (nameSilence && lines == WaitLines::Logged && ComPort1->connected())
+            log(noAnswerText());
+        return false;
+    };
+    // Nothing would wake a wait on a closed port but its bound, nor one already broken off
+    // but the next event.
+    if (!ComPort1->connected())
+        return gaveUp(false);
+    if (breakDown_)
+        return gaveUp(true);
     // The wait sleeps in the event loop until something comes (a batch, a click, a timer);
     // waitWake_ is what wakes it at the bound when nothing else does. It stays armed from one
     // wait to the next (a frame's wait is over in a millisecond, and arming a timer anew for
     // each is work on every frame): one due later than this bound is armed again.
-    const int boundMs = replyBoundMs();
-    const bool first = boundMs < waitBoundMs;
     const QDeadlineTimer bound(boundMs, Qt::PreciseTimer);
     if (!waitWake_.isActive() || waitWake_.remainingTime() > boundMs)
         waitWake_.start(std::max<qint64>(1, boundMs));
@@ -26,18 +46,11 @@ bool Session::Wait_Reply() {
         if (RxCh != '_')
             return true;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        if (breakDown_) {
-            log(tr("Break %1 byte").arg(CountByte));
-            setBreakRequest(false);
-            return false;
-        }
+        if (breakDown_)
+            return gaveUp(true);
         // A port that closed under the wait (the device went away) will bring no reply.
-        if (bound.hasExpired() || !ComPort1->connected()) {
-            log(tr("Нет связи %1 byte").arg(CountByte));
-            if (first && ComPort1->connected())
-                log(noAnswerText());
-            return false;
-        }
+        if (bound.hasExpired() || !ComPort1->connected())
+            return gaveUp(false);
         // The timer may run out before this wait's deadline (armed by an earlier wait, or a
         // little early): never sleep without one.
         if (!waitWake_.isActive())

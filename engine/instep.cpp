@@ -15,7 +15,7 @@ namespace {
 constexpr int kBatchMax = 1025;
 }
 
-void Session::answerMayBeOwed() { repliesOwed_ = std::max(repliesOwed_, 1); }
+void Session::answerMayBeOwed() { replies_.mayBeOwed(); }
 
 // Bytes that came while nobody was waiting for them: shown in the traffic log, then dropped.
 // A reset's answer among them still counts as come.
@@ -29,29 +29,9 @@ void Session::discardInput() {
         if (n <= 0)
             break;
         emit trafficLine(::trafficLine(batch, n));
-        scanForResetAnswer(batch, n);
+        replies_.watch(batch, n, clock_.elapsed());
     }
-    replyLen_ = 0;
-    replyGap_.stop();
-}
-
-// The reset's answer is looked for byte by byte, not as three-byte replies: what comes before
-// it (a stream broken off, a reply cut short, junk) need not come in threes.
-void Session::scanForResetAnswer(const uint8_t* bytes, int count) {
-    for (int i = 0; i < count; ++i) {
-        if (syncPrev_ == 'O' && bytes[i] == 'B') {
-            resetAnswered_ = true;
-            answered_ = true;
-            sinceResetAnswer_ = 0;
-            if (resetsOwed_ > 0)
-                --resetsOwed_;
-        } else if (sinceResetAnswer_ < INT_MAX) {
-            ++sinceResetAnswer_;
-        }
-        syncPrev_ = bytes[i];
-    }
-    if (count > 0)
-        syncLastByte_.start();
+    dropPartialReply();
 }
 
 bool Session::inStep(int boundMs) {
@@ -59,15 +39,14 @@ bool Session::inStep(int boundMs) {
     if (!answerOwed())
         return true;
     if (boundMs < 0)
-        boundMs = waitBoundMs;
+        boundMs = opt_.waitBoundMs;
     BusyScope scope(*this, true);
     struct Syncing {
         bool& flag;
         explicit Syncing(bool& f) : flag(f) { flag = true; }
         ~Syncing() { flag = false; }
     } syncing(syncing_);
-    resetAnswered_ = false;
-    sinceResetAnswer_ = INT_MAX;
+    replies_.awaitResetAnswer();
     AdrInTx(0, 255, 0);
     sendTx();
 
@@ -82,11 +61,12 @@ bool Session::inStep(int boundMs) {
     wake.setSingleShot(true);
     wake.setTimerType(Qt::PreciseTimer);
     for (;;) {
-        const bool answered = resetAnswered_ && resetsOwed_ == 0 && sinceResetAnswer_ <= 1;
-        if (answered && syncLastByte_.elapsed() >= syncQuietMs) {
-            repliesOwed_ = 0;
-            replyLen_ = 0;
-            replyGap_.stop();
+        const bool answered = replies_.resetAnswered();
+        const qint64 quiet = replies_.quietMs(clock_.elapsed());
+        if (answered && quiet >= opt_.syncQuietMs) {
+            answered_ = true;
+            replies_.inStep();
+            dropPartialReply();
             return true;
         }
         if (breakDown_) {
@@ -98,19 +78,19 @@ bool Session::inStep(int boundMs) {
             log(tr("Нет связи %1 byte").arg(CountByte));
             // A reset's answer that never came is not waited for again: the next operation
             // sends a reset of its own and waits for that.
-            resetsOwed_ = 0;
+            replies_.forgetResets();
             answerMayBeOwed();
             return false;
         }
-        if (!noticed && since.elapsed() >= syncNoticeMs) {
+        if (!noticed && since.elapsed() >= opt_.syncNoticeMs) {
             log(tr("Waiting for the programmer"));
             noticed = true;
         }
         qint64 next = bound.remainingTime();
         if (answered)
-            next = std::min<qint64>(next, syncQuietMs - syncLastByte_.elapsed());
+            next = std::min<qint64>(next, opt_.syncQuietMs - quiet);
         if (!noticed)
-            next = std::min<qint64>(next, syncNoticeMs - since.elapsed());
+            next = std::min<qint64>(next, opt_.syncNoticeMs - since.elapsed());
         wake.start(int(std::clamp<qint64>(next, 1, INT_MAX)));
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }

@@ -13,7 +13,7 @@ QString shown(uint8_t b) {
 
 QByteArray Session::programImage(const QString& path) {
     // Larger than the chip, empty, a record past its end: refused here, with both sizes.
-    const QByteArray image = loadImage(path, ChipSize, imageFormat).bytes;
+    const QByteArray image = loadImage(path, ChipSize, opt_.imageFormat).bytes;
     if (image.size() < qint64(ChipSize))
         log(tr("The image is %1 bytes, the chip %2: the rest of the chip is left erased").arg(image.size()).arg(ChipSize));
     return image;
@@ -56,7 +56,7 @@ bool Session::program(const QByteArray& image, const QString& path) {
         return failed(tr("start"));
     }
 
-    log(tr("Erasing the chip (up to %1 s)").arg(eraseBoundMs / 1000));
+    log(tr("Erasing the chip (up to %1 s)").arg(opt_.eraseBoundMs / 1000));
     AdrInTx(0, 8, 0);
     sendTx();
     {
@@ -65,7 +65,7 @@ bool Session::program(const QByteArray& image, const QString& path) {
             int was;
             Bound(int& b, int now) : bound(b), was(b) { bound = now; }
             ~Bound() { bound = was; }
-        } erase(waitBoundMs, eraseBoundMs);
+        } erase(opt_.waitBoundMs, opt_.eraseBoundMs);
         if (!Wait_Reply())
             return failed(tr("erase"));
     }
@@ -83,7 +83,7 @@ bool Session::program(const QByteArray& image, const QString& path) {
             bool was;
             explicit NoVerify(bool& f) : flag(f), was(f) { flag = false; }
             ~NoVerify() { flag = was; }
-        } noVerify(verifyAfterWrite);
+        } noVerify(opt_.verifyAfterWrite);
         if (!writeImage(image, path, false))
             return failed(tr("write"));
     }

@@ -28,7 +28,7 @@ void RateMeter::stop() {
 
 void RateMeter::tick() {
     const qint64 now = clock_.elapsed();
-    const uint32_t count = session_.CountByte;
+    const uint32_t count = session_.countByte();
     // A count that went back is a transfer that started over from 0 (a read's count is reset
     // only once its answer came): what was sampled before belongs to another one.
     if (!samples_.empty() && count < samples_.back().count)

@@ -39,8 +39,7 @@ bool Session::readBytes(const QString& name) {
             }
         }
         ++CountByte;
-        emit progressChanged(CountByte);
-        emit countShown(CountByte);
+        emit countChanged(CountByte);
     } while (CountByte < ChipSize);
     setInTransfer(false);
     setBreakRequest(false);

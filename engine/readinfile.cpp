@@ -26,27 +26,25 @@ bool Session::readInFile(const QString& name) {
     AdrInTx(0, 5, 0);
     // From the moment the answer is complete, what arrives is chip data: the receive handler
     // keeps it aside (with chip bytes that shared the answer's batch) until the wait has ended.
-    streamOnAnswer_ = true;
+    stream_.awaitAnswer();
     bool answered = false;
     try {
         sendTx();
         do
             answered = Wait_Reply();
-        while (answered && !streamAnswered_ && RxCh == 'O' && RxSub_ == 'B');
+        while (answered && !stream_.answered() && RxCh == 'O' && RxSub_ == 'B');
     } catch (...) {
-        streamOnAnswer_ = streamAnswered_ = false;
-        streamStash_.clear();
+        stream_.endAnswer();
         throw;
     }
-    streamOnAnswer_ = false;
-    const bool started = std::exchange(streamAnswered_, false);
-    const QByteArray first = std::exchange(streamStash_, QByteArray());
+    const ChipStream::Opening opening = stream_.endAnswer();
+    const QByteArray& first = opening.first;
     if (!answered)
         return false;  // a wait ended by Break or the bound starts no stream, whatever came in its pass
-    if (RxCh == 'O' && started) {
-        CountByte = 0;
+    if (RxCh == 'O' && opening.answered) {
+        stream_.begin(clock_.elapsed());
         setInReadFile(true);
-        streamQuiet_.start(streamQuietMs);
+        streamQuiet_.start(stream_.quietMs());
         takeStreamData(reinterpret_cast<const uint8_t*>(first.constData()), int(first.size()));
         return true;
     }

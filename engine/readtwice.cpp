@@ -19,7 +19,7 @@ QString addresses(uint32_t n) {
 }  // namespace
 
 bool Session::readAgreed(const QString& path, ChipRead how) {
-    if (readPasses <= 1)
+    if (opt_.readPasses <= 1)
         return how == ChipRead::Stream ? readInFile(path) && awaitStream() : readBytes(path);
     BusyScope scope(*this);
     std::vector<uint8_t> previous;
@@ -28,7 +28,7 @@ bool Session::readAgreed(const QString& path, ChipRead how) {
     uint8_t bits = 0;
     std::optional<uint32_t> first;
     uint32_t n = 0;
-    for (int pass = 1; pass <= readPasses; ++pass) {
+    for (int pass = 1; pass <= opt_.readPasses; ++pass) {
         {
             struct Unsaved {
                 bool& flag;
@@ -64,7 +64,7 @@ bool Session::readAgreed(const QString& path, ChipRead how) {
                 if (!first || i < *first)
                     first = uint32_t(i);
             }
-            if (pass < readPasses)
+            if (pass < opt_.readPasses)
                 log(tr("Reads %1 and %2 differ at %3: reading again").arg(pass - 1).arg(pass).arg(addresses(now)));
         }
         previous = std::move(current);
@@ -73,9 +73,9 @@ bool Session::readAgreed(const QString& path, ChipRead how) {
     keepChipImage(ChipImage::From::Read, QString(), n);
     log(first ? tr("Not saved: no two reads in a row agree in %1 reads; %2 changed between reads (bits %3, first at "
                    "%4): a loose contact or a failing chip?")
-                    .arg(readPasses)
+                    .arg(opt_.readPasses)
                     .arg(addresses(changedCount), hexByte(bits), hexAddress(*first))
               : tr("Not saved: no two reads in a row agree in %1 reads; the chip size changed between them")
-                    .arg(readPasses));
+                    .arg(opt_.readPasses));
     return false;
 }

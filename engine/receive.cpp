@@ -34,13 +34,14 @@ void Session::handleBatch(const uint8_t* batch, int count) {
     static const QMetaMethod traffic = QMetaMethod::fromSignal(&Session::trafficLine);
     if (isSignalConnected(traffic))
         emit trafficLine(::trafficLine(batch, count));
+    // Getting in step, every byte is looked at for the reset's answer and none is a reply.
     if (syncing_) {
-        scanForResetAnswer(batch, count);
+        replies_.watch(batch, count, clock_.elapsed());
         return;
     }
     if (draining_) {
         surplus_ += uint64_t(count);
-        drainQuiet_.start(drainQuietMs);
+        drainQuiet_.start(opt_.drainQuietMs);
         updateBusy();
         return;
     }
@@ -48,35 +49,15 @@ void Session::handleBatch(const uint8_t* batch, int count) {
         takeStreamData(batch, count);
         return;
     }
-    if (streamAnswered_) {
-        streamStash_.append(reinterpret_cast<const char*>(batch), count);
+    if (stream_.answered()) {
+        stream_.keep(batch, count);
         return;
     }
-    // A reset's answer is counted wherever it stands in the batch: one that shares a batch
-    // with an earlier reply is no reply of its own, yet it has come.
-    scanForResetAnswer(batch, count);
-    assembleReply(batch, count);
-}
-
-int Session::replyGapMs() const {
-    // A reply's bytes follow each other within a byte time or so; allow a few, plus what a
-    // USB adapter's latency timer (16 ms by default) and a loaded machine's scheduler may add
-    // between two batches. Taking a reply short too early would put the rest of it in front
-    // of the next one.
-    const qint64 bps = std::max(ComPort1->settings().bitsPerSecond(), 1);
-    return 50 + int((4 * 10 * 1000 + bps - 1) / bps);
-}
-
-void Session::assembleReply(const uint8_t* batch, int count) {
-    for (int i = 0; i < count; ++i) {
-        reply_[replyLen_++] = batch[i];
-        if (replyLen_ < 3)
-            continue;
-        replyLen_ = 0;  // the gap timer, if it runs, finds nothing to cut short
-        replyComplete(reply_[0], reply_[1], reply_[2]);
+    int used = 0;
+    if (const auto reply = replies_.feed(batch, count, clock_.elapsed(), &used)) {
+        replyComplete(*reply);
         // The answer that starts the chip stream may share its batch with the first chip bytes.
-        if (streamAnswered_)
-            streamStash_.append(reinterpret_cast<const char*>(batch + i + 1), count - i - 1);
+        stream_.keep(batch + used, count - used);
         // Anything else after a whole reply is shown in the traffic log only.
         return;
     }
@@ -84,32 +65,26 @@ void Session::assembleReply(const uint8_t* batch, int count) {
     // is, its missing bytes read as 0. The timer is armed once and, when it runs out, looks
     // at the time since the last batch: a paced reply comes in two or three batches a frame,
     // and a timer started and stopped for each is work on every frame.
-    if (replyLen_ > 0) {
-        replyGapSince_.start();
-        if (!replyGap_.isActive())
-            replyGap_.start(replyGapMs());
+    if (replies_.pending() && !replyGap_.isActive()) {
+        replies_.setBitsPerSecond(ComPort1->settings().bitsPerSecond());
+        replyGap_.start(replies_.gapMs());
     }
 }
 
 void Session::replyGapElapsed() {
-    if (replyLen_ == 0)
+    if (!replies_.pending())
         return;
-    const qint64 left = replyGapMs() - replyGapSince_.elapsed();
-    if (left > 0) {
-        replyGap_.start(int(left));
-        return;
-    }
-    for (int i = replyLen_; i < 3; ++i)
-        reply_[i] = 0;
-    replyLen_ = 0;
-    replyComplete(reply_[0], reply_[1], reply_[2], false);
+    replies_.setBitsPerSecond(ComPort1->settings().bitsPerSecond());
+    const qint64 now = clock_.elapsed();
+    if (const auto reply = replies_.cutIfDue(now))
+        replyComplete(*reply);
+    else
+        replyGap_.start(int(replies_.msUntilCut(now)));
 }
 
-void Session::replyComplete(uint8_t first, uint8_t second, uint8_t third, bool whole) {
+void Session::replyComplete(const Replies::Reply& reply) {
+    const uint8_t first = reply.first, second = reply.second, third = reply.third;
     answered_ = true;
-    // A reply cut short may be the front of one whose rest is still coming: it pays off nothing.
-    if (whole && repliesOwed_ > 0)
-        --repliesOwed_;
     RxCh = first;
     RxSub_ = second;
     RxThird_ = third;
@@ -119,39 +94,41 @@ void Session::replyComplete(uint8_t first, uint8_t second, uint8_t third, bool w
     }
     if (auto line = decodeReply(first, second, third))
         log(*line);
-    // Only the device's acknowledgment of the read starts the stream: an answer to an earlier
-    // reset ("O","B") that arrives now is no answer to it.
-    if (streamOnAnswer_ && first == 'O' && second == 'O') {
-        streamOnAnswer_ = false;
-        streamAnswered_ = true;
-    }
+    stream_.reply(first, second);
 }
 
 void Session::takeStreamData(const uint8_t* data, int count) {
-    if (count <= 0)
-        return;
-    answered_ = true;
-    streamQuiet_.start(streamQuietMs);
-    // The image is the chip and nothing more: bytes past the chip's size (a device that runs on,
-    // a size chosen smaller meanwhile) are shown in the traffic log only, not stored.
-    const uint32_t end = std::min<uint32_t>(ChipSize, uint32_t(ReadBuf.size()));
-    const uint32_t room = CountByte < end ? end - CountByte : 0;
-    const uint32_t take = std::min<uint32_t>(uint32_t(count), room);
-    std::memcpy(ReadBuf.data() + CountByte, data, take);
-    CountByte += take;
-    if (CountByte < ChipSize)
+    if (count > 0)
+        answered_ = true;
+    // The quiet timer is armed once and, when it runs out, looks at the time since the last
+    // batch: a stream comes in thousands of batches, and a timer started again for each is
+    // work on every one.
+    if (count > 0 && !streamQuiet_.isActive())
+        streamQuiet_.start(stream_.quietMs());
+    const uint32_t before = CountByte;
+    if (!stream_.take(data, count, ChipSize, clock_.elapsed()))
         return;
     setInReadFile(false);
     // A programmer whose size is larger runs on. What it still sends is counted, not taken
     // for replies, until the line is quiet; a stream that ends where it should is followed
     // by silence, so the watch costs a reply's gap.
-    surplus_ = uint64_t(count) - take;
+    surplus_ = uint64_t(count) - (CountByte - before);
     draining_ = true;
     updateBusy();
-    drainQuiet_.start(surplus_ > 0 ? drainQuietMs : replyGapMs());
+    drainQuiet_.start(surplus_ > 0 ? opt_.drainQuietMs : Replies::gapMs(ComPort1->settings().bitsPerSecond()));
     if (!streamUnsaved_)
         saveReadBuf(SaveDialog1FileName, CountByte);
     streamSaved_ = true;
+}
+
+void Session::streamQuietElapsed() {
+    if (!InReadFile)
+        return;
+    const qint64 left = stream_.msUntilStopped(clock_.elapsed());
+    if (left > 0)
+        streamQuiet_.start(int(left));
+    else
+        streamStopped();
 }
 
 void Session::drainQuiet() { endDrain(false); }
@@ -204,7 +181,7 @@ void Session::streamLost() {
         return;
     setInReadFile(false);
     // Whatever the device still sends of it is no answer to the next frame.
-    repliesOwed_ = std::max(repliesOwed_, 1);
+    replies_.mayBeOwed();
     log(tr("Нет связи %1 byte").arg(CountByte));
 }
 
@@ -212,7 +189,7 @@ void Session::streamLost() {
 void Session::saveReadBuf(const QString& name, uint32_t count) {
     // Kept first: a save that fails leaves the operator the image to save elsewhere.
     keepChipImage(ChipImage::From::Read, QString(), count);
-    saveImage(name, reinterpret_cast<const char*>(ReadBuf.data()), count, imageFormat);
+    saveImage(name, reinterpret_cast<const char*>(ReadBuf.data()), count, opt_.imageFormat);
     lastImage_.file = name;
     log(tr("Save to File %1 Size %2").arg(printableName(name)).arg(count));
     logChecksum(ReadBuf.data(), count);

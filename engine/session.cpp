@@ -51,12 +51,14 @@ Session::Session(std::unique_ptr<Line> line, QObject* parent)
     });
     waitWake_.setSingleShot(true);
     waitWake_.setTimerType(Qt::PreciseTimer);
+    clock_.start();
     replyGap_.setSingleShot(true);
     connect(&replyGap_, &QTimer::timeout, this, &Session::replyGapElapsed);
     streamQuiet_.setSingleShot(true);
     // A coarse timer may run out 5% early: a 2.85 s gap would end a 3 s stream.
     streamQuiet_.setTimerType(Qt::PreciseTimer);
-    connect(&streamQuiet_, &QTimer::timeout, this, &Session::streamStopped);
+    connect(&streamQuiet_, &QTimer::timeout, this, &Session::streamQuietElapsed);
+    stream_.setQuietMs(opt_.streamQuietMs);
     drainQuiet_.setSingleShot(true);
     connect(&drainQuiet_, &QTimer::timeout, this, &Session::drainQuiet);
 }
@@ -99,10 +101,7 @@ int Session::sendTx() {
     const int written = ComPort1->write(Tx.data(), int(Tx.size()));
     // Every frame is owed an answer until one comes; a reset's answer is the point from which
     // replies are in step again.
-    ++repliesOwed_;
-    if (isResetFrame(Tx))
-        ++resetsOwed_;
-    emit frameSent();
+    replies_.frameSent(isResetFrame(Tx));
     return written;
 }
 
@@ -114,7 +113,7 @@ bool Session::busy() const { return busyDepth_ > 0 || InTransfer || InReadFile |
 
 // An answer still owed (an erase running) may hold up the next one as long as it takes.
 int Session::replyBoundMs() const {
-    return answered_ || owedAtStart_ ? waitBoundMs : std::min(waitBoundMs, firstAnswerMs);
+    return answered_ || owedAtStart_ ? opt_.waitBoundMs : std::min(opt_.waitBoundMs, opt_.firstAnswerMs);
 }
 
 QString Session::noAnswerText() const {
@@ -133,10 +132,13 @@ void Session::noteSizeUnsent() {
 }
 
 void Session::setInTransfer(bool on) {
-    if (InTransfer != on)
-        replyLen_ = 0;
+    const bool changed = InTransfer != on;
+    if (changed)
+        replies_.drop();
     InTransfer = on;
     updateBusy();
+    if (changed)
+        emit transferChanged(on);
 }
 
 void Session::setInReadFile(bool on) {
@@ -210,4 +212,27 @@ QString Session::frameLine(int written) const {
 void Session::sendTxLogged() {
     const int written = sendTx();
     log(frameLine(written));
+}
+
+void Session::sendManualFrame(const Frame& frame) {
+    ensureOpen();
+    Tx = frame;
+    sendTxLogged();
+}
+
+void Session::setOptions(const Options& options) {
+    opt_ = options;
+    stream_.setQuietMs(opt_.streamQuietMs);
+}
+
+void Session::resetCounters(int which) {
+    if (which & ByteCount)
+        CountByte = 0;
+    if (which & ReceiveCount)
+        CountRx = 0;
+}
+
+void Session::dropPartialReply() {
+    replies_.drop();
+    replyGap_.stop();
 }

@@ -17,6 +17,8 @@
 #include "engine/frame.h"
 #include "engine/images.h"
 #include "engine/ratemeter.h"
+#include "engine/replies.h"
+#include "engine/stream.h"
 
 class Line;
 class TComPort;
@@ -38,48 +40,58 @@ public:
     explicit Session(std::unique_ptr<Line> line, QObject* parent = nullptr);
     ~Session() override;
 
-    TComPort* ComPort1;
+    // What a front end chooses for the session; the rest of its state is the session's own.
+    struct Options {
+        // After a write that ended with its "Ok" line, the chip is read back and compared.
+        bool verifyAfterWrite = false;
+        // How many reads a read may take to find two in a row that agree (1: one read, as ever).
+        int readPasses = 1;
+        // How long a wait for the device's reply lasts before it gives up ("Нет связи").
+        int waitBoundMs = 80'000;
+        // A stream from which nothing has come for this long has stopped: it ends unsaved.
+        int streamQuietMs = 3000;
+        // Getting in step: after the answer to the reset, the line must stay this quiet before
+        // what comes next counts as the next frame's; a wait that lasts longer than the notice
+        // says in the log that it waits for the programmer.
+        int syncQuietMs = 150;
+        int syncNoticeMs = 500;
+        // Until the programmer has answered once in an operation (and owes no answer that may
+        // take long), a wait gives it this long: a wrong port, baud rate or a programmer
+        // without power is named in seconds, not after the wait bound.
+        int firstAnswerMs = 5000;
+        // A chip erase takes as long as a slow 4 Mbit chip needs.
+        int eraseBoundMs = 180'000;
+        // A stream that runs on past the chip's size is drained until nothing has come for
+        // this long.
+        int drainQuietMs = 500;
+        // How image files are read and saved: Auto by the name's extension (and, reading, by
+        // the content), or the format the operator named.
+        ImageFormat imageFormat = ImageFormat::Auto;
+    };
+    const Options& options() const { return opt_; }
+    void setOptions(const Options& options);
 
-    // --- shared state ---
-    Frame Tx{};
-    uint8_t RxCh = '_';
-    uint8_t RxData = 0;
-    uint32_t CountByte = 0;
-    uint32_t CountRx = 0;
-    uint32_t ChipSize = kReadBufSize;
-    std::vector<uint8_t> ReadBuf;
-    bool InReadFile = false;
-    bool InTransfer = false;
-    // Where a chip read is saved: the save dialog's file name as it stands when the read ends.
-    QString SaveDialog1FileName;
+    // The port, for what a front end rightly does with it: its settings, opening and closing it
+    // on the operator's word, showing whether it is connected.
+    TComPort& comPort() const { return *ComPort1; }
 
-    // How long a wait for the device's reply lasts before it gives up ("Нет связи").
-    int waitBoundMs = 80'000;
-    // A stream from which nothing has come for this long has stopped: it ends unsaved.
-    int streamQuietMs = 3000;
-    // Until the programmer has answered once in an operation (and owes no answer that may take
-    // long), a wait gives it this long: a wrong port, baud rate or a programmer without power
-    // is named in seconds, not after the wait bound.
-    int firstAnswerMs = 5000;
-    // A chip erase takes as long as a slow 4 Mbit chip needs.
-    int eraseBoundMs = 180'000;
-    // A stream that runs on past the chip's size is drained until nothing has come for this long.
-    int drainQuietMs = 500;
-    // Getting in step: after the answer to the reset, the line must stay this quiet before
-    // what comes next counts as the next frame's; a wait that lasts longer than the notice
-    // says in the log that it waits for the programmer.
-    int syncQuietMs = 150;
-    int syncNoticeMs = 500;
+    // --- the shared state, read only ---
+    const Frame& tx() const { return Tx; }
+    uint8_t rxCh() const { return RxCh; }
+    uint8_t rxData() const { return RxData; }
+    uint32_t countByte() const { return CountByte; }
+    uint32_t countRx() const { return CountRx; }
+    uint32_t chipSize() const { return ChipSize; }
+    const std::vector<uint8_t>& readBuf() const { return ReadBuf; }
+    bool inReadFile() const { return InReadFile; }
+    bool inTransfer() const { return InTransfer; }
+    // The file the running or last read writes.
+    const QString& saveFileName() const { return SaveDialog1FileName; }
 
-    // --- frame ---
-    void clsTx();
-    void new_crc_tx();
-    void AdrInTx(int32_t address, uint8_t command, uint8_t data);
-
-    // --- the exchange ---
-    void ComPort1RxChar(int count);
-    bool Wait_Reply();
-    bool WriteByte();
+    // The byte counter (CountByte) and the receive counter (CountRx) back to 0, on the
+    // operator's word.
+    enum Counter { ByteCount = 1, ReceiveCount = 2 };
+    void resetCounters(int which = ByteCount | ReceiveCount);
 
     // --- in step with the programmer ---
     // Every operation that waits for a reply begins here: what waits in the input is thrown
@@ -91,7 +103,7 @@ public:
     // Something may still answer a frame sent before: a front end that starts fresh (the
     // command line) cannot know, and says so before its first operation.
     void answerMayBeOwed();
-    bool answerOwed() const { return repliesOwed_ > 0 || resetsOwed_ > 0; }
+    bool answerOwed() const { return replies_.answerOwed(); }
 
     // --- operations; each throws the component's or the file system's error ---
     // The three transfers; the file has been chosen by the front end.
@@ -104,10 +116,6 @@ public:
     bool awaitStream();
     // True when the file was saved.
     bool readBytes(const QString& path);
-
-    // How image files are read and saved: Auto by the name's extension (and, reading, by the
-    // content), or the format the operator named.
-    ImageFormat imageFormat = ImageFormat::Auto;
 
     // --- program: erase, blank check, write, verify ---
     // The checks before any frame: the image is read and held against the chip size. An image
@@ -123,9 +131,6 @@ public:
     bool verifyImage(const QByteArray& image, const QString& path, bool noteShort = true);
 
     // --- the checks ---
-    // After a write that ended with its "Ok" line, the chip is read back and compared (the
-    // front end says whether).
-    bool verifyAfterWrite = false;
     // Reads the chip by the stream and compares it with the file; one line says how it went.
     bool verifyFile(const QString& path);
     // Reads the chip by the stream: every byte 0xFF, or the first one that is not and the count.
@@ -138,8 +143,6 @@ public:
     const QStringList& lastReport() const { return lastReport_; }
 
     // --- a read you can trust ---
-    // How many reads a read may take to find two in a row that agree (1: one read, as ever).
-    int readPasses = 1;
     enum class ChipRead { Stream, ByBytes };
     // Reads the chip until two reads in a row agree, at most readPasses times, and saves the
     // file only then; when none agree, nothing is saved and a line says what changed.
@@ -150,9 +153,10 @@ public:
     bool awaitReply(int ms);
     uint8_t replySecond() const { return RxSub_; }
     uint8_t replyThird() const { return RxThird_; }
-    // The size list's entry i (524288 >> i bytes), and the frame that tells the device. A size
-    // never changes under a running transfer, stream or wait: false, and nothing changes.
-    bool selectChipSize(int index);
+    // The chip size in bytes (a power of two, 4096 to 524288), and the frame that tells the
+    // device. A size never changes under a running transfer, stream or wait: false, and
+    // nothing changes.
+    bool selectChipSize(uint32_t bytes);
     void sendChipSize();
     // The size the programmer was last told since the port opened (0: none).
     uint32_t sizeSent() const { return sizeSent_; }
@@ -170,13 +174,13 @@ public:
     void writeByteCommand(int32_t address, uint8_t data);
     void eraseSectorCommand(int32_t address);
     void eraseChipCommand();
-    // Sends Tx as it stands and logs the frame line.
-    void sendTxLogged();
+    // The manual frame, all 12 bytes as the panel built them: composing it puts it in Tx,
+    // sending it also opens the port, writes it and logs the frame line.
+    void composeFrame(const Frame& frame) { Tx = frame; }
+    void sendManualFrame(const Frame& frame);
 
     // The port opened if it is closed; the component's error when it cannot be.
     void ensureOpen();
-    int sendTx();
-    QString frameLine(int written) const;
     // A transfer, a stream or a wait runs: a front end refuses what would start another.
     bool busy() const;
     // A stream that ran on past the chip's size is being drained.
@@ -193,14 +197,18 @@ signals:
     void logLine(const QString& line);
     void trafficLine(const QString& line);
     void progressMaxChanged(uint32_t max);
+    // The bar's position, set where a transfer starts or ends it; while one runs, its position
+    // is CountByte, which a front end reads at its own pace.
     void progressChanged(uint32_t pos);
-    // The byte counter's caption, set by the transfers between the display's ticks.
-    void countShown(uint32_t count);
-    // A frame went out: its reply is at least the frame's own time on the wire away.
-    void frameSent();
-    void statusText(const QString& text);
-    // The file being written: its name and its full path.
-    void fileChosen(const QString& name, const QString& path);
+    // The count (CountByte) a block transfer has reached, on every block or address it moved:
+    // for what must follow each step. A display reads CountByte at its own pace instead.
+    void countChanged(uint32_t count);
+    // A block transfer (InTransfer) began or ended.
+    void transferChanged(bool running);
+    // A write from a file begins: its image holds this many bytes.
+    void writeBegun(qint64 bytes);
+    // The file a write takes its image from, as the front end named it (one refused included).
+    void writingFrom(const QString& path);
     // lastChipImage() holds a new image.
     void chipImageChanged();
     void breakChanged(bool down);
@@ -214,6 +222,43 @@ signals:
 private:
     friend class BusyScope;
     friend class TransferScope;
+    friend struct SessionProbe;  // tests set up the state a case starts from
+
+    TComPort* ComPort1;
+
+    // --- the shared state ---
+    Frame Tx{};
+    uint8_t RxCh = '_';
+    uint8_t RxData = 0;
+    uint32_t CountByte = 0;
+    uint32_t CountRx = 0;
+    uint32_t ChipSize = kReadBufSize;
+    std::vector<uint8_t> ReadBuf;
+    bool InReadFile = false;
+    bool InTransfer = false;
+    // Where a chip read is saved: the save dialog's file name as it stands when the read ends.
+    QString SaveDialog1FileName;
+    Options opt_;
+    ChipStream stream_{ReadBuf, CountByte};  // the chip stream, from its answer to its end
+
+    // --- frame ---
+    void clsTx();
+    void new_crc_tx();
+    void AdrInTx(int32_t address, uint8_t command, uint8_t data);
+    int sendTx();
+    void sendTxLogged();
+    QString frameLine(int written) const;
+
+    // --- the exchange ---
+    void ComPort1RxChar(int count);
+    bool Wait_Reply();
+    // The one wait for a reply behind Wait_Reply (its bound, its lines) and awaitReply (a
+    // bound of the caller's, no lines: the caller says what went wrong in its own words).
+    enum class WaitLines { Logged, Silent };
+    // nameSilence: the programmer has not answered in this operation; if it does not now,
+    // a line names the port and what to check.
+    bool waitForReply(int boundMs, WaitLines lines, bool nameSilence = false);
+    bool WriteByte();
 
     void processMessages();
     void setInTransfer(bool on);
@@ -224,13 +269,12 @@ private:
     // receive handling
     void handleBatch(const uint8_t* batch, int count);
     void takeStreamData(const uint8_t* data, int count);
-    void assembleReply(const uint8_t* batch, int count);
-    int replyGapMs() const;
+    void streamQuietElapsed();
     void replyGapElapsed();
-    void replyComplete(uint8_t first, uint8_t second, uint8_t third, bool whole = true);
+    void replyComplete(const Replies::Reply& reply);
+    void dropPartialReply();
     // in step (instep.cpp)
     void discardInput();
-    void scanForResetAnswer(const uint8_t* bytes, int count);
     void streamLost();
     void streamStopped();
     void drainQuiet();
@@ -251,16 +295,12 @@ private:
     bool streamSaved_ = false;  // how the last stream ended
     int busyDepth_ = 0;    // operations and waits running
     int waitDepth_ = 0;    // waits running
-    bool streamOnAnswer_ = false;  // the answer awaited starts the chip stream
-    bool streamAnswered_ = false;  // it came: what follows in this wait is chip data
-    QByteArray streamStash_;       // that chip data, kept until the wait has ended well
-    uint8_t reply_[3] = {};
-    int replyLen_ = 0;
+    Replies replies_;        // the reply being put together, and the answers owed
+    QElapsedTimer clock_;    // the time the reply and stream pauses are measured in
     uint8_t RxThird_ = 0;    // third byte of the latest reply, in every mode
     uint8_t RxSub_ = 0;      // second byte of the latest reply
     QTimer waitWake_;        // wakes a wait for a reply at its bound
     QTimer replyGap_;        // a reply cut short is taken as it is when this runs out
-    QElapsedTimer replyGapSince_;  // since the last batch of a reply not yet whole
     QTimer streamQuiet_;     // runs out when the stream has stopped coming
     bool shownBusy_ = false;  // what busyChanged said last
     bool answered_ = false;   // the programmer has answered in the running operation
@@ -271,16 +311,7 @@ private:
     bool streamRanOn_ = false;  // the last stream did
     uint64_t surplus_ = 0;    // the bytes it has sent past it
     QTimer drainQuiet_;
-    // Answers the device may still owe: one for every frame sent, less every whole reply
-    // taken; and the resets among them, whose "O","B" marks the point after which every reply
-    // is the next frame's.
-    int repliesOwed_ = 0;
-    int resetsOwed_ = 0;
     bool syncing_ = false;      // getting in step: every byte is scanned, none is a reply
-    uint8_t syncPrev_ = 0;      // the byte before, as "O","B" may be split between batches
-    int sinceResetAnswer_ = 0;  // bytes after the latest "O","B" (its CR is one)
-    bool resetAnswered_ = false;
-    QElapsedTimer syncLastByte_;
 
     // the checks
     bool readChip();

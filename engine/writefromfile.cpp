@@ -9,14 +9,13 @@
 bool Session::writeFromFile(const QString& name) {
     // The image is read whole and checked against the chip before the first frame goes out:
     // a file that does not fit, or holds nothing, costs the chip nothing.
-    const QFileInfo info(name);
     Image image;
     try {
-        image = loadImage(name, ChipSize, imageFormat);
+        image = loadImage(name, ChipSize, opt_.imageFormat);
     } catch (...) {
         // As when a file failed to open after the reset: the label and the dialog's folder
         // name the file that was refused.
-        emit fileChosen(info.fileName(), info.absoluteFilePath());
+        emit writingFrom(name);
         throw;
     }
     return writeImage(image.bytes, name);
@@ -37,13 +36,13 @@ bool Session::writeImage(const QByteArray& bytes, const QString& name, bool note
     if (!Wait_Reply() || RxCh != 'O')
         return false;
 
-    emit fileChosen(info.fileName(), info.absoluteFilePath());
+    emit writingFrom(name);
 
     const qint64 n = bytes.size();
     emit progressMaxChanged(uint32_t(std::min<qint64>(n, INT32_MAX)));
     emit progressChanged(0);
     log(tr("Size %1").arg(n));
-    emit statusText(tr("%1 byte ").arg(n));
+    emit writeBegun(n);
     if (noteShort && n < qint64(ChipSize))
         log(tr("The image is %1 bytes, the chip %2: the rest of the chip is left as it is").arg(n).arg(ChipSize));
 
@@ -63,9 +62,7 @@ bool Session::writeImage(const QByteArray& bytes, const QString& name, bool note
         if (!WriteByte())
             return false;
         CountByte += uint32_t(k);
-        if (k == 8)
-            emit progressChanged(CountByte);
-        emit countShown(CountByte);
+        emit countChanged(CountByte);
         if (k < 8)
             break;
     }
@@ -75,7 +72,7 @@ bool Session::writeImage(const QByteArray& bytes, const QString& name, bool note
     emit progressChanged(0);
     // A click on Break that came too late to end the write is used up with it.
     setBreakRequest(false);
-    if (!verifyAfterWrite)
+    if (!opt_.verifyAfterWrite)
         return true;
     return verifyFile(name);
 }

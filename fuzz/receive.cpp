@@ -14,6 +14,7 @@
 #include "fuzz/input.h"
 #include "platform/core/line.h"
 #include "platform/core/tcomport.h"
+#include "tests/support/sessionprobe.h"
 
 namespace {
 
@@ -60,62 +61,62 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input in(data, size);
     auto* line = new FeedLine;
     Session s{std::unique_ptr<Line>(line)};
-    s.ComPort1->open();
-    s.SaveDialog1FileName = savePath();
-    QFile::remove(s.SaveDialog1FileName);
+    s.comPort().open();
+    SessionProbe(s).SaveDialog1FileName() = savePath();
+    QFile::remove(s.saveFileName());
 
     const QByteArray payload = in.restBytes();
     qsizetype at = 0;
     for (int step = 0; step < 64 && at < payload.size(); ++step) {
         const unsigned mode = in.pick(3);
-        if (mode == 0 && !s.InReadFile) {
+        if (mode == 0 && !s.inReadFile()) {
             // A stream starts (or goes on) somewhere: any chip size, any count so far.
-            s.ChipSize = Session::kReadBufSize >> in.pick(8);
-            s.CountByte = in.u32() % (s.ChipSize + 1);
-            s.InReadFile = true;
-            s.InTransfer = false;
-            QFile::remove(s.SaveDialog1FileName);
+            SessionProbe(s).ChipSize() = Session::kReadBufSize >> in.pick(8);
+            SessionProbe(s).CountByte() = in.u32() % (s.chipSize() + 1);
+            SessionProbe(s).InReadFile() = true;
+            SessionProbe(s).InTransfer() = false;
+            QFile::remove(s.saveFileName());
         } else if (mode == 1) {
-            s.InReadFile = false;
-            s.InTransfer = in.flag();
+            SessionProbe(s).InReadFile() = false;
+            SessionProbe(s).InTransfer() = in.flag();
         }
         // A batch of up to a few thousand bytes: more than one read of 1025 in one event.
         const qsizetype n = std::min<qsizetype>(payload.size() - at, 1 + (qsizetype(in.byte()) << 4 | in.pick(16)));
         const QByteArray batch = payload.mid(at, n);
         at += n;
-        const bool streaming = s.InReadFile;
-        const uint32_t before = s.CountByte;
-        const std::vector<uint8_t> bufBefore = streaming ? std::vector<uint8_t>() : s.ReadBuf;
+        const bool streaming = s.inReadFile();
+        const uint32_t before = s.countByte();
+        const std::vector<uint8_t> bufBefore = streaming ? std::vector<uint8_t>() : s.readBuf();
         line->in = batch;
         try {
-            s.ComPort1RxChar(int(batch.size()));
+            SessionProbe(s).ComPort1RxChar(int(batch.size()));
         } catch (const std::exception&) {
             FUZZ_CHECK(false, "the handler threw on " + fuzz::show(batch));
         }
-        FUZZ_CHECK(s.ReadBuf.size() == Session::kReadBufSize);
+        FUZZ_CHECK(s.readBuf().size() == Session::kReadBufSize);
         FUZZ_CHECK(line->in.isEmpty(), "every waiting byte is read in the same event");
         if (!streaming) {
-            FUZZ_CHECK(s.ReadBuf == bufBefore, "replies never touch the chip buffer");
+            FUZZ_CHECK(s.readBuf() == bufBefore, "replies never touch the chip buffer");
             continue;
         }
         // The chip's bytes are stored at CountByte and counted, up to the chip's end.
-        const uint32_t end = std::min<uint32_t>(s.ChipSize, Session::kReadBufSize);
+        const uint32_t end = std::min<uint32_t>(s.chipSize(), Session::kReadBufSize);
         const uint32_t take = before < end ? std::min<uint32_t>(uint32_t(batch.size()), end - before) : 0;
-        FUZZ_CHECK(s.CountByte == before + take, fuzz::show(qint64(s.CountByte)) + " after " + fuzz::show(qint64(before)));
-        FUZZ_CHECK(s.CountByte <= Session::kReadBufSize);
-        FUZZ_CHECK(std::equal(s.ReadBuf.begin() + before, s.ReadBuf.begin() + before + take,
+        FUZZ_CHECK(s.countByte() == before + take, fuzz::show(qint64(s.countByte())) + " after " + fuzz::show(qint64(before)));
+        FUZZ_CHECK(s.countByte() <= Session::kReadBufSize);
+        FUZZ_CHECK(std::equal(s.readBuf().begin() + before, s.readBuf().begin() + before + take,
                               reinterpret_cast<const uint8_t*>(batch.constData())));
-        if (s.CountByte >= s.ChipSize) {
-            FUZZ_CHECK(!s.InReadFile, "a complete stream ends");
-            QFile f(s.SaveDialog1FileName);
+        if (s.countByte() >= s.chipSize()) {
+            FUZZ_CHECK(!s.inReadFile(), "a complete stream ends");
+            QFile f(s.saveFileName());
             FUZZ_CHECK(f.open(QIODevice::ReadOnly), "a complete stream is saved");
             const QByteArray saved = f.readAll();
-            FUZZ_CHECK(saved.size() == qsizetype(s.CountByte));
-            FUZZ_CHECK(saved == QByteArray(reinterpret_cast<const char*>(s.ReadBuf.data()), saved.size()),
+            FUZZ_CHECK(saved.size() == qsizetype(s.countByte()));
+            FUZZ_CHECK(saved == QByteArray(reinterpret_cast<const char*>(s.readBuf().data()), saved.size()),
                        "the file holds exactly what was stored");
         } else {
-            FUZZ_CHECK(s.InReadFile, "a stream short of the chip goes on");
-            FUZZ_CHECK(!QFile::exists(s.SaveDialog1FileName), "nothing saved before the chip is in");
+            FUZZ_CHECK(s.inReadFile(), "a stream short of the chip goes on");
+            FUZZ_CHECK(!QFile::exists(s.saveFileName()), "nothing saved before the chip is in");
         }
     }
     // Let the timers of a reply cut short run, so their handling is fuzzed too.

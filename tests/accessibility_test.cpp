@@ -21,6 +21,7 @@
 #include "platform/core/tcomport.h"
 #include "platform/gui/tcomled.h"
 #include "support/formfixture.h"
+#include "support/sessionprobe.h"
 
 namespace {
 
@@ -255,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
         Activation{"Verify", [](TForm1& f) { return f.CheckBoxVerify; }, QKeySequence(QStringLiteral("Alt+V")),
                    [](Activate& t) { return !t.window().CheckBoxVerify->isChecked(); }},
         Activation{"ReadTwice", [](TForm1& f) { return f.CheckBoxReadTwice; }, QKeySequence(QStringLiteral("Alt+A")),
-                   [](Activate& t) { return t.window().engine->readPasses == 2; }},
+                   [](Activate& t) { return t.window().engine->options().readPasses == 2; }},
         Activation{"VerifyFile", [](TForm1& f) { return f.BtnVerifyFile; }, QKeySequence(QStringLiteral("Alt+F")),
                    [](Activate& t) { return t.dialogs().fileDirs.size() == 1; }},
         Activation{"Program", [](TForm1& f) { return f.BtnProgram; }, QKeySequence(QStringLiteral("Alt+G")),
@@ -263,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Nobody answers the stream command here: the wait for it is kept short.
         Activation{"BlankCheck",
                    [](TForm1& f) {
-                       f.engine->waitBoundMs = 200;
+                       tuneSession(*f.engine, [&](Session::Options& o) { o.waitBoundMs = 200; });
                        return f.BtnBlankCheck;
                    },
                    QKeySequence(QStringLiteral("Alt+N")), [](Activate& t) { return t.firstCode() == 5; }}),
@@ -328,7 +329,7 @@ TEST_F(EscBreaks, WhileSomethingRunsAndNotOtherwise) {
     f.write(QByteArray(16, char(0x55)));
     f.close();
     asker.files = {path};
-    form->engine->waitBoundMs = 30'000;
+    tuneSession(*form->engine, [&](Session::Options& o) { o.waitBoundMs = 30'000; });
     QTimer::singleShot(50, form.get(), [this] { QTest::keyClick(form.get(), Qt::Key_Escape); });
     form->BtnWrFromFile->click();
     EXPECT_EQ(lastLine(), QStringLiteral("Break 0 byte"));

@@ -295,18 +295,18 @@ TEST_F(VerifyBox, OnAtFirstAndRememberedInItsOwnSection) {
     const QString ini = form->settingsPath();
     IniFile(ini).writeString(QStringLiteral("ComPort1"), QStringLiteral("Port"), QStringLiteral("ttyUSB0"));
     EXPECT_TRUE(form->CheckBoxVerify->isChecked());
-    EXPECT_TRUE(form->engine->verifyAfterWrite);
+    EXPECT_TRUE(form->engine->options().verifyAfterWrite);
 
     form->CheckBoxVerify->click();
-    EXPECT_FALSE(form->engine->verifyAfterWrite);
+    EXPECT_FALSE(form->engine->options().verifyAfterWrite);
     EXPECT_EQ(IniFile(ini).readString(QStringLiteral("chipflash"), QStringLiteral("Verify"), {}), QStringLiteral("0"));
     EXPECT_EQ(IniFile(ini).readString(QStringLiteral("ComPort1"), QStringLiteral("Port"), {}), QStringLiteral("ttyUSB0"));
 
     make();
     EXPECT_FALSE(form->CheckBoxVerify->isChecked());
-    EXPECT_FALSE(form->engine->verifyAfterWrite);
+    EXPECT_FALSE(form->engine->options().verifyAfterWrite);
     form->CheckBoxVerify->click();
-    EXPECT_TRUE(form->engine->verifyAfterWrite);
+    EXPECT_TRUE(form->engine->options().verifyAfterWrite);
     make();
     EXPECT_TRUE(form->CheckBoxVerify->isChecked());
     EXPECT_TRUE(asker.errors.isEmpty());
@@ -315,14 +315,14 @@ TEST_F(VerifyBox, OnAtFirstAndRememberedInItsOwnSection) {
 TEST_F(VerifyBox, ReadTwiceIsOffAtFirstAndRememberedBesideVerify) {
     const QString ini = form->settingsPath();
     EXPECT_FALSE(form->CheckBoxReadTwice->isChecked());
-    EXPECT_EQ(form->engine->readPasses, 1);
+    EXPECT_EQ(form->engine->options().readPasses, 1);
 
     form->CheckBoxReadTwice->click();
-    EXPECT_EQ(form->engine->readPasses, 2);
+    EXPECT_EQ(form->engine->options().readPasses, 2);
     EXPECT_EQ(IniFile(ini).readString(QStringLiteral("chipflash"), QStringLiteral("ReadTwice"), {}), QStringLiteral("1"));
     make();
     EXPECT_TRUE(form->CheckBoxReadTwice->isChecked());
-    EXPECT_EQ(form->engine->readPasses, 2);
+    EXPECT_EQ(form->engine->options().readPasses, 2);
     EXPECT_TRUE(form->CheckBoxVerify->isChecked()) << "each box has its own key";
     form->CheckBoxReadTwice->click();
     make();

@@ -26,7 +26,7 @@ TEST_P(ChipSizeEntry, SelectingLogsTheSizeAndTheButtonTellsTheDevice) {
     EXPECT_EQ(mainLog(), QStringList{QStringLiteral("New size %1 Byte  %2 bit").arg(e.bytes).arg(e.bytes * 8)});
     settle();
     EXPECT_TRUE(received().empty()) << "selecting sends nothing";
-    EXPECT_EQ(form->engine->ChipSize, e.bytes);
+    EXPECT_EQ(form->engine->chipSize(), e.bytes);
 
     form->BitBtn1->click();
     ASSERT_TRUE(runUntil([&] { return lastLine() == QStringLiteral("OK"); }));
@@ -88,7 +88,7 @@ protected:
         device->setFaults(f);
         asker.files = {files.filePath(QStringLiteral("a.bin"))};
         form->BtnReadInFileClick();
-        ASSERT_TRUE(runUntil([&] { return form->engine->CountByte == 3996; }));
+        ASSERT_TRUE(runUntil([&] { return form->engine->countByte() == 3996; }));
         form->SpBtnBreak->click();
         EXPECT_FALSE(form->SpBtnBreak->isChecked());
         device->setFaults({});

@@ -1,5 +1,5 @@
-// What a transfer shows: the bar and the counter take every value as it comes, and the screen
-// gets them at its own pace, ending on the last one.
+// What a transfer shows: the bar and the counter follow the count at the window's own pace,
+// in order, ending on the last one.
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -9,6 +9,7 @@
 #include "engine/session.h"
 #include "support/formfixture.h"
 #include "support/paintlog.h"
+#include "support/sessionprobe.h"
 
 namespace {
 
@@ -39,13 +40,14 @@ TEST_F(Display, AFastReadIsPaintedAtTheScreensPaceAndEndsOnItsLastCount) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 
     ASSERT_EQ(QFile(path).size(), 4096);
-    // The bar took every value, in order.
-    ASSERT_EQ(values.count(), 4096);
-    for (int i = 0; i < values.count(); ++i)
-        ASSERT_EQ(values[i][0].toInt(), i + 1);
+    // The bar's values came in order, up to the last one.
+    ASSERT_GE(values.count(), 1);
+    for (int i = 1; i < values.count(); ++i)
+        ASSERT_GT(values[i][0].toInt(), values[i - 1][0].toInt()) << i;
+    EXPECT_EQ(values.last()[0].toInt(), 4096);
     EXPECT_EQ(form->LbCountTxByte->text(), QStringLiteral("4096"));
     // The screen: about one paint a tick, however many frames went by, and the last state shown.
-    const qint64 ticks = ms / 16 + 8;
+    const qint64 ticks = ms / TForm1::kTransferTickMs + 8;
     EXPECT_LE(bar.painted.size(), ticks) << ms << " ms";
     EXPECT_LE(counter.painted.size(), ticks) << ms << " ms";
     EXPECT_EQ(bar.painted.value(bar.painted.size() - 1), QStringLiteral("4096"));
@@ -60,7 +62,9 @@ TEST_F(Display, TheCounterIsAsWideAsItsNumber) {
     pump(20);
     const QPoint place = form->LbCountTxByte->pos();
     for (uint32_t n : {0u, 7u, 524288u, 42u, 4294967295u}) {
-        emit form->engine->countShown(n);
+        // A transfer that ends on the count n.
+        SessionProbe(form->engine).CountByte() = n;
+        emit form->engine->transferChanged(false);
         pump(20);
         EXPECT_EQ(form->LbCountTxByte->text(), QString::number(n));
         EXPECT_EQ(form->LbCountTxByte->size(), form->LbCountTxByte->sizeHint()) << n;

@@ -8,6 +8,7 @@
 
 #include "engine/session.h"
 #include "transfer_fixture.h"
+#include "support/sessionprobe.h"
 
 namespace {
 
@@ -69,9 +70,9 @@ class FaultMatrix : public TransferTest, public ::testing::WithParamInterface<st
 protected:
     void SetUp() override {
         TransferTest::SetUp();
-        form->engine->verifyAfterWrite = true;
-        form->engine->waitBoundMs = 300;  // a lost reply is given up on soon
-        form->engine->streamQuietMs = 300;
+        tuneSession(*form->engine, [&](Session::Options& o) { o.verifyAfterWrite = true; });
+        tuneSession(*form->engine, [&](Session::Options& o) { o.waitBoundMs = 300; });  // a lost reply is given up on soon
+        tuneSession(*form->engine, [&](Session::Options& o) { o.streamQuietMs = 300; });
         useSize(kChip);
         image_ = fillChipRandomly(77).left(int(kChip));
         content_ = randomBytes(int(kChip), 78);
@@ -95,7 +96,7 @@ protected:
             asker.files = {out_};
             form->BtnReadInFile->click();
             // A stream that runs on is drained first.
-            EXPECT_TRUE(runUntil([&] { return !form->engine->InReadFile && !form->engine->draining(); }, 10000))
+            EXPECT_TRUE(runUntil([&] { return !form->engine->inReadFile() && !form->engine->draining(); }, 10000))
                 << "the stream never ended";
             break;
         case Op::ReadBytes:

@@ -167,7 +167,7 @@ TEST_F(Faults, ADeviceUnpluggedDuringAStreamEndsIt) {
     asker.files = {files.filePath(QStringLiteral("chip.bin"))};
     form->Memo1->clear();
     form->BtnReadInFileClick();
-    ASSERT_TRUE(runUntil([&] { return !form->engine->InReadFile; }, 5000));
+    ASSERT_TRUE(runUntil([&] { return !form->engine->inReadFile(); }, 5000));
     EXPECT_EQ(ownLines().value(0), QStringLiteral("Read in File"));
     const QString last = lastLine();
     EXPECT_TRUE(last.startsWith(QStringLiteral("Нет связи "))) << last.toStdString();

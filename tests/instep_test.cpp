@@ -3,6 +3,7 @@
 // programmer, in the window.
 #include "engine/session.h"
 #include "transfer_fixture.h"
+#include "support/sessionprobe.h"
 
 namespace {
 
@@ -44,11 +45,11 @@ TEST_F(InStep, AnAnswerAWaitGaveUpOnIsNotTheNextOperations) {
     late.replyDelayMs = 900;
     late.replyDelayOn = {0, 1, 1};
     device->setFaults(late);
-    form->engine->waitBoundMs = 300;
+    tuneSession(*form->engine, [&](Session::Options& o) { o.waitBoundMs = 300; });
     asker.files = {files.filePath(QStringLiteral("bytes.bin"))};
     form->BtnReadBytes->click();
     EXPECT_EQ(lastLine(), QStringLiteral("Нет связи 0 byte"));
-    form->engine->waitBoundMs = 5000;
+    tuneSession(*form->engine, [&](Session::Options& o) { o.waitBoundMs = 5000; });
     form->Memo1->clear();
     ASSERT_TRUE(readInFile());
     EXPECT_EQ(readFile(path()), image);

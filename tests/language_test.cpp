@@ -26,6 +26,7 @@
 #include "platform/gui/tcomled.h"
 #include "platform/gui/tcomsetupfrm.h"
 #include "support/formfixture.h"
+#include "support/sessionprobe.h"
 
 namespace {
 
@@ -200,7 +201,7 @@ TEST_F(InLanguage, TheSessionsLinesAndTheErrorsAreEnglish) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(16, '\0'));
     f.close();
-    form->engine->waitBoundMs = 50;
+    tuneSession(*form->engine, [&](Session::Options& o) { o.waitBoundMs = 50; });
     asker.files = {files.filePath(QStringLiteral("missing.bin")), image};
     form->BtnVerifyFile->click();
     ASSERT_EQ(asker.errors.size(), 1);
@@ -372,11 +373,10 @@ TEST_P(CaptionsFit, EveryTextIsWholeWhateverItShows) {
     EXPECT_TRUE(cutOff(form.get()).isEmpty()) << lines(cutOff(form.get())) << form->LbCrc->text().toStdString();
     EXPECT_TRUE(form->LbCrc->text().startsWith(QStringLiteral("Crc 58")));
     form->Edit[1]->setText(QString());
-    emit form->engine->countShown(4294967295u);
-    emit form->engine->statusText(QStringLiteral("524288 byte "));
+    emit form->engine->countChanged(4294967295u);
+    emit form->engine->writeBegun(524288);
     emit form->engine->rateChanged(123456.0, 45296);
-    emit form->engine->fileChosen(QStringLiteral("a chip image with a long name, 4 Mbit.bin"),
-                                  QStringLiteral("/tmp/a chip image with a long name, 4 Mbit.bin"));
+    emit form->engine->writingFrom(QStringLiteral("/tmp/a chip image with a long name, 4 Mbit.bin"));
     pump(30);
     EXPECT_TRUE(cutOff(form.get()).isEmpty()) << lines(cutOff(form.get())) << "during a transfer";
     // The panels are in the status bar, not beyond it.

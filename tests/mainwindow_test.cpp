@@ -17,13 +17,13 @@
 #include "platform/gui/tcomled.h"
 #include "platform/core/tcomport.h"
 #include "support/formfixture.h"
+#include "support/sessionprobe.h"
 
 namespace {
 
 class MainWindow : public FormTest {};
 
-// Whether two widgets look the same, within a step of rounding in each channel (the bar blends
-// its groove from a picture painted once, one blend more than a bar painted at once).
+// Whether two widgets look the same, within a step of rounding in each channel.
 bool looksTheSame(QWidget* a, QWidget* b) {
     const QImage x = a->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QImage y = b->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -100,8 +100,8 @@ TEST_F(MainWindow, ControlsKeepTheirAnchorsWhenResized) {
 }
 
 TEST_F(MainWindow, TimerShowsTheCountersAndDoubleClicksResetThem) {
-    form->engine->CountByte = 150;
-    form->engine->CountRx = 7;
+    SessionProbe(form->engine).CountByte() = 150;
+    SessionProbe(form->engine).CountRx() = 7;
     QSignalSpy tick(form->Timer1, &QTimer::timeout);
     ASSERT_TRUE(tick.wait(2000));
     EXPECT_EQ(form->LbCountTxByte->text(), QStringLiteral("150"));
@@ -131,8 +131,8 @@ TEST_F(MainWindow, EmptyRangeShowsAnEmptyBarNotABusyOne) {
 }
 
 TEST_F(MainWindow, TheBarLooksAsTheStylePaintsIt) {
-    // The bar keeps its groove painted; what it shows must be what the style paints, at every
-    // fill, after a resize and once disabled (the groove painted for the old look is stale).
+    // What the bar shows must be what the style paints, at every fill, after a resize and once
+    // disabled: only an empty range is drawn otherwise.
     QProgressBar* bar = form->ProgressBar1;
     QProgressBar plain;
     plain.setTextVisible(false);

@@ -7,6 +7,7 @@
 
 #include "engine/session.h"
 #include "platform/core/tcomport.h"
+#include "support/sessionprobe.h"
 #include "transfer_fixture.h"
 
 namespace {
@@ -138,8 +139,8 @@ TEST_F(Program, BreakDuringTheWriteEndsIt) {
     useSize(4096);
     asker.files = {writeFile(QStringLiteral("image.bin"), randomBytes(4096, 2))};
     bool clicked = false;
-    QObject::connect(form->ProgressBar1, &QProgressBar::valueChanged, form.get(), [&](int v) {
-        if (v == 800 && logHas(QStringLiteral("Size 4096")) && !clicked) {
+    QObject::connect(form->engine, &Session::countChanged, form.get(), [&](uint32_t v) {
+        if (v == 800 && !clicked) {
             clicked = true;
             clickBreakSoon();
         }
@@ -171,8 +172,10 @@ TEST_F(Program, ASilentProgrammerIsNamedAtOnceOneThatAnsweredIsWaitedFor) {
     EXPECT_EQ(mainLog().last(), named);
 
     // The reset is answered, the second block's reply is lost.
-    form->engine->firstAnswerMs = 500;
-    form->engine->waitBoundMs = 2500;
+    tuneSession(*form->engine, [](Session::Options& o) {
+        o.firstAnswerMs = 500;
+        o.waitBoundMs = 2500;
+    });
     chipsim::Faults lateLoss;
     lateLoss.lostReply = {0, uint64_t(codes().size()) + 4, 1000};
     device->setFaults(lateLoss);

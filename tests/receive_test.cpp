@@ -7,6 +7,7 @@
 #include "engine/session.h"
 #include "platform/core/tcomport.h"
 #include "support/formfixture.h"
+#include "support/sessionprobe.h"
 
 namespace {
 
@@ -62,13 +63,13 @@ TEST_F(Receive, EachBatchIsOneTrafficLineAndIdleRepliesAreReported) {
         deliver({c.batch});
         EXPECT_EQ(traffic(), QStringList{QString::fromUtf8(c.traffic)});
         EXPECT_EQ(mainLog(), c.report ? QStringList{QString::fromUtf8(c.report)} : QStringList{}) << c.traffic;
-        EXPECT_EQ(form->engine->RxCh, uint8_t(c.batch[0]));
+        EXPECT_EQ(form->engine->rxCh(), uint8_t(c.batch[0]));
     }
 }
 
 TEST_F(Receive, CountsEventsNotBytes) {
     deliver({"OO\r", "Er\r", "OO\r", "O"});
-    EXPECT_EQ(form->engine->CountRx, 4u);
+    EXPECT_EQ(form->engine->countRx(), 4u);
     EXPECT_EQ(mainLog(), (QStringList{"OK", "Error crc", "OK"}));
 }
 
@@ -81,26 +82,26 @@ TEST_F(Receive, BurstOfMoreThanABatchIsReadAsBatchesInOneEvent) {
     EXPECT_TRUE(t[0].endsWith(QStringLiteral("count 1025")));
     EXPECT_TRUE(t[1].endsWith(QStringLiteral("count 1025")));
     EXPECT_TRUE(t[2].endsWith(QStringLiteral("count 950")));
-    EXPECT_EQ(form->engine->CountRx, 1u);
+    EXPECT_EQ(form->engine->countRx(), 1u);
     // Each batch is decoded on its own: the latest one decides RxCh.
     EXPECT_EQ(mainLog(), QStringList{QStringLiteral("Error crc")});
-    EXPECT_EQ(form->engine->RxCh, 'Z');
+    EXPECT_EQ(form->engine->rxCh(), 'Z');
 }
 
 TEST_F(Receive, TransferCaptureTakesTheWholeReplyHoweverSplit) {
-    form->engine->InTransfer = true;
+    SessionProbe(form->engine).InTransfer() = true;
     const std::vector<std::vector<QByteArray>> splits = {
         {"0xL"}, {"0x", "L"}, {"0", "x", "L"}, {"0", "xL"}};
     for (const auto& split : splits) {
-        form->engine->RxCh = '_';
-        form->engine->RxData = 0;
+        SessionProbe(form->engine).RxCh() = '_';
+        SessionProbe(form->engine).RxData() = 0;
         for (size_t i = 0; i < split.size(); ++i) {
             deliverNow(split[i]);
             if (i + 1 < split.size())
-                EXPECT_EQ(form->engine->RxCh, '_') << "an incomplete reply is no reply yet";
+                EXPECT_EQ(form->engine->rxCh(), '_') << "an incomplete reply is no reply yet";
         }
-        EXPECT_EQ(form->engine->RxCh, '0');
-        EXPECT_EQ(form->engine->RxData, 'L');
+        EXPECT_EQ(form->engine->rxCh(), '0');
+        EXPECT_EQ(form->engine->rxData(), 'L');
     }
     EXPECT_TRUE(mainLog().isEmpty());
     EXPECT_EQ(traffic().size(), 8);
@@ -108,19 +109,19 @@ TEST_F(Receive, TransferCaptureTakesTheWholeReplyHoweverSplit) {
 
 TEST_F(Receive, StreamStoresWholeBatchesAndSavesOnceTheChipIsIn) {
     const QString file = path("chip.bin");
-    form->engine->SaveDialog1FileName = file;
-    form->engine->ChipSize = 4096;
-    form->engine->CountByte = 4090;
-    form->engine->RxCh = 'q';
-    form->engine->InReadFile = true;
+    SessionProbe(form->engine).SaveDialog1FileName() = file;
+    SessionProbe(form->engine).ChipSize() = 4096;
+    SessionProbe(form->engine).CountByte() = 4090;
+    SessionProbe(form->engine).RxCh() = 'q';
+    SessionProbe(form->engine).InReadFile() = true;
     QByteArray tail;
     for (int i = 0; i < 16; ++i)
         tail.append(char(0xA0 + i));
     deliver({tail});
-    EXPECT_FALSE(form->engine->InReadFile);
+    EXPECT_FALSE(form->engine->inReadFile());
     // The image is the chip's 4096 bytes: what ran past them is not the chip.
-    EXPECT_EQ(form->engine->CountByte, 4096u);
-    EXPECT_EQ(form->engine->RxCh, 'q');  // chip data is never a reply
+    EXPECT_EQ(form->engine->countByte(), 4096u);
+    EXPECT_EQ(form->engine->rxCh(), 'q');  // chip data is never a reply
     EXPECT_EQ(mainLog(), QStringList{QStringLiteral("Save to File ") + file + QStringLiteral(" Size 4096")});
     const QByteArray saved = readAll(file);
     ASSERT_EQ(saved.size(), 4096);
@@ -129,23 +130,23 @@ TEST_F(Receive, StreamStoresWholeBatchesAndSavesOnceTheChipIsIn) {
 
     // A stream that ran on is drained until the line is quiet; then bytes are replies again.
     deliver({"more"});
-    EXPECT_EQ(form->engine->RxCh, 'q');
+    EXPECT_EQ(form->engine->rxCh(), 'q');
     EXPECT_TRUE(form->engine->busy());
-    QTest::qWait(form->engine->drainQuietMs + 100);
+    QTest::qWait(form->engine->options().drainQuietMs + 100);
     EXPECT_EQ(lastLine(), QStringLiteral("the programmer sent 14 bytes more than 4096: its size is not 4096"));
     EXPECT_FALSE(form->engine->busy());
     deliver({"OO\r"});
     EXPECT_EQ(lastLine(), QStringLiteral("OK"));
-    EXPECT_EQ(form->engine->RxCh, 'O');
+    EXPECT_EQ(form->engine->rxCh(), 'O');
 }
 
 TEST_F(Receive, StreamNeverRunsPastTheBuffer) {
     const QString file = path("full.bin");
-    form->engine->SaveDialog1FileName = file;
-    form->engine->CountByte = 524280;
-    form->engine->InReadFile = true;
+    SessionProbe(form->engine).SaveDialog1FileName() = file;
+    SessionProbe(form->engine).CountByte() = 524280;
+    SessionProbe(form->engine).InReadFile() = true;
     deliver({QByteArray(16, char(0x5A))});
-    EXPECT_EQ(form->engine->CountByte, 524288u);
+    EXPECT_EQ(form->engine->countByte(), 524288u);
     EXPECT_EQ(readAll(file).size(), 524288);
     EXPECT_EQ(lastLine(), QStringLiteral("Save to File ") + file + QStringLiteral(" Size 524288"));
 }
@@ -154,16 +155,16 @@ TEST_F(Receive, FailedSaveShowsTheErrorKeepsTheDataAndReceivingGoesOn) {
     QFile blocker(path("not-a-folder"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    form->engine->SaveDialog1FileName = path("not-a-folder/chip.bin");
-    form->engine->ChipSize = 4096;
-    form->engine->CountByte = 4093;
-    form->engine->InReadFile = true;
+    SessionProbe(form->engine).SaveDialog1FileName() = path("not-a-folder/chip.bin");
+    SessionProbe(form->engine).ChipSize() = 4096;
+    SessionProbe(form->engine).CountByte() = 4093;
+    SessionProbe(form->engine).InReadFile() = true;
     deliver({"abc"});
     ASSERT_EQ(asker.errors.size(), 1);
     EXPECT_TRUE(asker.errors[0].startsWith(QStringLiteral("Cannot save "))) << asker.errors[0].toStdString();
-    EXPECT_FALSE(form->engine->InReadFile);
-    EXPECT_EQ(form->engine->CountByte, 4096u);
-    EXPECT_EQ(form->engine->ReadBuf[4095], 'c');
+    EXPECT_FALSE(form->engine->inReadFile());
+    EXPECT_EQ(form->engine->countByte(), 4096u);
+    EXPECT_EQ(form->engine->readBuf()[4095], 'c');
     EXPECT_TRUE(mainLog().isEmpty());
 
     deliver({"OT\r"});
@@ -179,10 +180,10 @@ TEST_F(Receive, FailedSaveLeavesAnEarlierFileWhole) {
         f.write(QByteArray(100, 'x'));
     }
     QDir(files.path()).mkdir(QStringLiteral("locked"));
-    form->engine->SaveDialog1FileName = file + QStringLiteral("/");  // a name no file can have
-    form->engine->ChipSize = 4096;
-    form->engine->CountByte = 4095;
-    form->engine->InReadFile = true;
+    SessionProbe(form->engine).SaveDialog1FileName() = file + QStringLiteral("/");  // a name no file can have
+    SessionProbe(form->engine).ChipSize() = 4096;
+    SessionProbe(form->engine).CountByte() = 4095;
+    SessionProbe(form->engine).InReadFile() = true;
     deliver({"z"});
     EXPECT_EQ(asker.errors.size(), 1);
     EXPECT_EQ(readAll(file), QByteArray(100, 'x'));

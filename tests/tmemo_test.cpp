@@ -78,6 +78,21 @@ TEST(LogBox, FollowsTheEndUnlessScrolledAway) {
     EXPECT_EQ(memo.lineCount(), 600);
 }
 
+// The traffic log is filled while hidden; shown, it is at its end and holds every line.
+TEST(LogBox, AHiddenLogCatchesUpWhenShown) {
+    TMemo memo;
+    memo.resize(300, 200);
+    memo.show();
+    memo.hide();
+    for (int i = 0; i < 500; ++i)
+        memo.add(QString::number(i));
+    memo.show();
+    QScrollBar* bar = memo.verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 400);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(memo.lastLine(), QStringLiteral("499"));
+}
+
 TEST(LogBox, TheOperatorTypesIntoIt) {
     TMemo memo;
     memo.resize(300, 200);

@@ -30,7 +30,7 @@ protected:
         const auto dirs = asker.fileDirs.size();
         const int dialogs = asker.dialogs;
         const auto questions = asker.questions.size();
-        const uint32_t count = form->engine->CountByte;
+        const uint32_t count = form->engine->countByte();
 
         form->Edit[1]->setText(QStringLiteral("3"));
         form->Edit[5]->setText(QStringLiteral("99"));
@@ -52,7 +52,7 @@ protected:
         EXPECT_EQ(asker.fileDirs.size(), dirs);
         EXPECT_EQ(asker.dialogs, dialogs);
         EXPECT_EQ(asker.questions.size(), questions);
-        EXPECT_EQ(form->engine->CountByte, count) << "the counter is not reset under a running transfer";
+        EXPECT_EQ(form->engine->countByte(), count) << "the counter is not reset under a running transfer";
         EXPECT_TRUE(form->ComPort1->connected());
         EXPECT_FALSE(logHasPrefix(QStringLiteral("write ")));
     }
@@ -137,7 +137,7 @@ TEST_P(TransferBusy, RefusedControlsDoNothingAndTheTransferGoesOn) {
         device->setFaults(f);
         asker.files = {out};
         form->BtnReadInFileClick();
-        ASSERT_TRUE(runUntil([&] { return form->engine->CountByte == 4086; }));
+        ASSERT_TRUE(runUntil([&] { return form->engine->countByte() == 4086; }));
         poke();
         form->SpBtnBreak->click();
         settle();
@@ -205,7 +205,7 @@ TEST_P(TransferClose, EndsTheOperationThenCloses) {
         f.streamShortBy = 10;
         device->setFaults(f);
         form->BtnReadInFileClick();
-        ASSERT_TRUE(runUntil([&] { return form->engine->CountByte == 4086; }));
+        ASSERT_TRUE(runUntil([&] { return form->engine->countByte() == 4086; }));
         form->close();
         break;
     case Running::StreamAnswerWait:

@@ -6,6 +6,7 @@
 #include "engine/session.h"
 #include "support/paintlog.h"
 #include "transfer_fixture.h"
+#include "support/sessionprobe.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ TEST_P(TransferReadBytes, FileIsTheChipImage) {
     EXPECT_EQ(form->ProgressBar1->value(), 4096) << "the bar is not reset at the end";
     EXPECT_EQ(form->LbCountTxByte->text(), QStringLiteral("4096"));
     EXPECT_FALSE(form->SpBtnBreak->isChecked());
-    EXPECT_FALSE(form->engine->InTransfer);
+    EXPECT_FALSE(form->engine->inTransfer());
     EXPECT_TRUE(noneRefused());
     EXPECT_TRUE(asker.errors.isEmpty());
 }
@@ -109,7 +110,7 @@ TEST_P(TransferReadBytesEarlyEnd, StopsAtTheAddressAndSavesNothing) {
         break;
     case Stop::NoReply:
         f.lostReply = {0, 6, 1};
-        form->engine->waitBoundMs = 500;
+        tuneSession(*form->engine, [&](Session::Options& o) { o.waitBoundMs = 500; });
         break;
     case Stop::BreakBetweenAddresses:
         // The read frame for the next address still goes out, after the click's reset.
@@ -134,10 +135,10 @@ TEST_P(TransferReadBytesEarlyEnd, StopsAtTheAddressAndSavesNothing) {
     EXPECT_EQ(codes(), c.codes);
     EXPECT_TRUE(filesLeft().isEmpty());
     EXPECT_FALSE(logHasPrefix(QStringLiteral("Save to File ")));
-    EXPECT_EQ(form->engine->CountByte, c.count);
+    EXPECT_EQ(form->engine->countByte(), c.count);
     EXPECT_EQ(form->ProgressBar1->value(), int(c.count));
     EXPECT_FALSE(form->SpBtnBreak->isChecked());
-    EXPECT_FALSE(form->engine->InTransfer);
+    EXPECT_FALSE(form->engine->inTransfer());
     EXPECT_TRUE(noneRefused());
     EXPECT_TRUE(asker.errors.isEmpty());
 }
@@ -218,12 +219,12 @@ TEST_F(TransferBytes, TheCounterAndTheBarAreSeenToMoveDuringTheRead) {
             return v.toInt() > 0 && v.toInt() < 4096;
         });
     };
-    // A tick is 16 ms: a read of a few hundred milliseconds shows a count on most of them
-    // (half at least, for a loaded machine), and not only now and then.
-    const qint64 ticks = ms / 16;
+    // A read of a few hundred milliseconds shows a count on most of the window's ticks (half
+    // at least, for a loaded machine), and not only now and then.
+    const qint64 ticks = ms / TForm1::kTransferTickMs;
     EXPECT_GE(during(counter), ticks / 2) << ms << " ms: " << counter.join(QLatin1Char(' ')).toStdString();
     EXPECT_GE(during(bar), ticks / 2) << ms << " ms: " << bar.join(QLatin1Char(' ')).toStdString();
-    EXPECT_LE(counter.size(), ms / 16 + 8);
+    EXPECT_LE(counter.size(), ticks + 8);
     EXPECT_EQ(counter.value(counter.size() - 1), QStringLiteral("4096"));
     EXPECT_EQ(bar.value(bar.size() - 1), QStringLiteral("4096"));
 }

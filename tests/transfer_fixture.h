@@ -68,7 +68,7 @@ protected:
         form->ComboBox1Change();
         device->withEngine([size](chipsim::Engine& e) { e.setChipSize(size); });
         form->engine->sizeSetOnProgrammer(size);
-        ASSERT_EQ(form->engine->ChipSize, size);
+        ASSERT_EQ(form->engine->chipSize(), size);
         ASSERT_EQ(device->chipSize(), size);
     }
 
@@ -135,14 +135,14 @@ protected:
         return false;
     }
 
-    // Runs f once, the first time the progress bar shows `value`: that is right after the
-    // block or address that brought the count there was accepted, before the next turn's
+    // Runs f once, the first time the transfer's count reaches `value`: that is right after
+    // the block or address that brought the count there was accepted, before the next turn's
     // event processing.
     void atProgress(int value, std::function<void()> f) {
         auto fired = std::make_shared<bool>(false);
-        QObject::connect(form->ProgressBar1, &QProgressBar::valueChanged, form.get(),
-                         [value, fired, f = std::move(f)](int v) {
-                             if (v == value && !*fired) {
+        QObject::connect(form->engine, &Session::countChanged, form.get(),
+                         [value, fired, f = std::move(f)](uint32_t v) {
+                             if (int(v) == value && !*fired) {
                                  *fired = true;
                                  f();
                              }

@@ -3,6 +3,7 @@
 
 #include "engine/session.h"
 #include "transfer_fixture.h"
+#include "support/sessionprobe.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ TEST_P(TransferReadInFile, FileIsTheChipImage) {
     EXPECT_EQ(received().front().frame, chipsim::makeFrame(5));
     EXPECT_EQ(filesLeft(), QStringList{QStringLiteral("chip.bin")});
     EXPECT_EQ(form->ProgressBar1->maximum(), int(c.size));
-    EXPECT_FALSE(form->engine->InReadFile);
+    EXPECT_FALSE(form->engine->inReadFile());
     EXPECT_TRUE(noneRefused());
     EXPECT_TRUE(asker.errors.isEmpty());
 }
@@ -69,14 +70,14 @@ TEST_F(TransferRead, AnswerOtherThanOStopsWithoutAStream) {
     chipsim::Faults f;
     f.badCheck = {0, 1, 1};
     device->setFaults(f);
-    form->engine->CountByte = 77;
+    SessionProbe(form->engine).CountByte() = 77;
     asker.files = {path()};
     form->BtnReadInFileClick();
     settle();
     EXPECT_EQ(mainLog(), (QStringList{kReadInFile, QStringLiteral("Error crc"),
                                       QStringLiteral("Не получен ответ. Stop. E")}));
-    EXPECT_EQ(form->engine->CountByte, 0u);
-    EXPECT_FALSE(form->engine->InReadFile);
+    EXPECT_EQ(form->engine->countByte(), 0u);
+    EXPECT_FALSE(form->engine->inReadFile());
     EXPECT_TRUE(filesLeft().isEmpty());
     EXPECT_TRUE(noneRefused());
 }
@@ -87,13 +88,13 @@ TEST_F(TransferRead, NoAnswerGivesUpWithTheLastCount) {
     f.lostReply = {0, 1, 1};
     f.streamShortBy = 4096;  // and no chip bytes either
     device->setFaults(f);
-    form->engine->waitBoundMs = 500;
-    form->engine->CountByte = 77;
+    tuneSession(*form->engine, [&](Session::Options& o) { o.waitBoundMs = 500; });
+    SessionProbe(form->engine).CountByte() = 77;
     form->Memo1->clear();
     asker.files = {path()};
     form->BtnReadInFileClick();
     EXPECT_EQ(mainLog(), (QStringList{kReadInFile, QStringLiteral("Нет связи 77 byte")}));
-    EXPECT_FALSE(form->engine->InReadFile);
+    EXPECT_FALSE(form->engine->inReadFile());
     EXPECT_TRUE(filesLeft().isEmpty());
     EXPECT_TRUE(noneRefused());
 }
@@ -105,22 +106,22 @@ TEST_F(TransferRead, NoAnswerGivesUpWithTheLastCount) {
 TEST_F(TransferRead, StreamThatStopsComingEndsUnsavedAndTheNextWriteWorks) {
     useSize(4096);
     fillChipRandomly(4);
-    form->engine->streamQuietMs = 1500;
+    tuneSession(*form->engine, [&](Session::Options& o) { o.streamQuietMs = 1500; });
     chipsim::Faults f;
     f.streamShortBy = 10;
     device->setFaults(f);
     asker.files = {path()};
     form->BtnReadInFileClick();
-    ASSERT_TRUE(runUntil([&] { return form->engine->CountByte == 4086; }));
+    ASSERT_TRUE(runUntil([&] { return form->engine->countByte() == 4086; }));
     int ticks = 0;
     QObject::connect(form->Timer1, &QTimer::timeout, form.get(), [&ticks] { ++ticks; });
     runUntil([&] { return ticks > 0; });  // a display tick: still streaming
-    EXPECT_TRUE(form->engine->InReadFile);
+    EXPECT_TRUE(form->engine->inReadFile());
     EXPECT_EQ(form->LbCountTxByte->text(), QStringLiteral("4086"));
     EXPECT_TRUE(allRefused());
     EXPECT_TRUE(form->SpBtnBreak->isEnabled());
 
-    ASSERT_TRUE(runUntil([&] { return !form->engine->InReadFile; }, 3000));
+    ASSERT_TRUE(runUntil([&] { return !form->engine->inReadFile(); }, 3000));
     const QStringList log = mainLog();
     EXPECT_EQ(log.mid(log.size() - 2), (QStringList{QStringLiteral("Нет связи 4086 byte"),
                                                      QStringLiteral("the programmer sent 10 bytes less than 4096")}));
@@ -148,10 +149,10 @@ TEST_F(TransferRead, BreakEndsAShortStreamAndComesBackUp) {
     device->setFaults(f);
     asker.files = {path()};
     form->BtnReadInFileClick();
-    ASSERT_TRUE(runUntil([&] { return form->engine->CountByte == 4086; }));
+    ASSERT_TRUE(runUntil([&] { return form->engine->countByte() == 4086; }));
     form->SpBtnBreak->click();
     settle();
-    EXPECT_FALSE(form->engine->InReadFile);
+    EXPECT_FALSE(form->engine->inReadFile());
     EXPECT_FALSE(form->SpBtnBreak->isChecked());
     EXPECT_TRUE(noneRefused());
     EXPECT_EQ(lastLine(), QStringLiteral("Receive Break B"));
@@ -174,11 +175,11 @@ TEST_F(TransferRead, BreakDuringTheStreamSavesNothing) {
     device->setBaud(57600);  // 4096 bytes take 0.7 s
     asker.files = {path()};
     form->BtnReadInFileClick();
-    ASSERT_TRUE(runUntil([&] { return form->engine->CountByte >= 1000; }));
+    ASSERT_TRUE(runUntil([&] { return form->engine->countByte() >= 1000; }));
     form->SpBtnBreak->click();
-    EXPECT_FALSE(form->engine->InReadFile);
+    EXPECT_FALSE(form->engine->inReadFile());
     settle();
-    EXPECT_LT(form->engine->CountByte, 4096u);
+    EXPECT_LT(form->engine->countByte(), 4096u);
     EXPECT_FALSE(form->SpBtnBreak->isChecked());
     EXPECT_TRUE(noneRefused());
     EXPECT_FALSE(logHasPrefix(QStringLiteral("Save to File ")));
@@ -194,7 +195,7 @@ TEST_F(TransferRead, TheSizeCannotChangeUnderTheStream) {
     device->setBaud(2000000);  // 524288 bytes take 2.6 s
     asker.files = {path()};
     form->BtnReadInFileClick();
-    ASSERT_TRUE(runUntil([&] { return form->engine->CountByte >= 8192; }));
+    ASSERT_TRUE(runUntil([&] { return form->engine->countByte() >= 8192; }));
     for (int turn = 0; turn < 3; ++turn) {
         QWheelEvent wheel(QPointF(5, 5), form->ComboBox1->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -204,14 +205,14 @@ TEST_F(TransferRead, TheSizeCannotChangeUnderTheStream) {
     form->ComboBox1->setCurrentIndex(7);
     emit form->ComboBox1->activated(7);
     EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("4 Mbit"));
-    EXPECT_EQ(form->engine->ChipSize, 524288u);
+    EXPECT_EQ(form->engine->chipSize(), 524288u);
     ASSERT_TRUE(runUntil([&] { return logHasPrefix(QStringLiteral("Save to File ")); }, 20000));
     EXPECT_EQ(readFile(path()), image);
     EXPECT_EQ(mainLog(), (QStringList{kReadInFile, QStringLiteral("OK"), saved(path(), 524288)}));
     // Once the stream has ended, the list chooses again.
     form->ComboBox1->setCurrentIndex(7);
     emit form->ComboBox1->activated(7);
-    EXPECT_EQ(form->engine->ChipSize, 4096u);
+    EXPECT_EQ(form->engine->chipSize(), 4096u);
     EXPECT_TRUE(logHas(QStringLiteral("New size 4096 Byte  32768 bit")));
 }
 
@@ -223,11 +224,11 @@ TEST_F(TransferRead, APauseShorterThanTheQuietTimeDoesNotEndTheStream) {
     o.streamPauseMs = 2850;
     start(o);
     useSize(4096);
-    ASSERT_EQ(form->engine->streamQuietMs, 3000);
+    ASSERT_EQ(form->engine->options().streamQuietMs, 3000);
     const QByteArray image = fillChipRandomly(8).left(4096);
     asker.files = {path()};
     form->BtnReadInFileClick();
-    ASSERT_TRUE(runUntil([&] { return !form->engine->InReadFile; }, 10000));
+    ASSERT_TRUE(runUntil([&] { return !form->engine->inReadFile(); }, 10000));
     EXPECT_EQ(readFile(path()), image);
     EXPECT_EQ(mainLog().value(mainLog().size() - 1), saved(path(), 4096));
 }
@@ -245,8 +246,8 @@ TEST_F(TransferRead, SaveThatFailsShowsTheErrorBox) {
     for (const QString& e : asker.errors)
         EXPECT_TRUE(e.startsWith(QStringLiteral("Cannot save ") + nowhere)) << e.toStdString();
     EXPECT_FALSE(logHasPrefix(QStringLiteral("Save to File ")));
-    EXPECT_FALSE(form->engine->InReadFile);
-    EXPECT_FALSE(form->engine->InTransfer);
+    EXPECT_FALSE(form->engine->inReadFile());
+    EXPECT_FALSE(form->engine->inTransfer());
     EXPECT_TRUE(noneRefused());
     EXPECT_TRUE(filesLeft().isEmpty());
 }

@@ -1,6 +1,7 @@
 // Writing a chip from a file, end to end against the simulated programmer.
 #include "engine/session.h"
 #include "transfer_fixture.h"
+#include "support/sessionprobe.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ TEST_P(TransferWrite, ChipHoldsTheFileAndTheLogCountsIt) {
     EXPECT_EQ(form->ProgressBar1->value(), 0);
     EXPECT_EQ(form->LabelFileName->text(), QStringLiteral("image.bin"));
     EXPECT_EQ(form->LabelFileName->toolTip(), path);
-    EXPECT_FALSE(form->engine->InTransfer);
+    EXPECT_FALSE(form->engine->inTransfer());
     EXPECT_TRUE(noneRefused());
     EXPECT_TRUE(asker.errors.isEmpty());
 
@@ -154,7 +155,7 @@ TEST_P(TransferWriteEarlyEnd, StopsAtTheBlockAndSaysWhy) {
         break;
     case Stop::NoReply:
         f.lostReply = {0, 4, 1};
-        form->engine->waitBoundMs = 500;
+        tuneSession(*form->engine, [&](Session::Options& o) { o.waitBoundMs = 500; });
         break;
     case Stop::BreakBetweenBlocks:
         // The click lands while the loop processes events between blocks: the next block
@@ -184,9 +185,9 @@ TEST_P(TransferWriteEarlyEnd, StopsAtTheBlockAndSaysWhy) {
         if (r.frame[1] == 2)
             EXPECT_EQ(r.frame, blocks[std::min<size_t>(n++, 2)]);
     EXPECT_FALSE(form->SpBtnBreak->isChecked());
-    EXPECT_FALSE(form->engine->InTransfer);
+    EXPECT_FALSE(form->engine->inTransfer());
     EXPECT_TRUE(noneRefused());
-    EXPECT_EQ(form->engine->CountByte, 16u);
+    EXPECT_EQ(form->engine->countByte(), 16u);
     EXPECT_EQ(form->ProgressBar1->value(), 16) << "the bar keeps what went in";
     EXPECT_EQ(form->LbCountTxByte->text(), QStringLiteral("16"));
     EXPECT_TRUE(asker.errors.isEmpty());
@@ -273,7 +274,7 @@ TEST_F(TransferWriteFrom, FileThatCannotBeOpenedIsAnErrorBoxBeforeTheReset) {
     EXPECT_TRUE(asker.errors[0].startsWith(QStringLiteral("Cannot open ") + gone));
     EXPECT_EQ(codes(), std::vector<uint8_t>{});
     EXPECT_EQ(form->LabelFileName->text(), QStringLiteral("gone.bin"));
-    EXPECT_FALSE(form->engine->InTransfer);
+    EXPECT_FALSE(form->engine->inTransfer());
     EXPECT_TRUE(noneRefused());
 }
 
@@ -309,7 +310,7 @@ TEST_F(TransferWriteLimit, AFilePastTheLargestChipIsRefusedBeforeTheFirstFrame) 
     EXPECT_EQ(asker.errors, QStringList{path + QStringLiteral(" is larger than the chip: 524296 bytes, the chip 524288.")});
     EXPECT_TRUE(mainLog().isEmpty());
     EXPECT_TRUE(codes().empty());
-    EXPECT_FALSE(form->engine->InTransfer);
+    EXPECT_FALSE(form->engine->inTransfer());
     EXPECT_EQ(chip(), before);
     EXPECT_TRUE(noneRefused());
 }

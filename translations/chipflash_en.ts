@@ -643,10 +643,6 @@ compare: 0 equal, 1 not.
         <translation>Size %1</translation>
     </message>
     <message>
-        <source>%1 byte </source>
-        <translation>%1 byte </translation>
-    </message>
-    <message>
         <source>Ok %1 Byte  %2 bit</source>
         <translation>Ok %1 Byte  %2 bit</translation>
     </message>
@@ -1094,6 +1090,10 @@ compare: 0 equal, 1 not.
     <message>
         <source>read to compare with %1</source>
         <translation>read to compare with %1</translation>
+    </message>
+    <message>
+        <source>%1 byte </source>
+        <translation>%1 byte </translation>
     </message>
     <message>
         <source>Program</source>

@@ -197,7 +197,9 @@ void TMemo::add(const QString& line) {
         storeLine(i, line);
     }
     viewDirty_ = true;
-    if (!viewTimer_.isActive())
+    // A hidden log catches up when it is shown: its scroll bars moving 20 times a second
+    // would tell a screen reader of every step of a box nobody sees.
+    if (!viewTimer_.isActive() && isVisible())
         viewTimer_.start();
 }
 
@@ -277,6 +279,11 @@ void TMemo::updateView() {
 void TMemo::resizeEvent(QResizeEvent* e) {
     QAbstractScrollArea::resizeEvent(e);
     viewDirty_ = true;
+    updateView();
+}
+
+void TMemo::showEvent(QShowEvent* e) {
+    QAbstractScrollArea::showEvent(e);
     updateView();
 }
 

@@ -12,6 +12,7 @@
 #include "platform/core/errors.h"
 #include "platform/core/serialline.h"
 #include "sim/ptydevice.h"
+#include "support/sessionprobe.h"
 
 namespace {
 
@@ -48,9 +49,9 @@ protected:
         device->start();
         session = std::make_unique<Session>(std::make_unique<SerialLine>());
         QObject::connect(session.get(), &Session::logLine, [this](const QString& l) { log << l; });
-        session->ComPort1->setPort(QString::fromStdString(device->slavePath()));
-        session->ChipSize = kChip;
-        session->streamQuietMs = 500;
+        session->comPort().setPort(QString::fromStdString(device->slavePath()));
+        SessionProbe(*session).ChipSize() = kChip;
+        tuneSession(*session, [&](Session::Options& o) { o.streamQuietMs = 500; });
     }
     void TearDown() override {
         session.reset();

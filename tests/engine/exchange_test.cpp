@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "engine/sessionfixture.h"
+#include "support/sessionprobe.h"
 
 namespace {
 
@@ -66,12 +67,12 @@ class Exchange : public SessionTest, public ::testing::WithParamInterface<Exchan
 
 TEST_P(Exchange, WriteByteOutcome) {
     const ExchangeCase& c = GetParam();
-    session->waitBoundMs = 300;  // longer than the pause after a reply cut short
-    session->CountByte = 1024;
-    session->InTransfer = true;
-    session->Tx = {0x3A, 2, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0x0D};
-    session->new_crc_tx();
-    const Frame block = session->Tx;
+    tuneSession(*session, [&](Session::Options& o) { o.waitBoundMs = 300; });  // longer than the pause after a reply cut short
+    SessionProbe(*session).CountByte() = 1024;
+    SessionProbe(*session).InTransfer() = true;
+    SessionProbe(*session).Tx() = {0x3A, 2, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0x0D};
+    SessionProbe(*session).new_crc_tx();
+    const Frame block = session->tx();
     size_t n = 0;
     scripted->onWrite = [&](const QByteArray&) {
         const size_t i = n++;
@@ -83,12 +84,12 @@ TEST_P(Exchange, WriteByteOutcome) {
     };
     session->setBreakRequest(c.breakDown);
 
-    EXPECT_EQ(session->WriteByte(), c.expected);
+    EXPECT_EQ(SessionProbe(*session).WriteByte(), c.expected);
     EXPECT_EQ(log, c.log);
     ASSERT_EQ(int(scripted->writes.size()), c.writes);
     for (const QByteArray& w : scripted->writes)
         EXPECT_EQ(w, frameBytes(block)) << "a resend is the block's own frame";
-    EXPECT_EQ(session->InTransfer, c.inTransferAfter);
+    EXPECT_EQ(session->inTransfer(), c.inTransferAfter);
     EXPECT_EQ(session->breakRequest(), c.breakDownAfter);
 }
 
@@ -104,22 +105,22 @@ INSTANTIATE_TEST_SUITE_P(Table, Exchange, ::testing::ValuesIn(cases()),
 class Wait : public SessionTest {};
 
 TEST_F(Wait, AReplyThatCameBeforeTheCallDoesNotEndIt) {
-    session->waitBoundMs = 100;
+    tuneSession(*session, [&](Session::Options& o) { o.waitBoundMs = 100; });
     scripted->queue("OO\r");
     settle();
-    EXPECT_EQ(session->RxCh, 'O');
-    EXPECT_FALSE(session->Wait_Reply());
+    EXPECT_EQ(session->rxCh(), 'O');
+    EXPECT_FALSE(SessionProbe(*session).Wait_Reply());
     EXPECT_EQ(log.value(log.size() - 1), QStringLiteral("Нет связи 0 byte"));
-    EXPECT_EQ(session->RxCh, '_');
+    EXPECT_EQ(session->rxCh(), '_');
 }
 
 TEST_F(Wait, StreamBytesNeverEndAWait) {
-    session->waitBoundMs = 100;
-    session->InReadFile = true;
-    session->ChipSize = 524288;
+    tuneSession(*session, [&](Session::Options& o) { o.waitBoundMs = 100; });
+    SessionProbe(*session).InReadFile() = true;
+    SessionProbe(*session).ChipSize() = 524288;
     QTimer::singleShot(0, session.get(), [&] { scripted->queue("OO\r"); });
-    EXPECT_FALSE(session->Wait_Reply());
-    EXPECT_EQ(session->CountByte, 3u);
+    EXPECT_FALSE(SessionProbe(*session).Wait_Reply());
+    EXPECT_EQ(session->countByte(), 3u);
     EXPECT_EQ(log.value(log.size() - 1), QStringLiteral("Нет связи 3 byte"));
 }
 
@@ -130,7 +131,7 @@ TEST_F(Wait, BreakWithNoTransferRunningEndsTheWait) {
         session->breakClick();
     });
     QTimer::singleShot(20, session.get(), [&] { scripted->queue("OB\r"); });
-    EXPECT_FALSE(session->Wait_Reply());
+    EXPECT_FALSE(SessionProbe(*session).Wait_Reply());
     EXPECT_FALSE(session->breakRequest());
     EXPECT_EQ(log, QStringList{QStringLiteral("Break 0 byte")});
     // The click sent a reset frame of its own, and the reply to it is reported.
@@ -141,9 +142,9 @@ TEST_F(Wait, BreakWithNoTransferRunningEndsTheWait) {
 }
 
 TEST_F(Wait, AReplyStartingWithTheSilenceMarkIsNoReply) {
-    session->waitBoundMs = 100;
+    tuneSession(*session, [&](Session::Options& o) { o.waitBoundMs = 100; });
     QTimer::singleShot(0, session.get(), [&] { scripted->queue("_x\r"); });
-    EXPECT_FALSE(session->Wait_Reply());
+    EXPECT_FALSE(SessionProbe(*session).Wait_Reply());
     EXPECT_EQ(log.value(log.size() - 1), QStringLiteral("Нет связи 0 byte"));
 }
 
@@ -168,22 +169,22 @@ TEST_F(Wait, IdleRepliesAreTakenWholeHoweverSplit) {
 
 // A reply cut short does not hang a wait: after a short pause it is taken as it is.
 TEST_F(Wait, AShortReplyEndsTheWaitAfterAPause) {
-    session->waitBoundMs = 2000;
+    tuneSession(*session, [&](Session::Options& o) { o.waitBoundMs = 2000; });
     QTimer::singleShot(0, session.get(), [&] { scripted->queue("E"); });
-    EXPECT_TRUE(session->Wait_Reply());
-    EXPECT_EQ(session->RxCh, 'E');
+    EXPECT_TRUE(SessionProbe(*session).Wait_Reply());
+    EXPECT_EQ(session->rxCh(), 'E');
     EXPECT_EQ(log, QStringList{QStringLiteral("Error crc")});
 }
 
 // The pause is counted from the reply's last byte: bytes that trickle in, each well within
 // the pause after the one before, make one reply however long they take in all.
 TEST_F(Wait, AReplyThatTricklesInIsTakenWhole) {
-    session->ComPort1->setBaudRate(TBaudRate::br300);  // a pause of 50 ms and four byte times: 184 ms
-    session->waitBoundMs = 5000;
+    session->comPort().setBaudRate(TBaudRate::br300);  // a pause of 50 ms and four byte times: 184 ms
+    tuneSession(*session, [&](Session::Options& o) { o.waitBoundMs = 5000; });
     QTimer::singleShot(0, session.get(), [&] { scripted->queue("O"); });
     QTimer::singleShot(110, session.get(), [&] { scripted->queue("R"); });
     QTimer::singleShot(220, session.get(), [&] { scripted->queue("A"); });
-    EXPECT_TRUE(session->Wait_Reply());
+    EXPECT_TRUE(SessionProbe(*session).Wait_Reply());
     EXPECT_EQ(log, QStringList{QStringLiteral("Read byte 65   [0x41]   [A]")});
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/frame.h"
 #include "engine/sessionfixture.h"
+#include "support/sessionprobe.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ class StepIn : public SessionTest, public ::testing::WithParamInterface<StepCase
 
 TEST_P(StepIn, ThrowsAwayWhatCameBeforeAndWaitsForTheResetsAnswer) {
     const StepCase& c = GetParam();
-    session->waitBoundMs = 600;
+    tuneSession(*session, [&](Session::Options& o) { o.waitBoundMs = 600; });
     if (c.owed)
         session->answerMayBeOwed();
     if (!c.waiting.isEmpty())
@@ -64,8 +65,8 @@ TEST_P(StepIn, ThrowsAwayWhatCameBeforeAndWaitsForTheResetsAnswer) {
     settle();
     EXPECT_TRUE(log == c.log) << "a stale reply reported after the call";
     if (c.expected) {
-        session->waitBoundMs = 100;
-        EXPECT_FALSE(session->Wait_Reply());
+        tuneSession(*session, [&](Session::Options& o) { o.waitBoundMs = 100; });
+        EXPECT_FALSE(SessionProbe(*session).Wait_Reply());
     }
     EXPECT_GE(traffic.size(), int(!c.waiting.isEmpty()) + int(c.afterReset.size() > 0));
 }
@@ -81,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Table, StepIn, ::testing::ValuesIn(stepCases()), [](con
 // A frame whose answer never came (a wait that gave up) is still owed; a reply cut short pays
 // off nothing, as its rest may still come; a whole one does.
 TEST_F(StepIn, WhatIsOwedFollowsTheFramesAndTheirAnswers) {
-    session->waitBoundMs = 100;
+    tuneSession(*session, [&](Session::Options& o) { o.waitBoundMs = 100; });
     session->readByteCommand(0, 0);
     EXPECT_TRUE(session->answerOwed());
     scripted->queue("OR\x41");
@@ -89,7 +90,7 @@ TEST_F(StepIn, WhatIsOwedFollowsTheFramesAndTheirAnswers) {
     EXPECT_FALSE(session->answerOwed());
 
     session->readByteCommand(0, 0);
-    EXPECT_FALSE(session->Wait_Reply());
+    EXPECT_FALSE(SessionProbe(*session).Wait_Reply());
     EXPECT_TRUE(session->answerOwed()) << "a wait that gave up";
     scripted->queue("OR\x41");
     settle();
@@ -98,23 +99,23 @@ TEST_F(StepIn, WhatIsOwedFollowsTheFramesAndTheirAnswers) {
     session->readByteCommand(0, 0);
     scripted->queue("O");
     // Taken as it stands after the pause: an "O" with nothing after it.
-    runUntil([&] { return session->RxCh == 'O' && session->replySecond() == 0; });
-    EXPECT_EQ(session->RxCh, 'O');
+    runUntil([&] { return session->rxCh() == 'O' && session->replySecond() == 0; });
+    EXPECT_EQ(session->rxCh(), 'O');
     EXPECT_TRUE(session->answerOwed()) << "a reply cut short";
 }
 
 // The pause after which a short reply is taken as it stands, at the fastest rate the settings
 // take: no overflow, and a pause still there.
 TEST_F(StepIn, AReplyCutShortAtTheHighestRateIsTakenAfterThePause) {
-    session->ComPort1->setCustomBaudRate(std::numeric_limits<int32_t>::max());
-    session->ComPort1->setBaudRate(TBaudRate::brCustom);
-    ASSERT_EQ(session->ComPort1->settings().bitsPerSecond(), std::numeric_limits<int32_t>::max());
+    session->comPort().setCustomBaudRate(std::numeric_limits<int32_t>::max());
+    session->comPort().setBaudRate(TBaudRate::brCustom);
+    ASSERT_EQ(session->comPort().settings().bitsPerSecond(), std::numeric_limits<int32_t>::max());
     QElapsedTimer t;
     t.start();
     scripted->queue("O");
-    while (session->RxCh != 'O' && t.elapsed() < 2000)
+    while (session->rxCh() != 'O' && t.elapsed() < 2000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    EXPECT_EQ(session->RxCh, 'O');
+    EXPECT_EQ(session->rxCh(), 'O');
     EXPECT_GE(t.elapsed(), 45);
     EXPECT_LT(t.elapsed(), 1000);
 }

@@ -23,7 +23,7 @@ protected:
         session = std::make_unique<Session>(std::unique_ptr<Line>(scripted));
         QObject::connect(session.get(), &Session::logLine, [this](const QString& l) { log << l; });
         QObject::connect(session.get(), &Session::trafficLine, [this](const QString& l) { traffic << l; });
-        session->ComPort1->open();
+        session->comPort().open();
     }
 
     // Runs the event loop until pred holds or the time is up.
