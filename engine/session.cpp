@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include "platform/core/errors.h"
+#include "platform/core/printable.h"
 #include "platform/core/line.h"
 #include "platform/core/tcomport.h"
 
@@ -120,7 +121,7 @@ QString Session::noAnswerText() const {
     const ComSettings& s = ComPort1->settings();
     return tr("No answer from the programmer on %1 at %2 baud: check the port, the baud rate, "
               "and that the programmer is connected and powered")
-        .arg(s.Port)
+        .arg(printableName(s.Port))
         .arg(s.bitsPerSecond());
 }
 
