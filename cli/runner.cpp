@@ -17,6 +17,7 @@
 #include "engine/ratemeter.h"
 #include "engine/session.h"
 #include "platform/core/errors.h"
+#include "platform/core/printable.h"
 #include "platform/core/savefile.h"
 #include "platform/core/tcomport.h"
 
@@ -66,7 +67,10 @@ public:
     int exec() {
         // The connections end with this run: the session outlives it and still emits while it
         // closes the port.
-        QObject::connect(&s_, &Session::logLine, &context_, [this](const QString& line) {
+        QObject::connect(&s_, &Session::logLine, &context_, [this](const QString& text) {
+            // A byte the chip gave ("Read byte 10 … [LF]") is text from outside: on a terminal
+            // its control characters would break the line or steer the terminal.
+            const QString line = printableName(text);
             last_ = line;
             if (!a_.quiet)
                 c_.out(line);

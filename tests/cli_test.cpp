@@ -717,6 +717,20 @@ TEST_F(Cli, AReadAfterAnEraseThatWasNotWaitedOutSavesTheChip) {
 }
 
 // A read whose answer came too late for its run is not the answer of the next run's read.
+// A byte read from the chip is shown, not played to the terminal: a line feed or an escape
+// stays inside its line.
+TEST_F(Cli, AReadByteThatIsAControlCharacterStaysOnItsLine) {
+    QByteArray c = threeBytes();
+    c[0x20] = 0x0A;
+    c[0x21] = 0x1B;
+    setChip(c);
+    Result r = run(onPort({QStringLiteral("read-byte"), QStringLiteral("0x20")}));
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.value(r.out.size() - 1), QStringLiteral("Read byte 10   [0x0A]   [␊]")) << r.out.join(QLatin1Char('|')).toStdString();
+    r = run(onPort({QStringLiteral("read-byte"), QStringLiteral("0x21")}));
+    EXPECT_EQ(r.out.value(r.out.size() - 1), QStringLiteral("Read byte 27   [0x1B]   [␛]"));
+}
+
 TEST_F(Cli, ALateAnswerIsNotTheNextRunsAnswer) {
     chipsim::Faults late;
     late.replyDelayMs = 3500;
