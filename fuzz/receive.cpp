@@ -70,7 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int step = 0; step < 64 && at < payload.size(); ++step) {
         const unsigned mode = in.pick(3);
         if (mode == 0 && !s.inReadFile()) {
-            // A stream starts (or goes on) somewhere: any chip size, any count so far.
+            // A stream starts (or goes on) somewhere: any chip size, any count so far. Its
+            // command frame would have ended the watch after an earlier stream.
+            SessionProbe(s).endDrain();
             SessionProbe(s).ChipSize() = Session::kReadBufSize >> in.pick(8);
             SessionProbe(s).CountByte() = in.u32() % (s.chipSize() + 1);
             SessionProbe(s).InReadFile() = true;
@@ -84,7 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const qsizetype n = std::min<qsizetype>(payload.size() - at, 1 + (qsizetype(in.byte()) << 4 | in.pick(16)));
         const QByteArray batch = payload.mid(at, n);
         at += n;
-        const bool streaming = s.inReadFile();
+        // After a whole stream the line is watched for more of it: counted, never stored.
+        const bool draining = s.draining();
+        const bool streaming = s.inReadFile() && !draining;
         const uint32_t before = s.countByte();
         const std::vector<uint8_t> bufBefore = streaming ? std::vector<uint8_t>() : s.readBuf();
         line->in = batch;
@@ -96,7 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(s.readBuf().size() == Session::kReadBufSize);
         FUZZ_CHECK(line->in.isEmpty(), "every waiting byte is read in the same event");
         if (!streaming) {
-            FUZZ_CHECK(s.readBuf() == bufBefore, "replies never touch the chip buffer");
+            FUZZ_CHECK(s.readBuf() == bufBefore, "replies and a drained stream never touch the chip buffer");
+            if (draining)
+                FUZZ_CHECK(s.countByte() == before, "what a drain takes is not counted as chip data");
             continue;
         }
         // The chip's bytes are stored at CountByte and counted, up to the chip's end.

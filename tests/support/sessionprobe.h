@@ -22,6 +22,8 @@ struct SessionProbe {
     void ComPort1RxChar(int count) { s.ComPort1RxChar(count); }
     bool Wait_Reply() { return s.Wait_Reply(); }
     bool WriteByte() { return s.WriteByte(); }
+    // What the next frame sent does to a stream's drain.
+    void endDrain() { s.endDrain(false); }
 };
 
 // One option changed, the others as they stand.
