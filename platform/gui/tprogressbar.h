@@ -1,6 +1,8 @@
 #pragma once
 // A progress bar whose empty range (nothing to do: a 0-byte file) shows an empty bar. Qt's
-// bar shows a busy animation for it, which would say that something is still going on.
+// bar shows a busy animation for it, which would say that something is still going on. It
+// also keeps its empty groove painted, which never changes while the bar fills.
+#include <QPixmap>
 #include <QProgressBar>
 
 class TProgressBar : public QProgressBar {
@@ -10,4 +12,22 @@ public:
 
 protected:
     void initStyleOption(QStyleOptionProgressBar* option) const override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // The groove as the style painted it, and what it was painted for.
+    struct GrooveKey {
+        QRect rect;
+        qreal ratio = 0;
+        qint64 palette = 0;
+        int state = 0;
+        int direction = 0;
+        const void* style = nullptr;
+        bool operator==(const GrooveKey& o) const {
+            return rect == o.rect && ratio == o.ratio && palette == o.palette && state == o.state &&
+                   direction == o.direction && style == o.style;
+        }
+    };
+    GrooveKey grooveKey_;
+    QPixmap groove_;
 };
