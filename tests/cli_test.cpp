@@ -32,6 +32,7 @@
 #include "platform/core/serialline.h"
 #include "platform/core/tcomport.h"
 #include "sim/ptydevice.h"
+#include "support/framecodes.h"
 #include "support/rawpty.h"
 
 namespace {
@@ -78,15 +79,7 @@ protected:
         o.chipSize = chipSize;
         o.faults = faults;
         device = std::make_unique<chipsim::PtyDevice>(o);
-        codes_ = std::make_shared<Codes>();
-        device->setLogger([c = codes_](const std::string& line) {
-            // "frame N: 3A 05 ..."
-            const size_t colon = line.find(": ");
-            if (line.rfind("frame ", 0) != 0 || colon == std::string::npos || line.size() < colon + 7)
-                return;
-            std::lock_guard lock(c->m);
-            c->codes.push_back(uint8_t(std::stoi(line.substr(colon + 5, 2), nullptr, 16)));
-        });
+        frames_.listen(*device);
         device->start();
         port = QString::fromStdString(device->slavePath());
     }
@@ -126,10 +119,7 @@ protected:
     }
     QStringList onPort(const QStringList& args) const { return QStringList{QStringLiteral("--port"), port} + args; }
 
-    std::vector<uint8_t> codes() const {
-        std::lock_guard lock(codes_->m);
-        return codes_->codes;
-    }
+    std::vector<uint8_t> codes() const { return frames_.codes(); }
     QByteArray chip() const {
         const auto m = device->memory();
         return QByteArray(reinterpret_cast<const char*>(m.data()), int(m.size()));
@@ -164,11 +154,7 @@ protected:
     std::function<void()> childSetup;
 
 private:
-    struct Codes {
-        std::mutex m;
-        std::vector<uint8_t> codes;
-    };
-    std::shared_ptr<Codes> codes_;
+    FrameCodes frames_;
 };
 
 // A programmer that does not answer, as chipflash-cli names it.

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/ptydevice.h"
+#include "support/framecodes.h"
 
 namespace {
 
@@ -57,15 +58,7 @@ protected:
         chipsim::Options o;
         o.chipSize = kChip;
         device = std::make_unique<chipsim::PtyDevice>(o, 115200);  // some 10 s for either transfer
-        codes_ = std::make_shared<Codes>();
-        device->setLogger([c = codes_](const std::string& line) {
-            // "frame N: 3A 05 ..."
-            const size_t colon = line.find(": ");
-            if (line.rfind("frame ", 0) != 0 || colon == std::string::npos || line.size() < colon + 7)
-                return;
-            std::lock_guard lock(c->m);
-            c->codes.push_back(uint8_t(std::stoi(line.substr(colon + 5, 2), nullptr, 16)));
-        });
+        frames_.listen(*device);
         device->start();
         port = QString::fromStdString(device->slavePath());
         QFile f(files.filePath(QStringLiteral("image.bin")));
@@ -111,10 +104,7 @@ protected:
         return o;
     }
 
-    std::vector<uint8_t> codes() const {
-        std::lock_guard lock(codes_->m);
-        return codes_->codes;
-    }
+    std::vector<uint8_t> codes() const { return frames_.codes(); }
     size_t count(uint8_t code) const {
         const std::vector<uint8_t> got = codes();
         return size_t(std::count(got.begin(), got.end(), code));
@@ -150,11 +140,7 @@ protected:
     const QByteArray image = randomBytes(int(kChip), 81);
 
 private:
-    struct Codes {
-        std::mutex m;
-        std::vector<uint8_t> codes;
-    };
-    std::shared_ptr<Codes> codes_;
+    FrameCodes frames_;
 };
 
 struct SignalCase {
