@@ -82,7 +82,12 @@ void TForm1::buildChecks(AnchorLayout& lay) {
 
     StatusPanel1 = new QLabel(StatusBar1);
     StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
-    StatusPanel1->setMinimumWidth(150);
+    // The rate changes a few times a second. Held at a size of its own (its width only
+    // grows), the panel repaints itself alone; a panel that followed its text would have the
+    // status bar laid out and painted whole each time.
+    StatusPanel1->setText(QStringLiteral("0"));
+    StatusPanel1->setFixedSize(150, StatusPanel1->sizeHint().height());
+    StatusPanel1->clear();
     StatusBar1->addWidget(StatusPanel1);
 
     // On unless the operator has turned it off: nothing reports a write good that the chip
@@ -106,11 +111,25 @@ void TForm1::buildChecks(AnchorLayout& lay) {
     connect(engine, &Session::busyChanged, this, [this](bool busy) {
         BtnVerifyFile->setEnabled(!busy);
         BtnBlankCheck->setEnabled(!busy);
-        if (!busy)
+        if (!busy) {
+            rateShown_.clear();
             StatusPanel1->clear();
+        }
     });
-    connect(engine, &Session::rateChanged, StatusPanel1,
-            [this](double rate, int left) { StatusPanel1->setText(rateText(rate, left)); });
+    // A running transfer's rate goes up with its count, at the transfer's tick (one paint for
+    // both); a stream's, at once.
+    connect(engine, &Session::rateChanged, StatusPanel1, [this](double rate, int left) {
+        rateShown_ = rateText(rate, left);
+        if (!transferTick_->isActive())
+            showRate(rateShown_);
+    });
+}
+
+void TForm1::showRate(const QString& text) {
+    StatusPanel1->setText(text);
+    const int w = StatusPanel1->sizeHint().width();
+    if (w > StatusPanel1->width())
+        StatusPanel1->setFixedWidth(w);
 }
 
 void TForm1::CheckBoxVerifyClick() {

@@ -5,8 +5,10 @@
 // 15 times a second (a person reads a counter no faster), and once more when the transfer ends.
 // A paint costs the process about as much as a whole frame's exchange at 115200 baud, so a
 // screen-rate pace would double the CPU of a paced read. Screen readers hear the same ticks:
-// the labels and the bar announce a change only when one is set. Everything else the session
-// reports (a bar's range, its reset, the panel's text) is shown at once.
+// the labels and the bar announce a change only when one is set. The rate panel goes up with the
+// count at the same tick, so that one paint shows both; the 500 ms timer leaves the count to the
+// tick while it runs. Everything else the session reports (a bar's range, its reset, the panel's
+// text, a stream's rate) is shown at once.
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
@@ -36,14 +38,19 @@ void TForm1::connectDisplay() {
 
 void TForm1::showTransfer() {
     const uint32_t n = countByte();
-    // The caption first: a bar that moved repaints at once, and takes the caption with it.
+    // The captions first: a bar that moved repaints at once, and takes them with it.
     showText(LbCountTxByte, QString::number(n));
+    if (!rateShown_.isEmpty())
+        showRate(rateShown_);
     setProgress(n);
 }
 
 void TForm1::Timer1Timer() {
-    setProgress(countByte());
-    showText(LbCountTxByte, QString::number(countByte()));
+    // While a transfer runs its tick shows the count, more often than this.
+    if (!transferTick_->isActive()) {
+        setProgress(countByte());
+        showText(LbCountTxByte, QString::number(countByte()));
+    }
     showText(Label4, QString::number(countRx()));
 }
 

@@ -163,6 +163,7 @@ private:
     void setProgress(uint32_t pos);
     void showText(QLabel* label, const QString& text);
     void showTransfer();
+    void showRate(const QString& text);
     // The session's counters, read here alone.
     uint32_t countByte() const;
     uint32_t countRx() const;
@@ -177,6 +178,7 @@ private:
     QShortcut* breakKey_ = nullptr;  // Esc, live only while something runs
     bool closing_ = false; // the window was asked to close while something ran
     QTimer* transferTick_ = nullptr;  // shows a running transfer's count
+    QString rateShown_;               // the rate the transfer's next tick shows
     AnchorLayout* anchors_ = nullptr;
     std::unique_ptr<TFormHex> formHex_;
 };

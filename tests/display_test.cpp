@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProgressBar>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QSignalSpy>
 
 #include "engine/session.h"
@@ -52,6 +54,36 @@ TEST_F(Display, AFastReadIsPaintedAtTheScreensPaceAndEndsOnItsLastCount) {
     EXPECT_LE(counter.painted.size(), ticks) << ms << " ms";
     EXPECT_EQ(bar.painted.value(bar.painted.size() - 1), QStringLiteral("4096"));
     EXPECT_EQ(counter.painted.value(counter.painted.size() - 1), QStringLiteral("4096"));
+}
+
+// A byte-by-byte read long enough to have a rate: the panel shows it while the read runs (at
+// the count's tick) and is empty once the read has ended.
+TEST_F(Display, ARunningReadShowsItsRateAndTimeLeft) {
+    form->ComboBox1->setCurrentIndex(7);
+    form->ComboBox1Change();
+    SessionProbe(form->engine).ChipSize() = 1200;
+    scripted->onWrite = [this](const QByteArray& frame) {
+        if (frame.size() == 12 && uint8_t(frame[1]) == 4) {
+            const QByteArray reply = QByteArray("OR") + char(frame[2] ^ frame[3]);
+            QTimer::singleShot(1, form.get(), [this, reply] { scripted->queue(reply); });
+        }
+    };
+    form->show();
+    pump(20);
+    PaintLog panel(form->StatusPanel1, [this] { return form->StatusPanel1->text(); });
+    asker.files = {files.filePath(QStringLiteral("bytes.bin"))};
+    form->BtnReadBytesClick();
+    pump(50);
+
+    ASSERT_EQ(QFile(files.filePath(QStringLiteral("bytes.bin"))).size(), 1200);
+    const QRegularExpression rate(QStringLiteral("^\\d+ B/s  0:0\\d left$"));
+    QStringList rates;
+    for (const QString& t : panel.painted)
+        if (rate.match(t).hasMatch())
+            rates << t;
+    EXPECT_FALSE(rates.isEmpty()) << panel.painted.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(form->StatusPanel1->text().isEmpty());
+    EXPECT_TRUE(panel.painted.value(panel.painted.size() - 1).isEmpty()) << "the empty panel is what is left on the screen";
 }
 
 // The counter is an auto-sized label: it is as wide as its number, whatever the number was

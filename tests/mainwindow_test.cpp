@@ -131,8 +131,8 @@ TEST_F(MainWindow, EmptyRangeShowsAnEmptyBarNotABusyOne) {
 }
 
 TEST_F(MainWindow, TheBarLooksAsTheStylePaintsIt) {
-    // What the bar shows must be what the style paints, at every fill, after a resize and once
-    // disabled: only an empty range is drawn otherwise.
+    // What the bar shows must be what the style paints, at every fill, after a resize, once
+    // disabled and right to left: only an empty range is drawn otherwise.
     QProgressBar* bar = form->ProgressBar1;
     QProgressBar plain;
     plain.setTextVisible(false);
@@ -140,19 +140,28 @@ TEST_F(MainWindow, TheBarLooksAsTheStylePaintsIt) {
         QSize size;
         bool enabled;
         int value;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
     } cases[] = {{{427, 17}, true, 0},    {{427, 17}, true, 1},    {{427, 17}, true, 333},
                  {{427, 17}, true, 999},  {{427, 17}, true, 1000}, {{200, 23}, true, 500},
-                 {{200, 23}, false, 500}, {{427, 17}, true, 700}};
-    for (const Case& c : cases) {
+                 {{200, 23}, false, 500}, {{427, 17}, true, 700},  {{427, 17}, true, 600, Qt::RightToLeft},
+                 {{427, 17}, true, 650}};
+    const auto show = [&](const Case& c) {
         for (QProgressBar* b : {bar, &plain}) {
             b->resize(c.size);
             b->setEnabled(c.enabled);
+            b->setLayoutDirection(c.direction);
             b->setRange(0, 1000);
             b->setValue(c.value);
         }
-        EXPECT_TRUE(looksTheSame(bar, &plain)) << c.size.width() << "x" << c.size.height() << " enabled " << c.enabled
-                                       << " at " << c.value;
-    }
+        return looksTheSame(bar, &plain);
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(show(c)) << c.size.width() << "x" << c.size.height() << " enabled " << c.enabled << " at "
+                             << c.value << (c.direction == Qt::RightToLeft ? " right to left" : "");
+    // Every fill a read passes through, at the window's size and a short one.
+    for (const QSize size : {QSize(427, 17), QSize(60, 17)})
+        for (int v = 0; v <= 1000; ++v)
+            ASSERT_TRUE(show({size, true, v})) << size.width() << " wide at " << v;
 }
 
 TEST_F(MainWindow, LedOpensAndClosesThePortWithALine) {

@@ -1,5 +1,7 @@
 #include "platform/gui/tprogressbar.h"
 
+#include <cmath>
+
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionProgressBar>
@@ -31,6 +33,7 @@ void TProgressBar::paintEvent(QPaintEvent* event) {
                         int(option.direction), style()};
     if (!(key == grooveKey_) || groove_.isNull()) {
         grooveKey_ = key;
+        fill_ = QPixmap();
         groove_ = QPixmap(size() * key.ratio);
         groove_.setDevicePixelRatio(key.ratio);
         groove_.fill(Qt::transparent);
@@ -40,9 +43,50 @@ void TProgressBar::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.drawPixmap(0, 0, groove_);
     part.rect = style()->subElementRect(QStyle::SE_ProgressBarContents, &option, this);
-    style()->drawControl(QStyle::CE_ProgressBarContents, &part, &p, this);
+    if (!drawKeptFill(p, part))
+        style()->drawControl(QStyle::CE_ProgressBarContents, &part, &p, this);
     if (option.textVisible) {
         part.rect = style()->subElementRect(QStyle::SE_ProgressBarLabel, &option, this);
         style()->drawControl(QStyle::CE_ProgressBarLabel, &part, &p, this);
     }
+}
+
+// The filled part, as Fusion paints it left to right, is its left end, a run of identical
+// columns, and its right end with the two shadow lines beyond it; only the right end moves with
+// the value. It is painted once, longer than the bar can fill, and a value is shown as its left
+// part up to where the right end begins, and that end put after it: two copies where the style
+// would build and fill antialiased rounded paths on every paint.
+bool TProgressBar::drawKeptFill(QPainter& p, const QStyleOptionProgressBar& part) {
+    constexpr int kEnd = 6;     // the columns the right end's rounding and clip reach back over
+    constexpr int kBeyond = 3;  // the shadow lines after it
+    constexpr int kLonger = 8;  // how much longer than the bar the kept fill is painted
+    const qreal ratio = grooveKey_.ratio;
+    const bool leftToRight = (part.state & QStyle::State_Horizontal) && part.direction == Qt::LeftToRight &&
+                             !part.invertedAppearance;
+    if (!leftToRight || ratio != std::round(ratio) || part.minimum >= part.maximum || part.progress >= part.maximum ||
+        part.progress <= part.minimum)
+        return false;
+    const int width = part.rect.width();
+    const qint64 filled = (qint64(part.progress) - part.minimum) * width / (qint64(part.maximum) - part.minimum);
+    if (filled < 3 * kEnd)
+        return false;
+    const int longer = width + kLonger;
+    if (fill_.isNull()) {
+        QStyleOptionProgressBar kept = part;
+        kept.minimum = 0;
+        kept.maximum = width;
+        kept.progress = longer;  // past the end: never complete, filled `longer` columns
+        kept.styleObject = nullptr;
+        fill_ = QPixmap(QSize(part.rect.right() + longer + kBeyond + 1, height()) * ratio);
+        fill_.setDevicePixelRatio(ratio);
+        fill_.fill(Qt::transparent);
+        QPainter f(&fill_);
+        style()->drawControl(QStyle::CE_ProgressBarContents, &kept, &f, this);
+    }
+    const int r = int(ratio), x = part.rect.left(), h = height();
+    const int body = int(filled) - kEnd;
+    p.drawPixmap(QRect(x, 0, body, h), fill_, QRect(x * r, 0, body * r, h * r));
+    p.drawPixmap(QRect(x + body, 0, kEnd + kBeyond, h), fill_,
+                 QRect((x + longer - kEnd) * r, 0, (kEnd + kBeyond) * r, h * r));
+    return true;
 }

@@ -4,6 +4,7 @@
 // also keeps its empty groove painted, which never changes while the bar fills.
 #include <QPixmap>
 #include <QProgressBar>
+#include <QStyleOptionProgressBar>
 
 class TProgressBar : public QProgressBar {
     Q_OBJECT
@@ -28,6 +29,9 @@ private:
                    direction == o.direction && style == o.style;
         }
     };
+    bool drawKeptFill(QPainter& p, const QStyleOptionProgressBar& part);
+
     GrooveKey grooveKey_;
     QPixmap groove_;
+    QPixmap fill_;  // the filled part, painted for grooveKey_ too
 };
