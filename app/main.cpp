@@ -12,6 +12,7 @@
 #include "bios/form1.h"
 #include "log/tformlog.h"
 #include "platform/gui/asker.h"
+#include "platform/gui/eventloop.h"
 #include "platform/core/language.h"
 #include "platform/core/serialline.h"
 
@@ -45,7 +46,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    EventLoopChoice loop(argc, argv);
     QApplication app(argc, argv);
+    loop.made();
     QApplication::setApplicationName(QStringLiteral("chipflash"));
     installLoadedLanguage();
     QtAsker asker;

@@ -52,6 +52,7 @@
 #include "bench/benchasker.h"
 #include "bench/common.h"
 #include "tests/support/sessionprobe.h"
+#include "platform/gui/eventloop.h"
 
 namespace {
 
@@ -311,7 +312,9 @@ int main(int argc, char** argv) {
     const std::string mode = argv[2];
     auto arg = [&](int i, int fallback) { return argc > i ? std::atoi(argv[i]) : fallback; };
     int qtArgc = 1;
+    EventLoopChoice loop(qtArgc, argv);  // the window program's
     QApplication app(qtArgc, argv);
+    loop.made();
     if (mode == "rates" && argc > 3)
         return ratesMode(argv[3], arg(4, 4096), arg(5, 5));
     if (mode == "paced" && argc > 5)

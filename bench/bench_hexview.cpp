@@ -13,6 +13,7 @@
 #include "bench/benchasker.h"
 #include "hexview/hexview.h"
 #include "hexview/tformhex.h"
+#include "platform/gui/eventloop.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -20,7 +21,9 @@ double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 }  // namespace
 
 int main(int argc, char** argv) {
+    EventLoopChoice loop(argc, argv);  // the window program's
     QApplication app(argc, argv);
+    loop.made();
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     QByteArray chip(524288, '\0');
     for (int i = 0; i < chip.size(); ++i)

@@ -10,6 +10,7 @@
 // tick while it runs. Everything else the session reports (a bar's range, its reset, the panel's
 // text, a stream's rate) is shown at once.
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QTimer>
 
@@ -71,4 +72,12 @@ void TForm1::showText(QLabel* label, const QString& text) {
     // An auto-sized label follows its text; a counter's width changes only with its digits.
     if (text.size() != old.size())
         anchors_->fit(label);
+}
+
+void TClickLabel::paintEvent(QPaintEvent* e) {
+    QPainter painter(this);
+    if (!digits_.paint(this, painter)) {
+        painter.end();
+        QLabel::paintEvent(e);
+    }
 }

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "engine/frame.h"
+#include "platform/gui/digitrun.h"
 
 class AnchorLayout;
 class Asker;
@@ -39,6 +40,10 @@ signals:
     void doubleClicked();
 protected:
     void mouseDoubleClickEvent(QMouseEvent*) override { emit doubleClicked(); }
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    DigitRun digits_;  // a counter's number, painted without a layout
 };
 
 class TForm1 : public QWidget {

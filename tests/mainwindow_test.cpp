@@ -164,6 +164,39 @@ TEST_F(MainWindow, TheBarLooksAsTheStylePaintsIt) {
             ASSERT_TRUE(show({size, true, v})) << size.width() << " wide at " << v;
 }
 
+TEST_F(MainWindow, TheCounterLooksAsALabelPaintsItsNumber) {
+    // The counter paints its number itself: it must look as a label with that text does, at
+    // every digit, in another font, disabled, and with text that is no number.
+    QWidget window;
+    window.setFont(form->LbCountTxByte->font());
+    TClickLabel counter(&window);
+    QLabel plain(&window);
+    plain.move(0, 60);
+    struct Case {
+        const char* text;
+        int pointSize;  // 0: the window's
+        bool enabled;
+    } cases[] = {{"0", 0, true},           {"1234567890", 0, true}, {"4294967295", 0, true},
+                 {"81", 0, false},         {"524288", 14, true},    {"7", 6, true},
+                 {"12 34", 0, true},       {"-5", 0, true},         {"999999", 0, true},
+                 {"1111", 0, true},        {"10101", 9, true},      {"71", 0, true}};
+    for (const Case& c : cases) {
+        QFont f = window.font();
+        if (c.pointSize)
+            f.setPointSize(c.pointSize);
+        for (QLabel* l : {static_cast<QLabel*>(&counter), &plain}) {
+            l->setTextFormat(Qt::PlainText);
+            l->setFont(f);
+            l->setText(QLatin1String(c.text));
+            l->setEnabled(c.enabled);
+            l->resize(l->sizeHint() + QSize(3, 4));
+        }
+        counter.grab().save(QStringLiteral("/tmp/cnt_%1_a.png").arg(QLatin1String(c.text)));
+        plain.grab().save(QStringLiteral("/tmp/cnt_%1_b.png").arg(QLatin1String(c.text)));
+        EXPECT_TRUE(looksTheSame(&counter, &plain)) << c.text << " at " << c.pointSize << " pt, enabled " << c.enabled;
+    }
+}
+
 TEST_F(MainWindow, LedOpensAndClosesThePortWithALine) {
     form->ComLed1->click();
     EXPECT_TRUE(form->ComLed1->lit());

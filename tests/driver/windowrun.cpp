@@ -16,6 +16,7 @@
 #include "bios/form1.h"
 #include "log/tformlog.h"
 #include "platform/core/serialline.h"
+#include "platform/gui/eventloop.h"
 #include "support/scriptedasker.h"
 
 int main(int argc, char** argv) {
@@ -30,7 +31,9 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    EventLoopChoice loop(argc, argv);
     QApplication app(argc, argv);
+    loop.made();
     QApplication::setApplicationName(QStringLiteral("chipflash"));
     const QString configDir =
         QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))

@@ -1,12 +1,18 @@
-// One QApplication for the whole test binary, on the offscreen platform unless told otherwise.
+// One QApplication for the whole test binary, on the offscreen platform unless told otherwise,
+// and on the event loop the window program chooses.
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
+#include "platform/gui/eventloop.h"
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The event loop the window program runs on.
+    EventLoopChoice loop(argc, argv);
     QApplication app(argc, argv);
+    loop.made();
     QApplication::setApplicationName(QStringLiteral("chipflash"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
