@@ -1,6 +1,8 @@
 // The chip checks as the window offers them: verify after every write and reading twice (the
 // operator's choices, remembered), verify against a chosen file, blank check, and the rate of
 // what runs.
+#include <algorithm>
+
 #include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
@@ -82,11 +84,16 @@ void TForm1::buildChecks(AnchorLayout& lay) {
 
     StatusPanel1 = new QLabel(StatusBar1);
     StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
-    // The rate changes a few times a second. Held at a size of its own (its width only
-    // grows), the panel repaints itself alone; a panel that followed its text would have the
-    // status bar laid out and painted whole each time.
-    StatusPanel1->setText(QStringLiteral("0"));
-    StatusPanel1->setFixedSize(150, StatusPanel1->sizeHint().height());
+    // The rate changes a few times a second. Held at a size of its own, as wide as the longest
+    // rate up to 99 hours left, the panel repaints itself alone; a panel that followed its
+    // text would have the status bar laid out and painted whole each time.
+    int wide = 150;
+    for (const QString& longest : {rateText(1023, 359999), rateText(999.9 * 1024, 359999)}) {
+        StatusPanel1->setText(longest);
+        wide = std::max(wide, StatusPanel1->sizeHint().width());
+        longestRate_ = std::max(longestRate_, longest.size());
+    }
+    StatusPanel1->setFixedSize(wide, StatusPanel1->sizeHint().height());
     StatusPanel1->clear();
     StatusBar1->addWidget(StatusPanel1);
 
@@ -127,6 +134,10 @@ void TForm1::buildChecks(AnchorLayout& lay) {
 
 void TForm1::showRate(const QString& text) {
     StatusPanel1->setText(text);
+    // Only a rate longer than the panel was made for can need more room (100 hours left).
+    if (text.size() <= longestRate_)
+        return;
+    longestRate_ = text.size();
     const int w = StatusPanel1->sizeHint().width();
     if (w > StatusPanel1->width())
         StatusPanel1->setFixedWidth(w);

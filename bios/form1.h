@@ -184,6 +184,7 @@ private:
     bool closing_ = false; // the window was asked to close while something ran
     QTimer* transferTick_ = nullptr;  // shows a running transfer's count
     QString rateShown_;               // the rate the transfer's next tick shows
+    qsizetype longestRate_ = 0;       // the longest rate the panel has room for
     AnchorLayout* anchors_ = nullptr;
     std::unique_ptr<TFormHex> formHex_;
 };
