@@ -9,6 +9,7 @@
 //                        run costs against that one
 //   noreply              the CPU a wait takes while no reply comes
 //   idle                 the CPU the window takes with the port open and nothing to do
+//   tick                 what a running transfer's tick costs: the counter and the bar painted
 //   wholechip            resident memory after reading a 4 Mbit chip byte by byte
 //
 // Every mode prints rows of the table bench/run shows: figure | raw numbers | ratio | target.
@@ -39,6 +40,8 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QFile>
+#include <QLabel>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -291,10 +294,33 @@ void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& msg)
         std::fprintf(stderr, "%s\n", msg.toLocal8Bit().constData());
 }
 
+// What a transfer's tick puts on the screen, and what it costs the process: the counter's new
+// number and the bar's new value, painted at once, one tick after another (66 ms apart, as a
+// running transfer's ticks come, with everything the paint needs gone cold in the meantime).
+int tickMode(int passes) {
+    Sim sim({"--size", "4096"});
+    Window window(sim.port());
+    window.show(true, false);
+    TForm1& f = window.form();
+    f.ProgressBar1->setRange(0, 4096);
+    std::vector<double> us;
+    for (int i = 1; i <= passes; ++i) {
+        const double c0 = threadCpuSeconds();
+        f.LbCountTxByte->setText(QString::number(i * 13));
+        f.ProgressBar1->setValue(i * 13 % 4096);  // a value that moves the bar repaints at once
+        us.push_back((threadCpuSeconds() - c0) * 1e6);
+        events(TForm1::kTransferTickMs);
+    }
+    row(std::string("a tick's paint of the counter and the bar, ") + (qgetenv("QT_QPA_PLATFORM") == "xcb" ? "Xvfb" : "offscreen"),
+        "median of " + std::to_string(passes) + ", " + std::to_string(TForm1::kTransferTickMs) + " ms apart",
+        fmt("%.0f µs of CPU", median(us)), "", true);
+    return 0;
+}
+
 int usage(const char* self) {
     std::fprintf(stderr,
                  "usage: %s CHIPSIM rates LABEL [FRAMES PAIRS] | paced BAUD FRAMES PAIRS [cpu [LABEL [AGAINST]]] |\n"
-                 "       noreply [MS] | idle [MS] | wholechip\n",
+                 "       noreply [MS] | idle [MS] | tick [PASSES] | wholechip\n",
                  self);
     return 2;
 }
@@ -322,6 +348,8 @@ int main(int argc, char** argv) {
                          argc > 8 ? std::atof(argv[8]) : 0);
     if (mode == "noreply")
         return noReplyMode(arg(3, 3000));
+    if (mode == "tick")
+        return tickMode(arg(3, 100));
     if (mode == "idle")
         return idleMode(arg(3, 5000));
     if (mode == "wholechip")
