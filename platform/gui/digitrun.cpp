@@ -81,9 +81,14 @@ bool DigitRun::learn(QLabel* label) {
     const int h = label->contentsRect().height();
     const QString checkText = QString::fromLatin1(kCheck);
     const QRect box(0, 0, int(std::ceil(checkLayout.lineAt(0).naturalTextWidth())) + 4, std::max(h, 1));
-    QImage drawn(box.size(), QImage::Format_ARGB32_Premultiplied), set(box.size(), QImage::Format_ARGB32_Premultiplied);
+    // As the label's own surface: its device pixel ratio and its screen's resolution, which the
+    // font's size in pixels follows.
+    QImage drawn(box.size() * dpr_, QImage::Format_ARGB32_Premultiplied);
+    drawn.setDevicePixelRatio(dpr_);
+    drawn.setDotsPerMeterX(qRound(label->logicalDpiX() / 0.0254));
+    drawn.setDotsPerMeterY(qRound(label->logicalDpiY() / 0.0254));
     drawn.fill(Qt::transparent);
-    set.fill(Qt::transparent);
+    QImage set = drawn;
     {
         QPainter p(&drawn);
         p.setFont(font_);
