@@ -10,13 +10,10 @@
 
 namespace {
 
-// Every pair of digits once: laid out evenly, no pair is kerned.
+// Every pair of digits once: a layout of it shows each digit's glyph and how far the layout
+// sets every pair apart.
 const char kEveryPair[] =
     "00102030405060708091121314151617181922324252627282933435363738394454647484955657585966768697787988990";
-
-}  // namespace
-
-namespace {
 
 // The glyphs a layout gives its text in one line, and where it sets them.
 bool layOut(QTextLayout& layout, QGlyphRun& run, QTextLine* lineOut = nullptr) {
@@ -94,7 +91,6 @@ bool DigitRun::learn(QLabel* label) {
         p.setFont(font_);
         p.drawText(box, int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextForceLeftToRight), checkText);
     }
-    usable_ = true;
     {
         QPainter p(&set);
         draw(p, box, checkText);
