@@ -12,7 +12,7 @@
 #include "bios/form1.h"
 #include "log/tformlog.h"
 #include "platform/gui/asker.h"
-#include "platform/gui/eventloop.h"
+#include "platform/gui/platformchoice.h"
 #include "platform/core/language.h"
 #include "platform/core/serialline.h"
 
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    EventLoopChoice loop(argc, argv);
+    PlatformChoice loop(argc, argv);
     QApplication app(argc, argv);
     loop.made();
     QApplication::setApplicationName(QStringLiteral("chipflash"));

@@ -55,7 +55,7 @@
 #include "bench/benchasker.h"
 #include "bench/common.h"
 #include "tests/support/sessionprobe.h"
-#include "platform/gui/eventloop.h"
+#include "platform/gui/platformchoice.h"
 
 namespace {
 
@@ -338,7 +338,7 @@ int main(int argc, char** argv) {
     const std::string mode = argv[2];
     auto arg = [&](int i, int fallback) { return argc > i ? std::atoi(argv[i]) : fallback; };
     int qtArgc = 1;
-    EventLoopChoice loop(qtArgc, argv);  // the window program's
+    PlatformChoice loop(qtArgc, argv);  // the window program's
     QApplication app(qtArgc, argv);
     loop.made();
     if (mode == "rates" && argc > 3)

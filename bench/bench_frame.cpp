@@ -24,7 +24,7 @@
 #include "engine/session.h"
 #include "platform/core/line.h"
 #include "platform/core/tcomport.h"
-#include "platform/gui/eventloop.h"
+#include "platform/gui/platformchoice.h"
 
 namespace {
 
@@ -119,7 +119,7 @@ Round readOnce(bool shown, PaintClock& clock) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    EventLoopChoice loop(argc, argv);  // the window program's
+    PlatformChoice loop(argc, argv);  // the window program's
     QApplication app(argc, argv);
     loop.made();
     const int rounds = std::max(1, argc > 1 ? std::atoi(argv[1]) : 5);

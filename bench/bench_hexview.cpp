@@ -13,7 +13,7 @@
 #include "bench/benchasker.h"
 #include "hexview/hexview.h"
 #include "hexview/tformhex.h"
-#include "platform/gui/eventloop.h"
+#include "platform/gui/platformchoice.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -21,7 +21,7 @@ double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 }  // namespace
 
 int main(int argc, char** argv) {
-    EventLoopChoice loop(argc, argv);  // the window program's
+    PlatformChoice loop(argc, argv);  // the window program's
     QApplication app(argc, argv);
     loop.made();
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;

@@ -25,7 +25,7 @@
 #include "engine/reply.h"
 #include "log/tformlog.h"
 #include "platform/gui/tmemo.h"
-#include "platform/gui/eventloop.h"
+#include "platform/gui/platformchoice.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ Result run(int n) {
     int argc = 1;
     char arg0[] = "bench_log";
     char* argv[] = {arg0, nullptr};
-    EventLoopChoice loop(argc, argv);  // the window program's
+    PlatformChoice loop(argc, argv);  // the window program's
     QApplication app(argc, argv);
     loop.made();
     // The receive handler's line for each read reply; 256 shapes, one per data byte.

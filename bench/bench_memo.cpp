@@ -20,7 +20,7 @@
 
 #include "engine/reply.h"
 #include "platform/gui/tmemo.h"
-#include "platform/gui/eventloop.h"
+#include "platform/gui/platformchoice.h"
 
 namespace {
 
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     qInstallMessageHandler(quietHandler);
-    EventLoopChoice loop(argc, argv);  // the window program's
+    PlatformChoice loop(argc, argv);  // the window program's
     QApplication app(argc, argv);
     loop.made();
     Box longBox(batchLine(1025)), shortBox(batchLine(128));

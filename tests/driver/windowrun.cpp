@@ -16,7 +16,7 @@
 #include "bios/form1.h"
 #include "log/tformlog.h"
 #include "platform/core/serialline.h"
-#include "platform/gui/eventloop.h"
+#include "platform/gui/platformchoice.h"
 #include "support/scriptedasker.h"
 
 int main(int argc, char** argv) {
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    EventLoopChoice loop(argc, argv);
+    PlatformChoice loop(argc, argv);
     QApplication app(argc, argv);
     loop.made();
     QApplication::setApplicationName(QStringLiteral("chipflash"));

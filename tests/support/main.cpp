@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/gui/eventloop.h"
+#include "platform/gui/platformchoice.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The event loop the window program runs on.
-    EventLoopChoice loop(argc, argv);
+    PlatformChoice loop(argc, argv);
     QApplication app(argc, argv);
     loop.made();
     QApplication::setApplicationName(QStringLiteral("chipflash"));

@@ -1,6 +1,7 @@
-#include "platform/gui/eventloop.h"
+#include "platform/gui/platformchoice.h"
 
 #include <cstring>
+#include <utility>
 
 #include <QDir>
 #include <QLibraryInfo>
@@ -17,7 +18,13 @@ bool gtkThemePossible(const QStringList& pluginDirs, const QString& themeAsked) 
     return false;
 }
 
-EventLoopChoice::EventLoopChoice(int argc, char** argv) {
+PlatformChoice::PlatformChoice(int argc, char** argv) {
+    const auto choose = [this](const char* name) {
+        qputenv(name, "1");
+        set_.push_back(name);
+    };
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        choose("QT_XCB_NO_MITSHM");
     if (qEnvironmentVariableIsSet("QT_NO_GLIB"))
         return;
     QString asked = qEnvironmentVariable("QT_QPA_PLATFORMTHEME");
@@ -26,14 +33,11 @@ EventLoopChoice::EventLoopChoice(int argc, char** argv) {
             asked = QString::fromLocal8Bit(argv[i + 1]);
     QStringList dirs{QLibraryInfo::path(QLibraryInfo::PluginsPath)};
     dirs += qEnvironmentVariable("QT_PLUGIN_PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    if (gtkThemePossible(dirs, asked))
-        return;
-    qputenv("QT_NO_GLIB", "1");
-    set_ = true;
+    if (!gtkThemePossible(dirs, asked))
+        choose("QT_NO_GLIB");
 }
 
-void EventLoopChoice::made() {
-    if (set_)
-        qunsetenv("QT_NO_GLIB");
-    set_ = false;
+void PlatformChoice::made() {
+    for (const QByteArray& name : std::exchange(set_, {}))
+        qunsetenv(name.constData());
 }

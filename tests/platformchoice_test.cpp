@@ -1,5 +1,6 @@
-// Which event loop the window program runs on: GLib's wherever a GTK platform theme could show
-// its own dialogs, Qt's elsewhere.
+// What the window program's application is made with: GLib's event loop wherever a GTK platform
+// theme could show its own dialogs, Qt's elsewhere; the window's image sent to the X server over
+// the connection.
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
@@ -9,11 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/gui/eventloop.h"
+#include "platform/gui/platformchoice.h"
 
 namespace {
 
-TEST(EventLoop, GlibsIsKeptWhereAGtkThemeCouldLoad) {
+TEST(PlatformChoice, GlibsLoopIsKeptWhereAGtkThemeCouldLoad) {
     QTemporaryDir none, gtk, portal;
     const auto plugin = [](const QTemporaryDir& dir, const char* name) {
         QDir(dir.path()).mkpath(QStringLiteral("platformthemes"));
@@ -40,29 +41,36 @@ TEST(EventLoop, GlibsIsKeptWhereAGtkThemeCouldLoad) {
             << c.dirs.join(QLatin1Char(' ')).toStdString() << " asked " << c.asked;
 }
 
-TEST(EventLoop, TheChoiceLeavesTheEnvironmentAsItWas) {
+TEST(PlatformChoice, TheChoiceLeavesTheEnvironmentAsItWas) {
     // The test program made its application through the same choice: the loop is Qt's where
     // no GTK theme is installed, and nothing of the choice is left for what the program starts.
     const QByteArray loop = QAbstractEventDispatcher::instance()->metaObject()->className();
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB") &&
         !gtkThemePossible({QLibraryInfo::path(QLibraryInfo::PluginsPath)}, qEnvironmentVariable("QT_QPA_PLATFORMTHEME")))
         EXPECT_FALSE(loop.contains("Glib")) << loop.constData();
-    const QByteArray before = qgetenv("QT_NO_GLIB");
-    qunsetenv("QT_NO_GLIB");
     char arg0[] = "chipflash";
     char* argv[] = {arg0, nullptr};
-    EventLoopChoice choice(1, argv);
-    choice.made();
-    EXPECT_FALSE(qEnvironmentVariableIsSet("QT_NO_GLIB"));
-    // A caller's own setting stays.
-    qputenv("QT_NO_GLIB", "0");
-    EventLoopChoice kept(1, argv);
-    kept.made();
-    EXPECT_EQ(qgetenv("QT_NO_GLIB"), QByteArray("0"));
-    if (before.isNull())
-        qunsetenv("QT_NO_GLIB");
-    else
-        qputenv("QT_NO_GLIB", before);
+    for (const char* name : {"QT_XCB_NO_MITSHM", "QT_NO_GLIB"}) {
+        const QByteArray before = qgetenv(name);
+        qunsetenv(name);
+        {
+            PlatformChoice choice(1, argv);
+            // What the application is made with, and only until it is made.
+            if (QByteArray(name) == "QT_XCB_NO_MITSHM")
+                EXPECT_EQ(qgetenv(name), QByteArray("1"));
+            choice.made();
+            EXPECT_FALSE(qEnvironmentVariableIsSet(name)) << name;
+        }
+        // A caller's own setting stays.
+        qputenv(name, "0");
+        PlatformChoice kept(1, argv);
+        kept.made();
+        EXPECT_EQ(qgetenv(name), QByteArray("0")) << name;
+        if (before.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, before);
+    }
 }
 
 }  // namespace
