@@ -23,9 +23,13 @@ void Session::ComPort1RxChar(int count) {
     while (count > 0) {
         const int n = std::min(count, kBatchMax);
         count -= n;
-        uint8_t batch[kBatchMax] = {};
-        ComPort1->read(batch, n);
-        handleBatch(batch, n);
+        // Only what was read is handled: a port closed under the read hands over nothing, and
+        // the buffer is not cleared for it (a batch a frame).
+        uint8_t batch[kBatchMax];
+        const int got = ComPort1->read(batch, n);
+        if (got <= 0)
+            return;
+        handleBatch(batch, got);
     }
 }
 

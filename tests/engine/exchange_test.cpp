@@ -167,6 +167,17 @@ TEST_F(Wait, IdleRepliesAreTakenWholeHoweverSplit) {
     EXPECT_EQ(traffic.size(), 7);
 }
 
+// Only the bytes a read hands over are received: a line that has fewer than it said were
+// waiting adds no zero bytes to the reply or the traffic log.
+TEST_F(Wait, OnlyTheBytesReadAreReceived) {
+    scripted->shortRead = 1;
+    scripted->queue("ORA");
+    settle();
+    EXPECT_EQ(log, QStringList{QStringLiteral("Read byte 65   [0x41]   [A]")});
+    EXPECT_EQ(traffic, (QStringList{QStringLiteral("O    0x4F   count 1"), QStringLiteral("R    0x52   count 1"),
+                                    QStringLiteral("A    0x41   count 1")}));
+}
+
 // A reply cut short does not hang a wait: after a short pause it is taken as it is.
 TEST_F(Wait, AShortReplyEndsTheWaitAfterAPause) {
     tuneSession(*session, [&](Session::Options& o) { o.waitBoundMs = 2000; });

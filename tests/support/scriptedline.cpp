@@ -30,6 +30,8 @@ qint64 ScriptedLine::write(const char* data, qint64 n, int) {
 }
 
 qint64 ScriptedLine::read(char* data, qint64 max) {
+    if (shortRead >= 0)
+        max = std::min(max, shortRead);
     qint64 done = 0;
     while (done < max && !batches_.empty()) {
         QByteArray& front = batches_.front();

@@ -29,6 +29,9 @@ public:
     QString failOpen;
     // write() returns this many bytes at most (a write time-out) while >= 0.
     qint64 shortWrite = -1;
+    // read() hands over this many bytes at most while >= 0: a line that has less for the
+    // reader than it said was waiting.
+    qint64 shortRead = -1;
 
     std::vector<QByteArray> writes;    // everything written, one entry per write
     std::vector<ComSettings> opened;   // the settings of every open
