@@ -46,9 +46,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    PlatformChoice loop(argc, argv);
+    PlatformChoice choice(argc, argv);
     QApplication app(argc, argv);
-    loop.made();
+    choice.made();
     QApplication::setApplicationName(QStringLiteral("chipflash"));
     installLoadedLanguage();
     QtAsker asker;

@@ -338,9 +338,9 @@ int main(int argc, char** argv) {
     const std::string mode = argv[2];
     auto arg = [&](int i, int fallback) { return argc > i ? std::atoi(argv[i]) : fallback; };
     int qtArgc = 1;
-    PlatformChoice loop(qtArgc, argv);  // the window program's
+    PlatformChoice choice(qtArgc, argv);  // the window program's
     QApplication app(qtArgc, argv);
-    loop.made();
+    choice.made();
     if (mode == "rates" && argc > 3)
         return ratesMode(argv[3], arg(4, 4096), arg(5, 5));
     if (mode == "paced" && argc > 5)

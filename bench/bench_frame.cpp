@@ -119,9 +119,9 @@ Round readOnce(bool shown, PaintClock& clock) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    PlatformChoice loop(argc, argv);  // the window program's
+    PlatformChoice choice(argc, argv);  // the window program's
     QApplication app(argc, argv);
-    loop.made();
+    choice.made();
     const int rounds = std::max(1, argc > 1 ? std::atoi(argv[1]) : 5);
     PaintClock clock;
     app.installEventFilter(&clock);

@@ -21,9 +21,9 @@ double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 }  // namespace
 
 int main(int argc, char** argv) {
-    PlatformChoice loop(argc, argv);  // the window program's
+    PlatformChoice choice(argc, argv);  // the window program's
     QApplication app(argc, argv);
-    loop.made();
+    choice.made();
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     QByteArray chip(524288, '\0');
     for (int i = 0; i < chip.size(); ++i)

@@ -65,9 +65,9 @@ Result run(int n) {
     int argc = 1;
     char arg0[] = "bench_log";
     char* argv[] = {arg0, nullptr};
-    PlatformChoice loop(argc, argv);  // the window program's
+    PlatformChoice choice(argc, argv);  // the window program's
     QApplication app(argc, argv);
-    loop.made();
+    choice.made();
     // The receive handler's line for each read reply; 256 shapes, one per data byte.
     std::vector<QString> shapes;
     for (int b = 0; b < 256; ++b) {

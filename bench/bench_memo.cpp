@@ -106,9 +106,9 @@ int main(int argc, char** argv) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     qInstallMessageHandler(quietHandler);
-    PlatformChoice loop(argc, argv);  // the window program's
+    PlatformChoice choice(argc, argv);  // the window program's
     QApplication app(argc, argv);
-    loop.made();
+    choice.made();
     Box longBox(batchLine(1025)), shortBox(batchLine(128));
 
     const struct {

@@ -9,9 +9,9 @@
 // The X server's copy of the window: Qt's X11 backing store shares its image with the server
 // and, before painting over a part it shared since the last time, waits for a reply from the
 // server. A running transfer paints the counter and the bar in the same place 15 times a
-// second, so every one of those paints waited for that round trip (a fifth of the window's
-// CPU in a paced read). Sent over the connection instead, a paint waits for nothing; a whole
-// window's paint costs a millisecond or two more.
+// second, so every one of those paints waited for that round trip: two fifths of what a tick
+// cost. Sent over the connection instead, a paint waits for nothing; a paint of a whole window
+// costs a millisecond or two more.
 //
 // A QT_NO_GLIB or QT_XCB_NO_MITSHM the caller set is left as it is.
 #include <QStringList>

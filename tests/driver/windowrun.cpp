@@ -31,9 +31,9 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    PlatformChoice loop(argc, argv);
+    PlatformChoice choice(argc, argv);
     QApplication app(argc, argv);
-    loop.made();
+    choice.made();
     QApplication::setApplicationName(QStringLiteral("chipflash"));
     const QString configDir =
         QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))

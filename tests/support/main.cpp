@@ -10,9 +10,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The event loop the window program runs on.
-    PlatformChoice loop(argc, argv);
+    PlatformChoice choice(argc, argv);
     QApplication app(argc, argv);
-    loop.made();
+    choice.made();
     QApplication::setApplicationName(QStringLiteral("chipflash"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
