@@ -34,6 +34,7 @@
 #include "sim/ptydevice.h"
 #include "support/framecodes.h"
 #include "support/rawpty.h"
+#include "support/bytes.h"
 
 namespace {
 
@@ -48,14 +49,6 @@ QString checksumOf(const QByteArray& a) {
 
 QString hex(uint32_t v, int digits) {
     return QStringLiteral("0x") + QStringLiteral("%1").arg(v, digits, 16, QLatin1Char('0')).toUpper();
-}
-
-QByteArray randomBytes(int n, unsigned seed) {
-    std::mt19937 gen(seed);
-    QByteArray a(n, 0);
-    for (char& c : a)
-        c = char(gen() & 0xFF);
-    return a;
 }
 
 struct Result {
@@ -120,6 +113,7 @@ protected:
     QStringList onPort(const QStringList& args) const { return QStringList{QStringLiteral("--port"), port} + args; }
 
     std::vector<uint8_t> codes() const { return frames_.codes(); }
+    const FrameCodes& frames() const { return frames_; }
     QByteArray chip() const {
         const auto m = device->memory();
         return QByteArray(reinterpret_cast<const char*>(m.data()), int(m.size()));
@@ -669,10 +663,8 @@ TEST_P(CliInterrupt, ResetsTheDeviceSavesNothingAndExits1) {
     // The progress line on the terminal: percent, bytes of the chip, rate.
     EXPECT_TRUE(shown.contains(QRegularExpression(QStringLiteral("\r +\\d+%  \\d+/524288 byte  \\d+(\\.\\d)? K?B/s"))))
         << shown.toStdString();
+    frames().expectResetAfter(*device, c.transferCode);
     const std::vector<uint8_t> got = codes();
-    const auto transfer = std::find(got.begin(), got.end(), c.transferCode);
-    ASSERT_NE(transfer, got.end());
-    EXPECT_NE(std::find(transfer, got.end(), 255), got.end()) << "the reset frame after the transfer began";
     EXPECT_EQ(std::count(got.begin(), got.end(), 5), c.transferCode == 5) << "no read-back after a broken write";
     EXPECT_EQ(filesLeft(), QStringList{QStringLiteral("image.bin")}) << "nothing saved, not even in part";
 }
@@ -821,19 +813,7 @@ protected:
         EXPECT_EQ(now.left(blocks * 8), image.left(blocks * 8));
         EXPECT_EQ(now.mid(blocks * 8), QByteArray(65536 - blocks * 8, char(0xFF)));
     }
-    // The reset frame went out after the transfer began, and nothing after it.
-    void expectResetAfter(uint8_t code) {
-        // The device takes in what the program sent before it ended at its own pace.
-        QElapsedTimer t;
-        t.start();
-        while ((codes().empty() || codes().back() != 255) && t.elapsed() < 3000)
-            QThread::msleep(5);
-        const std::vector<uint8_t> got = codes();
-        const auto transfer = std::find(got.begin(), got.end(), code);
-        ASSERT_NE(transfer, got.end());
-        ASSERT_NE(std::find(transfer, got.end(), 255), got.end()) << "the reset frame after the transfer began";
-        EXPECT_EQ(got.back(), 255);
-    }
+    void expectResetAfter(uint8_t code) { frames().expectResetAfter(*device, code); }
 
     const QByteArray image = randomBytes(65536, 71);
 };
@@ -939,15 +919,22 @@ protected:
     bool becomeUser() {
         if (::geteuid() != 0)
             return true;
-        for (const QString& f : {files.path(), path(QStringLiteral("golden.bin")), path(QStringLiteral("ro")), config.path(), port})
-            if (::chown(QFile::encodeName(f).constData(), kNobody, kNobody) != 0)
-                return false;
-        childSetup = [] {
+        const auto asNobody = [] {
             if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
                 ::_exit(99);
         };
-        // chipflash-cli may sit where only root can reach it.
-        return run({QStringLiteral("--version")}).exit == 0;
+        // Asked first, quietly: chipflash-cli may sit where only root can reach it (a clone in
+        // a folder only its owner may enter), and then there is nothing to test as a user.
+        QProcess probe;
+        probe.setChildProcessModifier(asNobody);
+        probe.start(kCli, {QStringLiteral("--version")});
+        if (!probe.waitForFinished(30000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+            return false;
+        for (const QString& f : {files.path(), path(QStringLiteral("golden.bin")), path(QStringLiteral("ro")), config.path(), port})
+            if (::chown(QFile::encodeName(f).constData(), kNobody, kNobody) != 0)
+                return false;
+        childSetup = asNobody;
+        return true;
     }
     QString targetPath(const TargetCase& c) const {
         return path(QString::fromLatin1(c.target).replace(QStringLiteral("LONG"), kLongName));
@@ -1421,12 +1408,12 @@ TEST_F(CliProgramming, CtrlCEndsItInTheEraseAndInTheWrite) {
     });
     EXPECT_EQ(r.exit, 1);
     EXPECT_TRUE(r.out.contains(QStringLiteral("Program FAILED at the erase: Break 0 byte"))) << r.out.join('\n').toStdString();
-    EXPECT_EQ(codes().back(), 255);
+    // Idle once the erase that was broken off has ended and been answered.
+    EXPECT_EQ(frames().codesOnceIdle(*device).back(), 255);
     EXPECT_EQ(count(2), 0u);
 
     device->withEngine([](chipsim::Engine& e) { e.setEraseTimes(0, 0); });
     device->setBaud(57600);  // some 3 s of blocks
-    QThread::msleep(6000);  // the erase that was broken off ends
     r = run(programArgs(), {}, [&](QProcess& p) {
         awaitFrames(2, 100);
         ::kill(pid_t(p.processId()), SIGINT);
@@ -1435,11 +1422,7 @@ TEST_F(CliProgramming, CtrlCEndsItInTheEraseAndInTheWrite) {
     ASSERT_FALSE(r.out.isEmpty());
     EXPECT_TRUE(r.out.last().startsWith(QStringLiteral("Program FAILED at the write: Break "))) << r.out.last().toStdString();
     // The paced line brings the reset to the device a moment after the program has ended.
-    QElapsedTimer t;
-    t.start();
-    while (codes().back() != 255 && t.elapsed() < 3000)
-        QThread::msleep(5);
-    EXPECT_EQ(codes().back(), 255);
+    EXPECT_EQ(frames().codesOnceIdle(*device).back(), 255);
     EXPECT_LT(count(2), 1024u);
 }
 

@@ -33,12 +33,6 @@ TEST(Frame, AddressFramesHoldTheirBytes) {
     }
 }
 
-TEST(Frame, DataOf256IsSentAsZero) {
-    Frame tx;
-    addressFrame(tx, 0, 3, uint8_t(256));
-    EXPECT_EQ(tx[5], 0);
-}
-
 TEST(Frame, SealCoversBytesSixToNineAndKeepsTheRest) {
     Frame tx{};
     tx[9] = 1;

@@ -160,12 +160,15 @@ TEST_F(Program, ASilentProgrammerIsNamedAtOnceOneThatAnsweredIsWaitedFor) {
     chipsim::Faults silent;
     silent.lostReply.every = 1;
     device->setFaults(silent);
+    // Bounds of the test's own: the first answer's short, the wait's far beyond the test's
+    // patience, so that only the first answer's bound can end the wait.
+    tuneSession(*form->engine, [](Session::Options& o) {
+        o.firstAnswerMs = 200;
+        o.waitBoundMs = 600'000;
+    });
     asker.files = {writeFile(QStringLiteral("image.bin"), randomBytes(64, 2))};
-    QElapsedTimer t;
-    t.start();
     form->BtnWrFromFile->click();
-    ASSERT_TRUE(runUntil([&] { return logHasPrefix(QStringLiteral("Нет связи")); }, 15000));
-    EXPECT_LT(t.elapsed(), 10000);
+    ASSERT_TRUE(runUntil([&] { return logHasPrefix(QStringLiteral("Нет связи")); }, 60000));
     const QString named = QStringLiteral("No answer from the programmer on %1 at 57600 baud: check the port, the baud "
                                          "rate, and that the programmer is connected and powered")
                               .arg(form->ComPort1->settings().Port);
@@ -173,19 +176,20 @@ TEST_F(Program, ASilentProgrammerIsNamedAtOnceOneThatAnsweredIsWaitedFor) {
 
     // The reset is answered, the second block's reply is lost.
     tuneSession(*form->engine, [](Session::Options& o) {
-        o.firstAnswerMs = 500;
-        o.waitBoundMs = 2500;
+        o.firstAnswerMs = 200;
+        o.waitBoundMs = 1500;
     });
     chipsim::Faults lateLoss;
     lateLoss.lostReply = {0, uint64_t(codes().size()) + 4, 1000};
     device->setFaults(lateLoss);
     form->Memo1->clear();
     settle();
-    t.restart();
+    QElapsedTimer t;
+    t.start();
     asker.files = {writeFile(QStringLiteral("image.bin"), randomBytes(64, 2))};
     form->BtnWrFromFile->click();
-    ASSERT_TRUE(runUntil([&] { return logHasPrefix(QStringLiteral("Нет связи")); }, 15000));
-    EXPECT_GE(t.elapsed(), 2500);
+    ASSERT_TRUE(runUntil([&] { return logHasPrefix(QStringLiteral("Нет связи")); }, 60000));
+    EXPECT_GE(t.elapsed(), 1500) << "the whole wait, not the first answer's bound";
     EXPECT_FALSE(logHas(named));
 }
 

@@ -28,6 +28,16 @@ TEST_F(SingleAddress, WriteLogsTheFrameAndTheChipHoldsTheByte) {
     EXPECT_EQ(uint8_t(chip()[16]), 171);
 }
 
+// Only the low 8 bits of the data box reach the frame: 256 is written as 0.
+TEST_F(SingleAddress, AWriteOf256SendsZero) {
+    form->Edit10->setText(QStringLiteral("16"));
+    form->Edit11->setText(QStringLiteral("256"));
+    form->Button4->click();
+    EXPECT_EQ(mainLog().value(0), QStringLiteral("write 3 16 0 0 0 0 0 0 0 41crc ; 12 Byte"));
+    ASSERT_TRUE(runUntil([&] { return lastLine() == QStringLiteral("OK"); }));
+    EXPECT_EQ(uint8_t(chip()[16]), 0);
+}
+
 TEST_F(SingleAddress, EraseSectorAndEraseChipChangeTheChip) {
     device->fill(0x00);
     form->Edit10->setText(QStringLiteral("5000"));  // the sector 4096..8191

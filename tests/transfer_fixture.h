@@ -26,6 +26,7 @@
 #include "engine/session.h"
 #include "platform/gui/tcomled.h"
 #include "support/devicefixture.h"
+#include "support/bytes.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -70,14 +71,6 @@ protected:
         form->engine->sizeSetOnProgrammer(size);
         ASSERT_EQ(form->engine->chipSize(), size);
         ASSERT_EQ(device->chipSize(), size);
-    }
-
-    static QByteArray randomBytes(int n, unsigned seed) {
-        std::mt19937 gen(seed);
-        QByteArray a(n, 0);
-        for (char& c : a)
-            c = char(gen() & 0xFF);
-        return a;
     }
 
     // Random content over the whole chip (all 524288 bytes, whatever the size).

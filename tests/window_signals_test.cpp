@@ -20,19 +20,12 @@
 
 #include "sim/ptydevice.h"
 #include "support/framecodes.h"
+#include "support/bytes.h"
 
 namespace {
 
 const QString kWindowRun = QStringLiteral(CHIPFLASH_WINDOWRUN_PATH);
 constexpr uint32_t kChip = 65536;
-
-QByteArray randomBytes(int n, unsigned seed) {
-    std::mt19937 gen(seed);
-    QByteArray a(n, 0);
-    for (char& c : a)
-        c = char(gen() & 0xFF);
-    return a;
-}
 
 // The process has its handler for sig in place (the kernel's mask of caught signals says so).
 bool catches(qint64 pid, int sig) {
@@ -110,17 +103,7 @@ protected:
         return size_t(std::count(got.begin(), got.end(), code));
     }
     // The reset frame came after the transfer began, and the last of all.
-    void expectResetAfter(uint8_t code) {
-        QElapsedTimer t;
-        t.start();
-        while ((codes().empty() || codes().back() != 255) && t.elapsed() < 3000)
-            QThread::msleep(5);
-        const std::vector<uint8_t> got = codes();
-        const auto transfer = std::find(got.begin(), got.end(), code);
-        ASSERT_NE(transfer, got.end());
-        EXPECT_NE(std::find(transfer, got.end(), 255), got.end()) << "the reset frame after the transfer began";
-        EXPECT_EQ(got.back(), 255);
-    }
+    void expectResetAfter(uint8_t code) { frames_.expectResetAfter(*device, code); }
     bool lockFileLeft() const {
         const QString name = QStringLiteral("LCK..") + port.mid(5).replace(QLatin1Char('/'), QLatin1Char('_'));
         for (const QString& dir : {QStringLiteral("/var/lock"), QStringLiteral("/run/lock"), QDir::tempPath()})

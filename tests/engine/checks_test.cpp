@@ -13,6 +13,7 @@
 #include "platform/core/serialline.h"
 #include "sim/ptydevice.h"
 #include "support/sessionprobe.h"
+#include "support/bytes.h"
 
 namespace {
 
@@ -31,14 +32,6 @@ TEST(Checksum, StandardCheckValues) {
 }
 
 constexpr uint32_t kChip = 4096;
-
-QByteArray randomBytes(int n, unsigned seed) {
-    std::mt19937 gen(seed);
-    QByteArray a(n, 0);
-    for (char& c : a)
-        c = char(gen() & 0xFF);
-    return a;
-}
 
 class ChecksOnTheDevice : public ::testing::Test {
 protected:

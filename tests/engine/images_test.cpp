@@ -9,20 +9,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/images.h"
+#include "support/bytes.h"
 
 namespace {
 
 void PrintTo(const QByteArray& a, std::ostream* os) { *os << '"' << a.toHex(' ').toStdString() << '"'; }
 
 QByteArray ff(int n) { return QByteArray(n, char(0xFF)); }
-QByteArray randomBytes(int n, unsigned seed) {
-    std::mt19937 gen(seed);
-    QByteArray a(n, 0);
-    for (char& c : a)
-        c = char(gen() & 0xFF);
-    return a;
-}
-
 struct TextCase {
     const char* name;
     ImageFormat format;

@@ -258,15 +258,18 @@ TEST_F(PortSettingsTest, StoreKeepsEveryOtherByteAndTwiceIsOnce) {
         "\xC8\xEC\xFF=\xCF\xF0\xE8\xE1\xEE\xF0 \xB9 1\n"          // "Имя=Прибор № 1"
         "\r\n"
         "[ComPort1]\r\n";
-    put(head + "Port=COM7\r\nparity = Odd\r\n\r\n[Last]\r\nX=\xFF\xFE\x00\x01");
+    // Spelt with its length: a plain literal would end at the NUL, which is the byte at stake.
+    static constexpr char kLast[] = "\r\n[Last]\r\nX=\xFF\xFE\x00\x01";
+    const QByteArray last(kLast, sizeof kLast - 1);
+    put(head + "Port=COM7\r\nparity = Odd\r\n" + last);
     port.setPort(QString::fromUtf8("/dev/serial/by-id/usb-Прибор-if00"));
     storePortSettings(port, ini);
     const QByteArray once = contents();
     EXPECT_EQ(once, head +
                         "Port=/dev/serial/by-id/usb-\xCF\xF0\xE8\xE1\xEE\xF0-if00\r\n"
                         "parity = None\r\n"
-                        "BaudRate=57600\r\nStopBits=1\r\nDataBits=8\r\nFlowControl=None\r\n"
-                        "\r\n[Last]\r\nX=\xFF\xFE\x00\x01");
+                        "BaudRate=57600\r\nStopBits=1\r\nDataBits=8\r\nFlowControl=None\r\n" +
+                        last);
     storePortSettings(port, ini);
     EXPECT_EQ(contents(), once);
 

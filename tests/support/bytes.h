@@ -1,6 +1,7 @@
 #pragma once
 // Bytes as tests write them down.
 #include <initializer_list>
+#include <random>
 
 #include <QByteArray>
 
@@ -14,3 +15,12 @@ inline QByteArray bytes(std::initializer_list<int> list) {
 }
 
 inline QByteArray frameBytes(const Frame& f) { return QByteArray(reinterpret_cast<const char*>(f.data()), 12); }
+
+// The same n bytes for the same seed, on every machine.
+inline QByteArray randomBytes(int n, unsigned seed) {
+    std::mt19937 gen(seed);
+    QByteArray a(n, 0);
+    for (char& c : a)
+        c = char(gen() & 0xFF);
+    return a;
+}
