@@ -5,8 +5,10 @@
 
 bool Session::readBytes(const QString& name) {
     // Refused before the first frame: a read of the whole chip is not wasted on a file that
-    // cannot be saved.
-    checkSaveTarget(name);
+    // cannot be saved. A pass of a read that must agree with the next saves nothing; its
+    // target was asked before the first pass.
+    if (!streamUnsaved_)
+        checkSaveTarget(name);
     SaveDialog1FileName = name;
     setBreakRequest(false);
     ensureOpen();

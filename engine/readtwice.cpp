@@ -8,6 +8,7 @@
 
 #include "engine/compare.h"
 #include "engine/session.h"
+#include "platform/core/savefile.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ QString addresses(uint32_t n) {
 bool Session::readAgreed(const QString& path, ChipRead how) {
     if (opt_.readPasses <= 1)
         return how == ChipRead::Stream ? readInFile(path) && awaitStream() : readBytes(path);
+    // Asked once, before the first pass: the passes themselves save nothing.
+    checkSaveTarget(path);
     BusyScope scope(*this);
     std::vector<uint8_t> previous;
     std::vector<bool> changed;  // the addresses that changed between any two reads in a row

@@ -280,6 +280,23 @@ TEST_P(ReadTwice, SavesOnlyWhatTwoReadsAgreeOn) {
     EXPECT_TRUE(asker.errors.isEmpty());
 }
 
+// The file is asked whether it can be saved once, before the first pass, and only the file:
+// the passes save nothing, and a target that cannot be saved costs the chip no frame.
+TEST_P(ReadTwice, AFileThatCannotBeSavedIsRefusedBeforeTheFirstPass) {
+    const ReadTwiceCase& c = GetParam();
+    useSize(4096);
+    form->CheckBoxReadTwice->click();
+    const QString path = files.filePath(QStringLiteral("nodir/chip.bin"));
+    asker.files = {path};
+
+    (c.byBytes ? form->BtnReadBytes : form->BtnReadInFile)->click();
+    ASSERT_TRUE(runUntil([&] { return !form->busy(); }));
+    settle();
+
+    EXPECT_EQ(asker.errors, QStringList{QStringLiteral("Cannot save %1: No such file or directory.").arg(path)});
+    EXPECT_TRUE(codes().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Window, ReadTwice,
                          ::testing::Values(ReadTwiceCase{"StreamAgrees", false, false},
                                            ReadTwiceCase{"StreamUnstable", false, true},
