@@ -191,8 +191,6 @@ TEST_F(MainWindow, TheCounterLooksAsALabelPaintsItsNumber) {
             l->setEnabled(c.enabled);
             l->resize(l->sizeHint() + QSize(3, 4));
         }
-        counter.grab().save(QStringLiteral("/tmp/cnt_%1_a.png").arg(QLatin1String(c.text)));
-        plain.grab().save(QStringLiteral("/tmp/cnt_%1_b.png").arg(QLatin1String(c.text)));
         EXPECT_TRUE(looksTheSame(&counter, &plain)) << c.text << " at " << c.pointSize << " pt, enabled " << c.enabled;
     }
 }
