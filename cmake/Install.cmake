@@ -1,4 +1,6 @@
-# What `cmake --install` puts where, and the Debian package `cpack -G DEB` makes of it.
+# SPDX-License-Identifier: GPL-3.0-or-later
+# What `cmake --install` puts where, the Debian package `cpack -G DEB` makes of it, and the
+# tests that keep the package clean and every file's licence line in place.
 include(${CMAKE_CURRENT_LIST_DIR}/Version.cmake)
 include(GNUInstallDirs)
 
@@ -125,3 +127,6 @@ set_tests_properties(package PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 # Debian's checker on the same package: no error, no warning.
 add_test(NAME package_lintian COMMAND ${CMAKE_SOURCE_DIR}/tests/lintian_test.sh ${CMAKE_BINARY_DIR})
 set_tests_properties(package_lintian PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+
+# Every file of ours names its licence at its top; a new one without the line fails here.
+add_test(NAME spdx COMMAND ${CMAKE_SOURCE_DIR}/scripts/spdx --check)

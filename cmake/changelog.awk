@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Debian changelog from NEWS.md: each `## VERSION (YYYY-MM-DD)` heading an entry
 # signed by the maintainer on that day, each `- ` item a `  * ` one, its continued lines kept
 # under it. The text before the first heading is for people reading NEWS.md and stays out.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package as a user gets it: built from this build tree, unpacked into a scratch
 # root, its programs run from there; its desktop entry, AppStream data and man pages checked
 # with the tools the desktop and Debian use.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Debian's package checker on the package this build tree makes: no error and no warning.
 # Its informational, pedantic and experimental notes are shown, and pass.
 #   lintian_test.sh BUILD_DIR
