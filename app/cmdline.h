@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window's command line: what to show instead of the window, or how to start it.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // chipflash: the main window and the traffic log window, on the port from comport.ini unless
 // the command line names one.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // SIGTERM, SIGHUP and SIGINT close the window as the operator's close does: what runs ends as
 // Break ends it (the programmer gets the reset frame, nothing half-read is saved), the port

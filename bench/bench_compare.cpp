@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The comparison behind a failed verify and compare on a whole 4 Mbit image: equal images (the
 // common case, skipped eight bytes at a time), a chip written over old data (nearly every byte
 // differs, the worst case for ranges and verdict), and scattered differences. Prints table rows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stop-and-wait exchanges over a pseudo-terminal against chipsim (the real program, in a
 // process of its own, so that what this process spends is the front end's alone):
 //

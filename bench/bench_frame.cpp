@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own work a frame: the real main window reads the chip byte by byte ("По байтно")
 // from a line inside the process that answers every frame at once, so no pty, no device and no
 // system call stands between two frames and the time is the window's and the session's alone.

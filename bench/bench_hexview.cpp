@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hex view on a whole 4 Mbit image compared with a file that differs all over it: how long
 // the window takes from being made to its first paint, and a jump to the last difference with
 // its paint. Prints two table rows.

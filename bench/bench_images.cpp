@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Chip image files: how long a whole 4 Mbit image takes to load and to save in each format, and
 // what a load costs in memory, a refused 1.5 GB raw file included (the disk holds none of it: a
 // load that read it would take 1.5 GB).

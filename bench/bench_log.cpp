@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The traffic log box under the lines of a whole 4 Mbit chip read byte by byte: 524,288 lines,
 // one receive batch each, one event pass after every line as the transfer loop does. What a line
 // costs in resident memory, and what a batch costs in time at the start and after 500,000

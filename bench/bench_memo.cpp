@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The traffic log box under a click and under Up/Down on a long line. The longest line a receive
 // event writes is the traffic line of a 1025-byte batch, 6,488 characters; the same is measured
 // on the line of a 128-byte batch, eight times shorter. A cost linear in the line's length

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The flashing station: eight programmers on eight ports, a chipflash-cli on each, all at once.
 // Eight chipsim processes pace both ways at BAUD; each client reads its 32 Kbit chip byte by
 // byte (4096 frames). Eight together must take no longer than one alone, and no more CPU than

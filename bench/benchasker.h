@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The operator of the window benchmarks: the file dialogs answer with the next file, every
 // question says yes, errors are kept.

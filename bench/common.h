@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the benchmarks share: chipsim as a process, the bare stop-and-wait loop, CPU and clocks.
 #include <fcntl.h>

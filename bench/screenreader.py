@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A screen reader's ears, for the benchmarks: listens on the accessibility bus to the events a
 # reader listens to and, for each, asks what a reader asks first (the object's name and role, a
 # value where it changed). Without a listener Qt's bridge sends no events at all, so a bridge

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chip checks as the window offers them: verify after every write and reading twice (the
 // operator's choices, remembered), verify against a chosen file, blank check, and the rate of
 // what runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window shows of the session's state: the byte counter, the bar and the status panel.
 //
 // A transfer moves its count on every frame, up to thousands of times a second. The window does

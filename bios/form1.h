@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: its controls and the handlers bound to them. It asks the operator and hands
 // each chip operation to the session (engine/session.h), which holds the state they share, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hex view as the main window offers it: a button in the row of the checks that opens the
 // window on the last image read from the chip.
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The manual frame panel: nine boxes give frame bytes 1..9; LbCrc shows the check byte.
 #include <QLineEdit>
 #include <QPushButton>

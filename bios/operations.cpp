@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chip operations as the window starts them: ask the operator, then hand over to the
 // session. While something runs, the buttons that would start another are refused.
 #include <QComboBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Program as the window offers it: a button in the row of the checks that erases the chip,
 // checks it blank, writes a file and verifies it, after one question.
 #include <QFileInfo>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading the port settings at start, and the settings dialog with storing after it.
 #include <QDir>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the command line's output goes: the session's lines on stdout, errors on stderr, and
 // on a terminal a progress line on stderr that other output never runs into.

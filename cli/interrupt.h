@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Ctrl+C, a termination signal, a hang-up and an output that went away, as the Break of the
 // command line: what runs ends as Break ends it (the reset frame goes out, nothing is saved),

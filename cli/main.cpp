@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // chipflash-cli: the protocol session in a core application, for terminals and scripts.
 #include <unistd.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One command against the programmer: the session on the serial line, its lines shown on the
 // console, and the exit status it comes to.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds for finding memory errors and undefined behaviour, and the fuzz targets.
 #
 #   CHIPFLASH_SANITIZE  every target with AddressSanitizer and UndefinedBehaviorSanitizer;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The checks of a chip against a file and against blank, and the checksum line of an image.
 #include <QCoreApplication>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The checksums a chip image is known by: CRC-32 (zlib's, the IEEE polynomial, reflected) and
 // SHA-256, so an image read here can be compared with one made by any other tool.

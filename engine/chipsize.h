@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The chip sizes the programmer takes, and a size as a person types it: on either front end's
 // command line the same words mean the same chip.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chip size, the frame that tells the device, and Break.
 #include "engine/session.h"
 #include "platform/core/tcomport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Two chip images side by side: where they differ, as ranges an operator can read, and what
 // the pattern of the differences points to. Pure logic: no I/O, no widgets, no session.

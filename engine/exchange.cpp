@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Waiting for the device's reply, and sending a block frame again when the device rejects it.
 #include <algorithm>
 

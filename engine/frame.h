@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 12-byte command frame: ':' code addr0 addr1 addr2 data 0 0 0 0 check CR.
 #include <array>

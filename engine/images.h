@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Chip image files: raw bytes, Intel HEX and Motorola S-record, one layer for every operation
 // that takes an image or gives one. A text image is read line by line from its device, so no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starting an operation in step with the programmer: nothing stale in the input, and no answer
 // to an earlier frame left to be taken for the answer to the next one.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Programming a chip in one step: the image checked against the chip before any frame, then
 // erase, blank check, write and verify, and one line that says how it went.
 #include "engine/session.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How fast the running transfer or stream goes and how long it has left. The transfers count
 // their position in CountByte (the stream between two event passes, without a signal), so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the chip one address at a time, up to ten sends an address, then saving the file.
 #include "engine/session.h"
 #include "platform/core/savefile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the chip as a stream: one command, then the receive handler collects and saves.
 #include <utility>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A read proved before it is trusted: the chip is read again until two reads in a row agree.
 // A loose contact or a failing cell shows itself as bytes that change from one read to the
 // next, and a read that has not been seen twice is not saved.

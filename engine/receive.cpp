@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receive handler: every batch goes to the traffic log, then is chip data, or a reply,
 // taken whole (three bytes) however the line splits it.
 #include <algorithm>

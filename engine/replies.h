@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The device's replies, put together from the batches the line happens to deliver: three bytes
 // make a reply, and a reply whose rest does not follow within a pause is taken as it is. Also

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What one batch of received bytes means: its traffic-log line and, when idle, its report.
 #include <cstdint>

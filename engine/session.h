@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The protocol session with the programmer: the shared state every chip operation uses, the
 // receive handler, the request/reply exchange and the operations themselves. Qt Core and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Read, Write, EraseSector and EraseChip: one frame each, no wait; the reply is reported by
 // the receive handler whenever it comes.
 #include "engine/session.h"

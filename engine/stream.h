@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The chip's stream: the acknowledgement that starts it, the chip bytes that come with or
 // right after it while the wait for it ends, then the bytes stored in order up to the chip's

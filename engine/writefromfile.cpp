@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing a chip image: reset, then 8 bytes a frame, each acknowledged before the next.
 #include <algorithm>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any text typed into an edit box: the box number takes exactly the texts that a plain reading
 // of the rule takes, with the same value, and a refused text is the operator's "not a valid
 // integer value" error.

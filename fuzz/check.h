@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a fuzz target says when a property fails: the property, the values it saw, then abort(),
 // which libFuzzer turns into a finding with the input saved, and the replay into a failed test.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text forms of the line settings, as the ini file and the dialog hand them over: any text
 // reads as a value whose text reads as the same value again, a text that names no form gives
 // the fixed fall-back, and a form in any mix of upper and lower case gives its own value.

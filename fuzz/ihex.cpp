@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any text read as Intel HEX: an image that prints back to the same image, or a refusal that
 // names its line.
 #include "fuzz/image.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What both image parsers hold for any text: it gives an image no larger than the chip that
 // prints back to a text giving the same image (and recognised as its format by its content),

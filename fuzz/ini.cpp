@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // comport.ini as the operator may have left it (any bytes), held against a model of the ini
 // rules: reads and writes of single keys, and the program's settings stored and loaded back,
 // must give exactly the values and the bytes the model gives. The model is a list of lines

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The fuzzer's bytes split into knobs and a payload. Knobs come off the end, so the payload keeps
 // the front of the input where dictionary words and seeds land whole; a short input reads as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receive handler fed arbitrary batch sequences in every mode: a stream never runs past the
 // buffer, CountByte is what was stored, and a file saved as the chip holds exactly what came.
 #include <algorithm>

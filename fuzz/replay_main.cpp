@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fuzz targets without libFuzzer: every input file named, or found in a folder named, runs
 // once. Options in libFuzzer's form (-runs=0) are skipped, so CTest calls both builds alike.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One batch of received bytes, any bytes and any length: its traffic-log line names every byte
 // and the count, and shows no raw control byte; the reply line of its first three bytes is one
 // of the known lines and tells the read byte truly.

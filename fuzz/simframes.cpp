@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // chipsim's frame parser under any byte stream, split anywhere, with any faults switched on:
 // the device does the same whatever the split (same replies, same chip, same counters), and
 // its counters agree with a plain reading of the whole stream in one go.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A chip image as the hex view shows it: rows of 16 bytes (the address, the bytes in hex, the
 // bytes as text), with the bytes that differ from another image marked. No widgets, so the rows

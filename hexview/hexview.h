@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rows of a chip image, 16 bytes each, drawn only where they are in view, so a whole 4 Mbit
 // image (32,768 rows) scrolls as smoothly as a small one. One row is the current one: the keys

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The hex view window: a chip image in rows of 16 bytes (the last one read from the chip, or a
 // file), compared with a file when asked: the differing bytes marked, their ranges listed, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The traffic log window: one line for every batch received from the programmer.
 #include <QMainWindow>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // chipsim's command line, kept out of main() so that tests can run an engine made from it.
 #include <cstdint>

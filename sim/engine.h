@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The programmer device as pure logic: bytes from the host go in, timed reply chunks come out.
 // No I/O and no clocks here, so that tests and benchmarks drive it directly and the pty front

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // chipsim: the programmer device on a pseudo-terminal. Prints the port to open, then serves
 // until SIGINT or SIGTERM, so it can run in the background of a script.
 #include <pthread.h>

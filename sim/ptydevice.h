@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine behind a pseudo-terminal, so the real program can open the slave side as if it
 // were the programmer's serial port. One thread serves the master side.

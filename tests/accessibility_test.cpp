@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window without a mouse: what a screen reader hears of each control, its "press" and
 // "toggle" actions, the Alt keys of the buttons, Tab through the logs and Esc as Break.
 #include <functional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bad and awkward input as tables: chip image files of every telling size and kind, and save
 // targets that cannot take a file.
 #include <sys/mount.h>

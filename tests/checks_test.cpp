@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chip checks in the window: the Verify box after a write, "Verify file", "Blank check",
 // the checksum line after every image, and the rate panel, end to end against chipsim.
 #include <QAccessible>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chipsim program as a script runs it: its help, its pty, its image in and out.
 #include <csignal>
 

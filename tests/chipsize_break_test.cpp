@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chip size list, the button that tells the programmer, and Break, against the simulated
 // programmer.
 #include <chrono>

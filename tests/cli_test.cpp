@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // chipflash-cli as a script runs it: a process on the pty of the simulated programmer, read
 // by its output, its files, its exit status and the frames the device got.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window program's command line: what it prints and how it ends when it must not open the
 // window, and the port and chip size it starts the window on.
 #include <QComboBox>

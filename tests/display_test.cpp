@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a transfer shows: the bar and the counter follow the count at the window's own pace,
 // in order, ending on the last one.
 #include <QComboBox>

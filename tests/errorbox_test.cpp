@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The error box: the message the program has always shown, and under it what the operator can
 // do about it.
 #include <cerrno>

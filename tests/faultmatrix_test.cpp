@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every chip operation against every way the device can misbehave, end to end over a pty.
 // Whatever the fault, afterwards: the operation has returned, the controls are back, Break is
 // up, no file claims to be the chip unless it is, an earlier file survives a failed read, no

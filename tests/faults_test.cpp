@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Nothing false and nothing stuck, end to end against the simulated programmer: the device
 // misbehaves, and the window still says only what is true and gives the controls back.
 #include <sys/mount.h>

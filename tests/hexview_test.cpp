@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hex view: its rows and differences as text, and the window driven by its keys.
 #include <span>
 

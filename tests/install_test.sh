@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package as a user gets it: built from this build tree, unpacked into a scratch
 # root, its programs run from there; its desktop entry, AppStream data and man pages checked
 # with the tools the desktop and Debian use.
@@ -6,7 +7,7 @@
 set -uo pipefail
 build=$1 version=$2 with_cli=${3:-0}
 
-for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli man gzip; do
+for tool in cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog desktop-file-validate appstreamcli man gzip; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (scripts/setup installs it)"; exit 77; }
 done
 
@@ -35,6 +36,16 @@ for p in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport
   grep -Fxq "$p" <<<"$names" || fail "Depends lacks $p: $depends"
 done
 
+# --- the version: one, in the control fields, the changelog's newest entry and the programs
+[ "$(dpkg-deb -f "$deb" Maintainer)" = "$(sed -n 's/^Upstream-Contact: //p' "$root/usr/share/doc/chipflash/copyright")" ] ||
+  fail "Maintainer $(dpkg-deb -f "$deb" Maintainer) is not the copyright file's Upstream-Contact"
+if gzip -dc "$root/usr/share/doc/chipflash/changelog.gz" >"$scratch/changelog" 2>/dev/null; then
+  newest=$(dpkg-parsechangelog -l "$scratch/changelog" -S Version 2>&1)
+  [ "$newest" = "$version" ] || fail "the changelog's newest entry is $newest, not $version (NEWS.md)"
+else
+  fail "no usr/share/doc/chipflash/changelog.gz"
+fi
+
 # --- the files, and nothing in bin/ beyond the programs (no tests, no benchmarks)
 programs="chipflash chipsim"
 [ "$with_cli" = 1 ] && programs="$programs chipflash-cli"
@@ -43,7 +54,8 @@ programs="chipflash chipsim"
 for f in usr/share/applications/chipflash.desktop \
          usr/share/metainfo/io.github.chipflash.chipflash.metainfo.xml \
          usr/share/icons/hicolor/scalable/apps/chipflash.svg \
-         usr/lib/udev/rules.d/60-chipflash.rules; do
+         usr/lib/udev/rules.d/60-chipflash.rules \
+         usr/share/doc/chipflash/copyright; do
   [ -s "$root/$f" ] || fail "missing $f"
 done
 for size in 16 32 48 64 128 256; do
@@ -56,6 +68,10 @@ done
 # --- the programs, with no environment at all: no display, no build tree
 out=$(env -i "$root/usr/bin/chipflash" --version 2>&1)
 [ "$out" = "chipflash $version" ] || fail "chipflash --version said: $out"
+if [ "$with_cli" = 1 ]; then
+  out=$(env -i "$root/usr/bin/chipflash-cli" --version 2>&1)
+  [ "$out" = "chipflash-cli $version" ] || fail "chipflash-cli --version said: $out"
+fi
 for p in $programs; do
   env -i "$root/usr/bin/$p" --help >"$scratch/$p.help" 2>&1 || fail "$p --help: status $?: $(cat "$scratch/$p.help")"
 done

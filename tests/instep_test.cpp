@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An operation starts in step with the programmer: an answer to an earlier frame that is still
 // on its way is never taken for the answer to the next one. End to end against the simulated
 // programmer, in the window.

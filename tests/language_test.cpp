@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The languages: which one the locale, --lang and Setup choose; the English window with no
 // text left in Russian; every caption whole in either language at the window's sizes.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as the operator finds it, its counters, the LED, "Clear", "Log" and closing.
 #include <cstdlib>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The manual frame panel: the check byte while typing, the refusal, and the frame on the wire.
 #include <QLineEdit>
 #include <QPushButton>

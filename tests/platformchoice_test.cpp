@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window program's application is made with: GLib's event loop wherever a GTK platform
 // theme could show its own dialogs, Qt's elsewhere; the window's image sent to the X server over
 // the connection.

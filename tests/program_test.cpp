@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Program in the window, end to end: an unerased chip erased, checked blank, written and
 // verified in one step; files that cannot go on the chip refused before any frame; Break at
 // any step; and the window's word on a programmer that does not answer or is on another size.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receive handler: traffic lines, decoding, reply capture and the chip stream.
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Both logs saved to a file: the main log with the time of each line, the traffic log as it
 // stands, whole or not at all.
 #include <QAction>

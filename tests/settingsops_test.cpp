@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // comport.ini at start, and the " Setting" dialog with storing after it.
 #include <QComboBox>
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // chipsim's options, judged by what a device made from them puts on the wire.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The device's behaviour as the host sees it: bytes out for frames in, and the chip's content.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each fault the device can be told to have, as the host would see it on the wire.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The device through a real pseudo-terminal, from the client's side, as the program opens it.
 #include <gtest/gtest.h>
 

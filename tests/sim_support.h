@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the engine tests share: byte strings and the bytes a list of chunks puts on the wire.
 #include <initializer_list>

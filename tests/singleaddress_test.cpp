@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Read, Write, EraseSector and EraseChip against the simulated programmer over a real pty.
 #include <QLineEdit>
 #include <QPushButton>

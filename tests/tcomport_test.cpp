@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial component over a real pty: settings reach the line, and received bytes are
 // handed over by the event loop only.
 #include <fcntl.h>

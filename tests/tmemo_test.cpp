@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The log box: every line kept exactly as added, whatever its characters, a view that follows
 // the end, and a box the operator can still type into.
 #include <QApplication>

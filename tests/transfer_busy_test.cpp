@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // While a transfer, a stream or a wait runs: the controls that would start another chip
 // operation are refused, and closing the window ends what runs before it goes.
 #include <QLineEdit>

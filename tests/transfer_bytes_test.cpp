@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the chip address by address into a file, end to end against the simulated programmer.
 #include <algorithm>
 

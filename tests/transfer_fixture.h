@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The chip transfers end to end: the window on a pty, chipsim at the far end, and what the
 // device received, frame by frame.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the chip into a file as one stream, end to end against the simulated programmer.
 #include <QWheelEvent>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole chip through each transfer: written from a file, read by the stream, read one address
 // a frame; the chip and the file agree byte for byte.
 #include <QElapsedTimer>

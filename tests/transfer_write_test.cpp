@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing a chip from a file, end to end against the simulated programmer.
 #include "engine/session.h"
 #include "transfer_fixture.h"

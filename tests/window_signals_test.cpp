@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window program ended by a signal while it works the chip: the programmer gets its reset
 // frame, nothing is saved, the port's lock goes, and the program ends with status 1. The
 // program runs as a process on the pty of the simulated programmer, the operator played by

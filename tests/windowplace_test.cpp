@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the windows start and how small they may get: the design place and size where the
 // screen has room, wholly on the screen at any scale factor.
 #include <QFile>

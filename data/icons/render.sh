@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the icon's PNG sizes from chipflash.svg (rsvg-convert: Debian's librsvg2-bin);
 # run it after changing the SVG and commit the PNGs.
 set -eu

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The line settings of the serial component, as a value, with their text forms.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Windows Cyrillic code page, in which the device's bytes are shown as characters and the
 // log box and comport.ini keep their text. The one table of it.

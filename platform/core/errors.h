@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Exceptions that handlers may let escape: the guard around every bound handler shows them
 // in the standard error box.

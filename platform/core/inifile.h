@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads and writes keys of an ini file the way the Windows profile functions do: every call
 // goes to the file itself, nothing is cached, and a write touches only its keys' lines.

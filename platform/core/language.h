@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The language a person reads the program in. The texts in the code are the program's own
 // (Russian and English, as the programmer's operators have always read them): a Russian and

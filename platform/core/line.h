@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The byte pipe under TComPort. SerialLine is the real one (QSerialPort); tests use ScriptedLine.
 #include <functional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real line: a serial device or a pty by path ("/dev/ttyUSB0", "/dev/pts/3") or by its name
 // under /dev ("ttyS0"). QSerialPort opens, configures and reads it; frames go to the descriptor

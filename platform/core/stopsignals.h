@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // SIGINT, SIGTERM and SIGHUP taken into the event loop: the handler only writes the signal's
 // number to a pipe, and caught() is emitted from the loop, where a front end may end what

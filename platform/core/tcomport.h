@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The serial port component: settings, connected state, blocking write, the bytes-received event.
 #include <functional>

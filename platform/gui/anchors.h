@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keeps each registered child at its distances to the parent's edges named by its anchors,
 // measured at the design size, as the parent is resized.

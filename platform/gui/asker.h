@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every question the program asks the operator, and the error box. QtAsker shows Qt's dialogs;
 // tests answer with a script.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A key that clicks a button, as Alt and an underlined letter of its caption would, while the
 // caption stays letter for letter as it is (so no letter is underlined). The key shows in the

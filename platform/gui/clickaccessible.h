@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What assistive technologies see of our own buttons (the LED, the speed buttons): a button,
 // checkable where it is, whose "press" and "toggle" both click it as the mouse does. Qt's

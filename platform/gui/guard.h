@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // No exception may cross the event loop: every bound handler runs through here, and what
 // escapes it is shown in the standard error box.

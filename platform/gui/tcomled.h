@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The connection LED: a small red light, lit while its port is open. It is a button so that
 // it can be clicked and read by assistive technologies: "port open" or "port closed", checked

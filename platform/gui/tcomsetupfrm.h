@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Setup dialog: one pick list per port setting. It only shows and collects choices;
 // applyTo() hands them to the port once the operator has pressed OK.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A multi-line text box used as a log: lines appended at the end, no limit, and the operator
 // may scroll, select, copy and type into it. A log of a whole chip read byte by byte is half a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The log box as a screen reader knows it: a multi-line editable text whose characters it can
 // read. The text is the box's lines joined by line breaks, built only when asked for.
 #include <QAccessibleWidget>

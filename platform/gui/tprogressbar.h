@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A progress bar whose empty range (nothing to do: a 0-byte file) shows an empty bar. Qt's
 // bar shows a busy animation for it, which would say that something is still going on. It

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where a window starts: at its design place and size when the screen has room for them,
 // otherwise as large as the screen allows and moved just far enough to be wholly on it (a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window program as app/main.cpp runs it, with the operator played from the command line,
 // for tests that send it signals and read its exit status:
 //   windowrun [--port P] [--size S] BUTTON FILE

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chip checks of the session alone, against the simulated programmer on a pty: what the
 // operator reads after a verify or a blank check, and the checksum line.
 #include <functional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A chip size as typed on either front end's command line.
 #include <optional>
 

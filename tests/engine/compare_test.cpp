@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two images compared: the ranges an operator reads, the next and previous difference a view
 // jumps to, and the verdict each pattern of differences earns, on small fixtures.
 #include <functional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Code page 1251 both ways: the one table behind the log box, comport.ini and the replies.
 #include <gtest/gtest.h>
 

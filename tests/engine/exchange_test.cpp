@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Waiting for replies and sending a block again, over a scripted line.
 #include <QElapsedTimer>
 #include <QTimer>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Chip image files on fed text: what each good input gives, where each bad one is refused, and
 // that what is saved reads back as the same bytes.
 #include <random>

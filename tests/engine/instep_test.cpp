@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Getting in step with the programmer before an operation, over a scripted line: what waits in
 // the input, and the answer to the reset that marks where this operation's replies begin.
 #include <limits>

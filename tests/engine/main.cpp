@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The session's tests need no display and no widgets: a core application is all there is.
 #include <QCoreApplication>
 

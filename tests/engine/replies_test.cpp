@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replies put together from batches as the line splits them, and cut after the pause: bytes
 // and times fed in, replies read out. No line, no event loop.
 #include <string>

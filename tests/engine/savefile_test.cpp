@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving a file whole: what a refusal says.
 #include <QTemporaryDir>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a front end may change on the session, through its operations alone.
 #include <gtest/gtest.h>
 

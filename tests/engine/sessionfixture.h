@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The session alone, on a scripted line: no window, no widgets. What a front end would show
 // is collected from the session's signals.

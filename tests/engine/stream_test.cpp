@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chip stream on fed bytes and times: what starts it, what is kept while the wait for its
 // answer ends, what is stored and counted, and when a quiet stream counts as stopped.
 #include <cstdint>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sanitizer settings for everything built into build-san/; sourced by scripts/sanitize and
 # scripts/fuzz. The build needs them too: test discovery runs the test programs.
 san_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real window on a real pseudo-terminal, with the simulated programmer at the far end.
 #include <chrono>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real main window and traffic log window, on a scripted line or on a real pty.
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command codes of the frames a simulated device received, in order: what a program run
 // in another process sent, read off the device's own log.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One QApplication for the whole test binary, on the offscreen platform unless told otherwise,
 // and on the event loop the window program chooses.
 #include <QApplication>

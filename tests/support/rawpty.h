@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A bare pseudo-terminal: the window opens the slave, the test reads and writes the master.
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A line whose far side is the test: it records every write and hands over batches exactly as
 // queued. bytesWaiting() reports only the front batch, so two batches queued before one event

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The state a case starts from, set as no front end may: a stream half way, a transfer
 // running, a counter at a given value; and the session's own waits called directly.
