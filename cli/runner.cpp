@@ -16,6 +16,7 @@
 #include "engine/images.h"
 #include "engine/portsettings.h"
 #include "engine/ratemeter.h"
+#include "engine/reply.h"
 #include "engine/session.h"
 #include "platform/core/errors.h"
 #include "platform/core/printable.h"
@@ -141,7 +142,10 @@ private:
     // answer, after which every reply is this run's.
     bool inStep() {
         s_.answerMayBeOwed();
-        return s_.inStep(kReplyMs) || noReply(kReplyMs);
+        if (s_.inStep(kReplyMs))
+            return true;
+        // A programmer that answered otherwise is not silent: the session's line names what it said.
+        return !s_.resetRefused() && noReply(kReplyMs);
     }
 
     // The programmer on the size chosen before a transfer that counts on it.
@@ -149,7 +153,7 @@ private:
         if (!a_.sizeIndex || !a_.setSize || !dependsOnSize(a_.command))
             return true;
         s_.sendChipSize();
-        if (!reply(kReplyMs, 'O', 'O'))
+        if (!reply(kReplyMs, 'O'))
             return false;
         s_.log(tr("Size %1 Byte sent to the programmer").arg(s_.chipSize()));
         return true;
@@ -227,21 +231,21 @@ private:
             return s_.blankCheck();
         case Command::Erase:
             s_.eraseChipCommand();
-            return reply(s_.options().eraseBoundMs, 'O', 'O');  // as long as Program waits for it
+            return reply(s_.options().eraseBoundMs, 'O');  // as long as Program waits for it
         case Command::EraseSector:
             s_.eraseSectorCommand(a_.address);
-            return reply(kReplyMs, 'O', 'O');
+            return reply(kReplyMs, 'O');
         case Command::ReadByte:
             s_.readByteCommand(a_.address, 0);
             return reply(kReplyMs, 'O', 'R');
         case Command::WriteByte:
             s_.writeByteCommand(a_.address, a_.value);
-            if (!reply(kReplyMs, 'O', 'O'))
+            if (!reply(kReplyMs, 'O'))
                 return false;
             return !a_.verify || readBack();
         case Command::SetSize:
             s_.sendChipSize();
-            return reply(kReplyMs, 'O', 'O');
+            return reply(kReplyMs, 'O');
         case Command::Send:
         {
             Frame frame = s_.tx();
@@ -312,14 +316,15 @@ private:
         return false;
     }
 
-    // The device's answer to the frame just sent: first and second byte as given (0: any
-    // answer but a rejected check byte).
-    bool reply(int ms, uint8_t first, uint8_t second) {
+    // The device's answer to the frame just sent: its first byte as given, and its second
+    // where one is given (a read's "O","R"). The answers to the size, the erases and a byte
+    // written are the device's own choice past their first byte "O".
+    bool reply(int ms, uint8_t first, uint8_t second = 0) {
         if (!s_.awaitReply(ms))
             return noReply(ms);
-        const bool good = first ? s_.rxCh() == first && s_.replySecond() == second : s_.rxCh() != 'E';
+        const bool good = s_.rxCh() == first && (second == 0 || s_.replySecond() == second);
         if (!good)
-            error(text("the programmer answered \"%1\"").arg(replyText(s_.rxCh(), s_.replySecond())));
+            error(text("the programmer answered %1").arg(bytesShown(s_.replyBytes())));
         return good;
     }
 

@@ -36,6 +36,7 @@ void Session::discardInput() {
 }
 
 bool Session::inStep(int boundMs) {
+    resetRefused_ = false;
     discardInput();
     if (!answerOwed())
         return true;
@@ -53,7 +54,9 @@ bool Session::inStep(int boundMs) {
 
     // The device answers in order: once every reset sent has been answered, the last "O","B"
     // is the last thing owed. A quiet moment after it makes sure that it was the last: an
-    // answer to a reset sent before this program took the port may come first.
+    // answer to a reset sent before this program took the port may come first. A programmer
+    // that answers the reset in other words ("O","K", "O" alone) cannot be counted: the last
+    // reply before the quiet moment is its answer when it begins with "O".
     const QDeadlineTimer bound(boundMs, Qt::PreciseTimer);
     QElapsedTimer since;
     since.start();
@@ -62,13 +65,23 @@ bool Session::inStep(int boundMs) {
     wake.setSingleShot(true);
     wake.setTimerType(Qt::PreciseTimer);
     for (;;) {
-        const bool answered = replies_.resetAnswered();
+        const bool answered = replies_.resetAnswered() || replies_.resetAnsweredOtherwise();
         const qint64 quiet = replies_.quietMs(clock_.elapsed());
         if (answered && quiet >= opt_.syncQuietMs) {
             answered_ = true;
+            replies_.forgetResets();
             replies_.inStep();
             dropPartialReply();
             return true;
+        }
+        // The programmer said something else and then nothing: no answer is coming that an
+        // operation could start on.
+        if (replies_.resetRefused() && quiet >= opt_.syncQuietMs) {
+            log(tr("The programmer answered the reset %1, not \"O\"").arg(bytesShown(replies_.lastBytes())));
+            replies_.forgetResets();
+            answerMayBeOwed();
+            resetRefused_ = true;
+            return false;
         }
         if (breakDown_) {
             log(tr("Break %1 byte").arg(CountByte));
@@ -88,7 +101,7 @@ bool Session::inStep(int boundMs) {
             noticed = true;
         }
         qint64 next = bound.remainingTime();
-        if (answered)
+        if (answered || replies_.resetRefused())
             next = std::min<qint64>(next, opt_.syncQuietMs - quiet);
         if (!noticed)
             next = std::min<qint64>(next, opt_.syncNoticeMs - since.elapsed());

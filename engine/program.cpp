@@ -1,16 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Programming a chip in one step: the image checked against the chip before any frame, then
 // erase, blank check, write and verify, and one line that says how it went.
+#include "engine/reply.h"
 #include "engine/session.h"
 #include "platform/core/tcomport.h"
-
-namespace {
-
-QString shown(uint8_t b) {
-    return b >= 0x20 && b < 0x7F ? QString(QChar(b)) : QStringLiteral("\\x%1").arg(b, 2, 16, QLatin1Char('0'));
-}
-
-}  // namespace
 
 QByteArray Session::programImage(const QString& path) {
     // Larger than the chip, empty, a record past its end: refused here, with both sizes.
@@ -53,7 +46,7 @@ bool Session::program(const QByteArray& image, const QString& path) {
     if (!Wait_Reply())
         return failed(tr("start"));
     if (RxCh != 'O') {
-        why = tr("the programmer answered \"%1\"").arg(shown(RxCh) + shown(RxSub_));
+        why = tr("the programmer answered %1").arg(bytesShown(replyBytes()));
         return failed(tr("start"));
     }
 
@@ -70,8 +63,9 @@ bool Session::program(const QByteArray& image, const QString& path) {
         if (!Wait_Reply())
             return failed(tr("erase"));
     }
-    if (RxCh != 'O' || RxSub_ != 'O') {
-        why = tr("the programmer answered \"%1\"").arg(shown(RxCh) + shown(RxSub_));
+    // What follows its first byte "O" is the programmer's own choice.
+    if (RxCh != 'O') {
+        why = tr("the programmer answered %1").arg(bytesShown(replyBytes()));
         return failed(tr("erase"));
     }
 

@@ -43,7 +43,8 @@ bool Session::readInFile(const QString& name) {
     if (!answered)
         return false;  // a wait ended by Break or the bound starts no stream, whatever came in its pass
     if (RxCh == 'O' && opening.answered) {
-        stream_.begin(clock_.elapsed());
+        stream_.setSettleMs(Replies::gapMs(ComPort1->settings().bitsPerSecond()));
+        stream_.begin(clock_.elapsed(), opening.held);
         setInReadFile(true);
         streamQuiet_.start(stream_.quietMs());
         takeStreamData(reinterpret_cast<const uint8_t*>(first.constData()), int(first.size()));

@@ -93,13 +93,19 @@ void Session::replyComplete(const Replies::Reply& reply) {
     RxCh = first;
     RxSub_ = second;
     RxThird_ = third;
+    replyLength_ = reply.length;
     if (InTransfer) {
         RxData = third;
         return;
     }
     if (auto line = decodeReply(first, second, third))
         log(*line);
-    stream_.reply(first, second);
+    stream_.reply(reply);
+}
+
+QByteArray Session::replyBytes() const {
+    const char bytes[3] = {char(RxCh), char(RxSub_), char(RxThird_)};
+    return QByteArray(bytes, replyLength_);
 }
 
 void Session::takeStreamData(const uint8_t* data, int count) {
@@ -111,13 +117,22 @@ void Session::takeStreamData(const uint8_t* data, int count) {
     if (count > 0 && !streamQuiet_.isActive())
         streamQuiet_.start(stream_.quietMs());
     const uint32_t before = CountByte;
-    if (!stream_.take(data, count, ChipSize, clock_.elapsed()))
+    if (!stream_.take(data, count, ChipSize, clock_.elapsed())) {
+        // Short by no more than the acknowledgement's bytes after its "O": once the line is
+        // quiet for a reply's pause, they were the chip's first bytes.
+        if (stream_.heldCompletes(ChipSize))
+            streamQuiet_.start(std::max<int>(1, int(stream_.msUntilStopped(clock_.elapsed()))));
         return;
+    }
+    streamComplete(uint64_t(count) - (CountByte - before));
+}
+
+void Session::streamComplete(uint64_t surplus) {
     setInReadFile(false);
     // A programmer whose size is larger runs on. What it still sends is counted, not taken
     // for replies, until the line is quiet; a stream that ends where it should is followed
     // by silence, so the watch costs a reply's gap.
-    surplus_ = uint64_t(count) - (CountByte - before);
+    surplus_ = surplus;
     draining_ = true;
     updateBusy();
     drainQuiet_.start(surplus_ > 0 ? opt_.drainQuietMs : Replies::gapMs(ComPort1->settings().bitsPerSecond()));
@@ -130,10 +145,14 @@ void Session::streamQuietElapsed() {
     if (!InReadFile)
         return;
     const qint64 left = stream_.msUntilStopped(clock_.elapsed());
-    if (left > 0)
+    if (left > 0) {
         streamQuiet_.start(int(left));
-    else
+    } else if (stream_.heldCompletes(ChipSize)) {
+        stream_.takeHeld(ChipSize);
+        streamComplete(0);
+    } else {
         streamStopped();
+    }
 }
 
 void Session::drainQuiet() { endDrain(false); }

@@ -2,6 +2,7 @@
 #include "engine/replies.h"
 
 #include <algorithm>
+#include <cstring>
 
 int Replies::gapMs(int bitsPerSecond) {
     // A reply's bytes follow each other within a byte time or so; allow a few, plus what a
@@ -23,10 +24,25 @@ void Replies::watch(const uint8_t* bytes, int count, int64_t nowMs) {
             ++sinceResetAnswer_;
         }
         prev_ = bytes[i];
+        std::memmove(tail_, tail_ + 1, kTail - 1);
+        tail_[kTail - 1] = bytes[i];
+        tailLength_ = std::min(tailLength_ + 1, kTail);
     }
     if (count > 0)
         lastByteAt_ = nowMs;
 }
+
+QByteArray Replies::lastBytes() const {
+    return QByteArray(reinterpret_cast<const char*>(tail_ + kTail - tailLength_), tailLength_);
+}
+
+// A reply is three bytes: one that begins with "O" and is the last thing that came has its
+// "O" among the last three.
+bool Replies::lastReplyBeginsWithO() const { return lastBytes().right(3).contains('O'); }
+
+bool Replies::resetAnsweredOtherwise() const { return !resetAnswered_ && lastReplyBeginsWithO(); }
+
+bool Replies::resetRefused() const { return !resetAnswered_ && tailLength_ > 0 && !lastReplyBeginsWithO(); }
 
 std::optional<Replies::Reply> Replies::feed(const uint8_t* bytes, int count, int64_t nowMs, int* used) {
     watch(bytes, count, nowMs);
@@ -49,8 +65,9 @@ std::optional<Replies::Reply> Replies::feed(const uint8_t* bytes, int count, int
 std::optional<Replies::Reply> Replies::cutIfDue(int64_t nowMs) {
     if (length_ == 0 || msUntilCut(nowMs) > 0)
         return std::nullopt;
+    const auto came = uint8_t(length_);
     for (int i = length_; i < 3; ++i)
         bytes_[i] = 0;
     length_ = 0;
-    return Reply{bytes_[0], bytes_[1], bytes_[2], false};
+    return Reply{bytes_[0], bytes_[1], bytes_[2], false, came};
 }

@@ -10,11 +10,14 @@
 #include <limits>
 #include <optional>
 
+#include <QByteArray>
+
 class Replies {
 public:
     struct Reply {
         uint8_t first = 0, second = 0, third = 0;
         bool whole = true;  // false: cut short after the pause, the missing bytes 0
+        uint8_t length = 3;  // the bytes that came
     };
 
     // The pause after which a reply cut short is taken as it is, at the line's speed.
@@ -58,16 +61,28 @@ public:
     void awaitResetAnswer() {
         resetAnswered_ = false;
         sinceResetAnswer_ = INT_MAX;
+        tailLength_ = 0;
     }
     // Every reset sent has been answered, and the last thing that came is that answer (its CR
     // at most after it).
     bool resetAnswered() const { return resetAnswered_ && resetsOwed_ == 0 && sinceResetAnswer_ <= 1; }
+    // A programmer that answers the reset in other words than "O","B": none came since getting
+    // in step began, and the last thing that came is a reply that begins with "O" (an "O"
+    // among the last three bytes).
+    bool resetAnsweredOtherwise() const;
+    // Something came since getting in step began, and none of it ends in an answer to a reset:
+    // no "O","B" and no "O" among the last three bytes.
+    bool resetRefused() const;
+    // The last bytes that came since getting in step began, eight at most: what to name.
+    QByteArray lastBytes() const;
     // How long the line has been quiet (nothing watched yet: for ever).
     int64_t quietMs(int64_t nowMs) const { return nowMs - lastByteAt_; }
     // A reset's answer that never came is not waited for again.
     void forgetResets() { resetsOwed_ = 0; }
 
 private:
+    bool lastReplyBeginsWithO() const;
+
     uint8_t bytes_[3] = {};
     int length_ = 0;
     int64_t lastAt_ = 0;  // the last batch of the reply not yet whole
@@ -77,5 +92,8 @@ private:
     uint8_t prev_ = 0;           // the byte before, as "O","B" may be split between batches
     int sinceResetAnswer_ = 0;   // bytes after the latest "O","B" (its CR is one)
     bool resetAnswered_ = false;
+    static constexpr int kTail = 8;
+    uint8_t tail_[kTail] = {};    // the last bytes watched, the latest last
+    int tailLength_ = 0;          // how many of them came since getting in step began
     int64_t lastByteAt_ = std::numeric_limits<int64_t>::min() / 2;
 };

@@ -77,3 +77,13 @@ std::optional<QString> decodeReply(uint8_t first, uint8_t second, uint8_t third)
     default: return std::nullopt;
     }
 }
+
+QString bytesShown(QByteArrayView bytes) {
+    QString text, hex;
+    for (const char c : bytes) {
+        const auto b = uint8_t(c);
+        text += b < 0x20 ? QChar(char16_t(0x2400 + b)) : b == 0x7F ? QChar(char16_t(0x2421)) : cp1251ToChar(b);
+        hex += (hex.isEmpty() ? QStringLiteral("0x") : QStringLiteral(" 0x")) + hex2(b);
+    }
+    return QLatin1Char('"') + text + QStringLiteral("\" (") + hex + QLatin1Char(')');
+}

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include <QByteArrayView>
 #include <QString>
 
 // The batch's text part (bytes below 30 as "N" in quotes, the rest as code page 1251),
@@ -12,3 +13,7 @@ QString trafficLine(const uint8_t* batch, int count);
 
 // The main-log line for the first three bytes of a reply (missing ones read as 0), or none.
 std::optional<QString> decodeReply(uint8_t first, uint8_t second, uint8_t third);
+
+// Bytes from the device named in a line: as text, a control byte as its picture, then each
+// byte in hex: "Er␍" (0x45 0x72 0x0D).
+QString bytesShown(QByteArrayView bytes);

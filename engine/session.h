@@ -97,10 +97,13 @@ public:
     // --- in step with the programmer ---
     // Every operation that waits for a reply begins here: what waits in the input is thrown
     // away (the traffic log still shows it) and, when an answer to an earlier frame may still
-    // be on its way, the reset frame goes out and its "O","B" is awaited, discarding all before
-    // it, bounded by boundMs (the wait bound when negative). False when the programmer did not
-    // answer in time or Break ended it; the log says which.
+    // be on its way, the reset frame goes out and its answer ("O","B", or any reply that begins
+    // with "O") is awaited, discarding all before it, bounded by boundMs (the wait bound when
+    // negative). False when the programmer did not answer in time, answered otherwise, or
+    // Break ended it; the log says which.
     bool inStep(int boundMs = -1);
+    // The last inStep failed on an answer that was not one (its line names the bytes).
+    bool resetRefused() const { return resetRefused_; }
     // Something may still answer a frame sent before: a front end that starts fresh (the
     // command line) cannot know, and says so before its first operation.
     void answerMayBeOwed();
@@ -154,6 +157,8 @@ public:
     bool awaitReply(int ms);
     uint8_t replySecond() const { return RxSub_; }
     uint8_t replyThird() const { return RxThird_; }
+    // The latest reply's bytes as they came (a reply cut short has fewer than three).
+    QByteArray replyBytes() const;
     // The chip size in bytes (a power of two, 4096 to 524288), and the frame that tells the
     // device. A size never changes under a running transfer, stream or wait: false, and
     // nothing changes.
@@ -270,6 +275,7 @@ private:
     // receive handling
     void handleBatch(const uint8_t* batch, int count);
     void takeStreamData(const uint8_t* data, int count);
+    void streamComplete(uint64_t surplus);
     void streamQuietElapsed();
     void replyGapElapsed();
     void replyComplete(const Replies::Reply& reply);
@@ -292,6 +298,7 @@ private:
     void sendResetQuietly();
 
     bool breakDown_ = false;
+    bool resetRefused_ = false;
     bool resetOwed_ = false;   // abortAll came while an operation ran: the reset follows its end
     bool streamSaved_ = false;  // how the last stream ended
     int busyDepth_ = 0;    // operations and waits running
@@ -300,6 +307,7 @@ private:
     QElapsedTimer clock_;    // the time the reply and stream pauses are measured in
     uint8_t RxThird_ = 0;    // third byte of the latest reply, in every mode
     uint8_t RxSub_ = 0;      // second byte of the latest reply
+    uint8_t replyLength_ = 0;  // how many bytes of it came
     QTimer waitWake_;        // wakes a wait for a reply at its bound
     QTimer replyGap_;        // a reply cut short is taken as it is when this runs out
     QTimer streamQuiet_;     // runs out when the stream has stopped coming

@@ -9,13 +9,20 @@ void ChipStream::awaitAnswer() {
     awaiting_ = true;
     answered_ = false;
     kept_.clear();
+    held_.clear();
 }
 
-bool ChipStream::reply(uint8_t first, uint8_t second) {
-    if (!awaiting_ || first != 'O' || second != 'O')
+bool ChipStream::reply(const Replies::Reply& r) {
+    if (!awaiting_ || r.first != 'O' || (r.length >= 2 && r.second == 'B'))
         return false;
     awaiting_ = false;
     answered_ = true;
+    // The programmer's own acknowledgement, whole, is its own three bytes. Any other reply
+    // that begins with "O" was put together from what came: an "O" alone, or "O" and one
+    // byte, followed at once by the stream, has had chip bytes joined to it.
+    const bool ownWords = r.whole && r.second == 'O' && r.third == '\r';
+    const uint8_t rest[2] = {r.second, r.third};
+    held_ = ownWords ? QByteArray() : QByteArray(reinterpret_cast<const char*>(rest), std::max(0, r.length - 1));
     return true;
 }
 
@@ -26,16 +33,19 @@ void ChipStream::keep(const uint8_t* bytes, int count) {
 
 ChipStream::Opening ChipStream::endAnswer() {
     awaiting_ = false;
-    Opening o{std::exchange(answered_, false), std::exchange(kept_, QByteArray())};
+    Opening o{std::exchange(answered_, false), std::exchange(kept_, QByteArray()), std::exchange(held_, QByteArray())};
     return o;
 }
 
-void ChipStream::begin(int64_t nowMs) {
+void ChipStream::begin(int64_t nowMs, QByteArray held) {
     count_ = 0;
     lastAt_ = nowMs;
+    held_ = std::move(held);
+    chipSize_ = 0;
 }
 
 bool ChipStream::take(const uint8_t* bytes, int count, uint32_t chipSize, int64_t nowMs) {
+    chipSize_ = chipSize;
     if (count <= 0)
         return false;
     lastAt_ = nowMs;
@@ -47,4 +57,23 @@ bool ChipStream::take(const uint8_t* bytes, int count, uint32_t chipSize, int64_
     std::memcpy(buffer_.data() + count_, bytes, n);
     count_ += n;
     return count_ >= chipSize;
+}
+
+bool ChipStream::heldCompletes(uint32_t chipSize) const {
+    return count_ < chipSize && chipSize - count_ <= uint32_t(held_.size()) && chipSize <= buffer_.size();
+}
+
+void ChipStream::takeHeld(uint32_t chipSize) {
+    if (!heldCompletes(chipSize))
+        return;
+    const uint32_t k = chipSize - count_;
+    std::memmove(buffer_.data() + k, buffer_.data(), count_);
+    std::memcpy(buffer_.data(), held_.constData() + (held_.size() - qsizetype(k)), k);
+    count_ = chipSize;
+    held_.clear();
+}
+
+int64_t ChipStream::msUntilStopped(int64_t nowMs) const {
+    const int allowed = chipSize_ != 0 && heldCompletes(chipSize_) ? settleMs_ : quietMs_;
+    return allowed - (nowMs - lastAt_);
 }

@@ -22,6 +22,10 @@ SIGUSR1 saves the memory (with --save), SIGUSR2 restarts the device, SIGINT/SIGT
   --erase-ms MS           time a chip erase (code 8) takes before its reply (default 50)
   --sector-erase-ms MS    time a sector erase (code 9) takes before its reply (default 0)
   --stream-pause-ms MS    pause between "OO\r" and the stream of code 5 (default 20)
+  --ack HEX               acknowledge codes 2, 3, 5, 7, 8 and 9 with these bytes (e.g. 4F
+                          for "O" alone, 4F4B for "OK") instead of "OO\r"; not a fault:
+                          the frame executes and the stream follows as ever
+  --reset-ack HEX         answer a reset (code 255) with these bytes instead of "OB\r"
   --bad-check-every N     answer every Nth frame 'E','r',CR without executing it
   --bad-check-run M:N     the same for N frames in a row starting at frame M
   --lose-reply-every N    every Nth frame executes but its reply is never sent
@@ -162,6 +166,10 @@ Args parseArgs(const std::vector<std::string>& argv) {
             o.eraseSectorMs = number32(opt, value());
         } else if (opt == "--stream-pause-ms") {
             o.streamPauseMs = number32(opt, value());
+        } else if (opt == "--ack") {
+            o.words.ack = hexBytes(opt, value());
+        } else if (opt == "--reset-ack") {
+            o.words.resetAnswer = hexBytes(opt, value());
         } else if (opt == "--bad-check-every") {
             f.badCheck.every = number32(opt, value());
         } else if (opt == "--bad-check-run") {

@@ -17,8 +17,6 @@ std::vector<std::uint8_t> bytes3(char a, char b, std::uint8_t c) {
     return {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b), c};
 }
 
-const std::vector<std::uint8_t> kOk = bytes3('O', 'O', '\r');
-
 std::string hex(std::span<const std::uint8_t> b) {
     std::string s;
     char buf[4];
@@ -244,17 +242,17 @@ void Engine::execute(const Frame& f, std::vector<std::uint8_t>& reply, std::vect
         for (int i = 0; i < 8; ++i)
             mem_[wrap(writePointer_ + i)] &= f[2 + i];
         writePointer_ += 8;
-        reply = kOk;
+        reply = options_.words.ack;
         break;
     case code::WriteByte:
         mem_[wrap(addr)] &= f[5];
-        reply = kOk;
+        reply = options_.words.ack;
         break;
     case code::ReadByte:
         reply = bytes3('O', 'R', readOut(wrap(addr)));
         break;
     case code::Stream: {
-        reply = kOk;
+        reply = options_.words.ack;
         const auto& faults = options_.faults;
         std::uint64_t len = std::uint64_t(chipSize_) - std::min(faults.streamShortBy, chipSize_) +
                             faults.streamExtraBytes;
@@ -295,13 +293,13 @@ void Engine::execute(const Frame& f, std::vector<std::uint8_t>& reply, std::vect
             reply = bytes3('O', '?', '\r');
         } else {
             chipSize_ = addr;
-            reply = kOk;
+            reply = options_.words.ack;
         }
         break;
     case code::EraseChip:
         std::fill(mem_.begin(), mem_.end(), 0xFF);
         delay = milliseconds(options_.eraseChipMs);
-        reply = kOk;
+        reply = options_.words.ack;
         break;
     case code::EraseSector: {
         const std::uint32_t sector = options_.sectorSize;
@@ -309,13 +307,13 @@ void Engine::execute(const Frame& f, std::vector<std::uint8_t>& reply, std::vect
         const std::uint32_t last = std::min<std::uint64_t>(std::uint64_t(first) + sector, chipSize_);
         std::fill(mem_.begin() + first, mem_.begin() + last, 0xFF);
         delay = milliseconds(options_.eraseSectorMs);
-        reply = kOk;
+        reply = options_.words.ack;
         break;
     }
     case code::Reset:
         writePointer_ = 0;
         cancels = true;
-        reply = bytes3('O', 'B', '\r');
+        reply = options_.words.resetAnswer;
         break;
     default:
         reply = bytes3('O', '?', '\r');

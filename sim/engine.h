@@ -117,6 +117,14 @@ struct Options {
     std::uint32_t eraseSectorMs = 0;
     std::uint32_t streamPauseMs = 20;  // between the "OO\r" and the first stream byte
     bool announce = false;             // say 'D','e',CR when the device starts or restarts
+    // The device's own words, which another programmer may choose otherwise and still answer
+    // within the rules: the acknowledgment of codes 2, 3, 5, 7, 8 and 9, and the answer to a
+    // reset. Not faults: the frame executes as ever and the stream still follows.
+    struct Words {
+        std::vector<std::uint8_t> ack{'O', 'O', '\r'};
+        std::vector<std::uint8_t> resetAnswer{'O', 'B', '\r'};
+    };
+    Words words;
     Faults faults;
 };
 
@@ -182,6 +190,8 @@ public:
     const Faults& faults() const { return options_.faults; }
     void setFaults(Faults faults) { options_.faults = std::move(faults); }
     const Options& options() const { return options_; }
+    // The words the device answers with from now on.
+    void setWords(Options::Words words) { options_.words = std::move(words); }
     // How long the erases take from now on.
     void setEraseTimes(std::uint32_t chipMs, std::uint32_t sectorMs) {
         options_.eraseChipMs = chipMs;

@@ -1217,6 +1217,102 @@ TEST_F(Cli, SpeaksTheLocalesLanguageOrTheOneAskedFor) {
     EXPECT_EQ(device->stats().framesReceived, framesBefore) << "nothing erased";
 }
 
+// --- a programmer that answers within the rules, in words other than chipsim's ---
+
+struct Words {
+    const char* name;
+    QByteArray ack, resetAnswer;
+};
+
+class CliWords : public Cli, public ::testing::WithParamInterface<Words> {
+protected:
+    void speak(const QByteArray& ack, const QByteArray& resetAnswer) {
+        const std::vector<uint8_t> a(ack.begin(), ack.end()), r(resetAnswer.begin(), resetAnswer.end());
+        device->withEngine([&](chipsim::Engine& e) { e.setWords({a, r}); });
+    }
+};
+
+// The reads by the stream save and check exactly the chip; the size, the erases and a byte
+// written are done on any answer that begins with "O"; the reset that opens every run is
+// answered in the device's words.
+TEST_P(CliWords, EveryCommandTakesTheAnswersThatBeginWithO) {
+    const Words& w = GetParam();
+    speak(w.ack, w.resetAnswer);
+    const QString readIn = QStringLiteral("Read in File"), out = path(QStringLiteral("out.bin"));
+    const QStringList size{QStringLiteral("--size"), QStringLiteral("64K")};
+    const QString told = QStringLiteral("Size 8192 Byte sent to the programmer");
+    const QByteArray image = randomBytes(8192, 91);
+    setChip(image);
+    writeFile(QStringLiteral("image.bin"), image);
+    const auto saved = [&](const QByteArray& a) {
+        return QStringList{QStringLiteral("Save to File %1 Size 8192").arg(out), checksumOf(a)};
+    };
+    const auto expect = [&](const QStringList& args, const QStringList& lines) {
+        const Result r = run(onPort(args));
+        EXPECT_EQ(r.exit, 0) << args.join(QLatin1Char(' ')).toStdString() << ": " << r.err.toStdString();
+        EXPECT_EQ(r.out, lines) << args.join(QLatin1Char(' ')).toStdString();
+    };
+
+    expect(size + QStringList{QStringLiteral("read"), out}, QStringList{kSize8K, told, readIn} + saved(image));
+    EXPECT_EQ(readFile(out), image);
+    expect(size + QStringList{QStringLiteral("verify"), path(QStringLiteral("image.bin"))},
+           {kSize8K, told, readIn, QStringLiteral("Verify OK 8192 byte")});
+    const QByteArray again = randomBytes(8192, 92);
+    setChip(again);
+    expect(size + QStringList{QStringLiteral("--passes"), QStringLiteral("2"), QStringLiteral("read"), out},
+           QStringList{kSize8K, told, readIn, readIn, QStringLiteral("Reads 1 and 2 agree")} + saved(again));
+    EXPECT_EQ(readFile(out), again);
+
+    expect({QStringLiteral("erase-sector"), QStringLiteral("0x1000")}, {});
+    EXPECT_EQ(chip().mid(4096), QByteArray(4096, char(0xFF)));
+    expect({QStringLiteral("erase")}, {});
+    EXPECT_EQ(chip(), QByteArray(8192, char(0xFF)));
+    expect(size + QStringList{QStringLiteral("blank-check")}, {kSize8K, told, readIn, QStringLiteral("Blank 8192 byte")});
+    expect({QStringLiteral("write-byte"), QStringLiteral("0x10"), QStringLiteral("0x5A")},
+           {frameLine(3, 0x10, 0x5A), QStringLiteral("Read byte 90   [0x5A]   [Z]"),
+            QStringLiteral("Verify OK 0x000010 holds 0x5A")});
+    EXPECT_EQ(uint8_t(chip()[0x10]), 0x5A);
+    expect(size + QStringList{QStringLiteral("set-size")}, {kSize8K});
+
+    // Program: its erase answered in these words too, and the chip holds the image after it.
+    const QByteArray small = randomBytes(64, 93);
+    writeFile(QStringLiteral("small.bin"), small);
+    const Result r = run(onPort(size + QStringList{QStringLiteral("--yes"), QStringLiteral("program"), path(QStringLiteral("small.bin"))}));
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    ASSERT_FALSE(r.out.isEmpty());
+    EXPECT_EQ(r.out.last(), QStringLiteral("Program OK 64 byte: erased, blank, written and verified"));
+    EXPECT_EQ(chip(), small + QByteArray(8192 - 64, char(0xFF)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CliWords,
+                         ::testing::Values(Words{"OAlone", "O", "O"}, Words{"OK", "OK", "OK"},
+                                           Words{"OAndAnyBytes", "Oz\r", QByteArray("O\0", 2)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An answer that begins with no "O" fails the command and shows what came; so does an answer
+// to the opening reset, at once and without the command's own frame.
+TEST_F(CliWords, AnAnswerThatIsNoneIsShownWithItsBytes) {
+    speak("ZZ\r", "OB\r");
+    const QString zz = QStringLiteral("chipflash-cli: the programmer answered \"ZZ\u240D\" (0x5A 0x5A 0x0D)\n");
+    for (const QStringList& args : {QStringList{QStringLiteral("--size"), QStringLiteral("64K"), QStringLiteral("set-size")},
+                                    QStringList{QStringLiteral("erase")},
+                                    QStringList{QStringLiteral("erase-sector"), QStringLiteral("0")},
+                                    QStringList{QStringLiteral("write-byte"), QStringLiteral("0"), QStringLiteral("0")}}) {
+        const Result r = run(onPort(args));
+        EXPECT_EQ(r.exit, 1) << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(r.err, zz) << args.join(QLatin1Char(' ')).toStdString();
+    }
+
+    speak("OO\r", "Er\r");
+    const auto before = std::ptrdiff_t(codes().size());
+    const Result r = run(onPort({QStringLiteral("erase")}));
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.out, QStringList{QStringLiteral("The programmer answered the reset \"Er\u240D\" (0x45 0x72 0x0D), not \"O\"")});
+    EXPECT_EQ(r.err, QString()) << "not taken for a programmer that does not answer";
+    const std::vector<uint8_t> got = codes();
+    EXPECT_EQ(std::vector<uint8_t>(got.begin() + before, got.end()), std::vector<uint8_t>{255}) << "nothing erased";
+}
+
 // --- the command line itself ---
 
 TEST_F(Cli, BadArgumentsExit2BeforeTheDeviceHearsAnything) {
@@ -1278,6 +1374,28 @@ TEST_F(Cli, HelpNamesEveryCommandAndOptionAndVersionSaysWhich) {
         EXPECT_EQ(version.exit, 0);
         EXPECT_EQ(version.out, QStringList{QStringLiteral("chipflash-cli " CHIPFLASH_VERSION)});
     }
+}
+
+// --size left out: the help says what happens, and that is what goes on the wire.
+TEST_F(Cli, TheSizeLeftOutIsNotSentAsTheHelpSays) {
+    const QString help = run({QStringLiteral("--help")}).out.join(QLatin1Char(' ')).simplified();
+    EXPECT_TRUE(help.contains(QStringLiteral("--size SIZE chip size: 32K 64K 128K 256K 512K 1M 2M 4M (bits), or 4096 .. "
+                                             "524288 bytes. Given, it is sent to the programmer before a command that "
+                                             "reads or writes the chip; left out, the size is 4M and the programmer is "
+                                             "not told (it keeps the size it has)")))
+        << help.toStdString();
+
+    start(524288);
+    const QByteArray image = randomBytes(524288, 94);
+    setChip(image);
+    Result r = run(onPort({QStringLiteral("read"), QStringLiteral("out.bin")}));
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_EQ(codes(), (std::vector<uint8_t>{255, 5}));
+    EXPECT_EQ(readFile(path(QStringLiteral("out.bin"))), image);
+    r = run(onPort({QStringLiteral("--size"), QStringLiteral("4M"), QStringLiteral("read"), QStringLiteral("out.bin")}));
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_EQ(codes(), (std::vector<uint8_t>{255, 5, 255, 7, 5}));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Size 524288 Byte sent to the programmer")));
 }
 
 TEST(CliProgram, LoadsNoWidgetsAndNoGuiLibrary) {

@@ -51,6 +51,10 @@ TEST(SimCli, EachFaultOptionShowsOnTheWire) {
         {{"--size", "4096", "--vanish-after-stream-bytes", "10"}, cat({bytes("OO\r"), Bytes(10, 0xFF)}),
          code::Stream, true},
         {{"--size", "4096", "--short-stream", "4096"}, times(bytes("OO\r"), 4), code::Stream},
+        // Another programmer's words: the frame still executes, the stream still follows.
+        {{"--ack", "4F4B"}, bytes("OKOKOKOK"), code::WriteByte},
+        {{"--size", "4096", "--ack", "4F"}, times(cat({bytes("O"), Bytes(4096, 0xFF)}), 4), code::Stream},
+        {{"--reset-ack", "4F"}, bytes("OOOO"), code::Reset},
     };
     for (const auto& c : cases) {
         std::string what;
@@ -106,6 +110,8 @@ TEST(SimCli, RefusesWhatItCannotDo) {
         {"--vanish-after-frames"},
         {"--vanish-after-stream-bytes", "-1"},
         {"--long-stream", "lots"},
+        {"--ack", "4"},
+        {"--reset-ack"},
         {"--no-such-option"},
     };
     for (const auto& args : wrong)

@@ -55,9 +55,10 @@ Options:
   --port PORT            the port (ttyUSB0, /dev/pts/3); default: comport.ini
   --baud N               the line speed; default: comport.ini, else 57600
   --size SIZE            chip size: 32K 64K 128K 256K 512K 1M 2M 4M (bits), or
-                         4096 .. 524288 bytes; default 4M. Sent to the
+                         4096 .. 524288 bytes. Given, it is sent to the
                          programmer before a command that reads or writes the
-                         chip
+                         chip; left out, the size is 4M and the programmer is
+                         not told (it keeps the size it has)
   --no-set-size          do not send --size to the programmer
   --no-verify            write: do not read the chip back; write-byte: do not
                          read the byte back
@@ -109,9 +110,10 @@ Options:
   --port PORT            the port (ttyUSB0, /dev/pts/3); default: comport.ini
   --baud N               the line speed; default: comport.ini, else 57600
   --size SIZE            chip size: 32K 64K 128K 256K 512K 1M 2M 4M (bits), or
-                         4096 .. 524288 bytes; default 4M. Sent to the
+                         4096 .. 524288 bytes. Given, it is sent to the
                          programmer before a command that reads or writes the
-                         chip
+                         chip; left out, the size is 4M and the programmer is
+                         not told (it keeps the size it has)
   --no-set-size          do not send --size to the programmer
   --no-verify            write: do not read the chip back; write-byte: do not
                          read the byte back
@@ -696,10 +698,6 @@ compare: 0 equal, 1 not.
         <translation>start</translation>
     </message>
     <message>
-        <source>the programmer answered "%1"</source>
-        <translation>the programmer answered "%1"</translation>
-    </message>
-    <message>
         <source>Erasing the chip (up to %1 s)</source>
         <translation>Erasing the chip (up to %1 s)</translation>
     </message>
@@ -750,6 +748,14 @@ compare: 0 equal, 1 not.
     <message>
         <source>The size %1 Byte has not been sent to the programmer since the port opened</source>
         <translation>The size %1 Byte has not been sent to the programmer since the port opened</translation>
+    </message>
+    <message>
+        <source>The programmer answered the reset %1, not "O"</source>
+        <translation>The programmer answered the reset %1, not "O"</translation>
+    </message>
+    <message>
+        <source>the programmer answered %1</source>
+        <translation>the programmer answered %1</translation>
     </message>
 </context>
 <context>

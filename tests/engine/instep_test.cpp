@@ -38,6 +38,9 @@ std::vector<StepCase> stepCases() {
         {"the answer split between batches", true, {}, {"O", "B", "\r"}, true, 1, {}},
         {"no answer: no link", true, {}, {}, false, 1, noLink},
         {"something after the answer: it was not the last", true, {}, {"OB\rOO\r"}, false, 1, noLink},
+        {"the reset answered in other words", true, {}, {"OO\r", "OK"}, true, 1, {}},
+        {"an answer that is none is named, not waited out", true, {}, {"Er\r"}, false, 1,
+         {QStringLiteral("The programmer answered the reset \"Er\u240D\" (0x45 0x72 0x0D), not \"O\"")}},
     };
 }
 

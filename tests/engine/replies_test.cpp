@@ -119,12 +119,14 @@ TEST(Replies, OwedAnswersArePaidByWholeRepliesOnly) {
 
 // Getting in step: the resets' answers are looked for byte by byte, whatever came before them
 // and however the batches cut them; the answer is the last thing owed once every reset sent is
-// answered and at most its CR followed it.
+// answered and at most its CR followed it. A programmer that answers the reset in its own words
+// is answered by the last reply when that begins with "O"; any other last reply refuses.
 struct ResetCase {
     const char* name;
     int resetsSent;
     std::vector<const char*> batches;  // watched as they come, one millisecond apart
     bool answered;
+    bool refused = false;
 };
 
 const ResetCase kResetCases[] = {
@@ -135,8 +137,13 @@ const ResetCase kResetCases[] = {
     {"two_resets_sent_one_answered", 2, {"OB\r"}, false},
     {"two_resets_sent_both_answered", 2, {"OB\rO", "B\r"}, true},
     {"an_answer_owed_to_no_reset_sent", 0, {"OB\r"}, true},
-    {"no_answer", 1, {"OO\rOR\x41"}, false},
-    {"O_and_B_apart_is_no_answer", 1, {"OxB\r"}, false},
+    {"nothing_yet", 1, {}, false},
+    {"other_words_OK", 1, {"\x01\x02\xFF", "OK"}, true},
+    {"other_words_O_alone", 1, {"xyz", "O"}, true},
+    {"other_words_OO_CR", 1, {"O", "O\r"}, true},
+    {"not_an_O_reply_refuses", 1, {"OO\rEr\r"}, false, true},
+    {"a_restart_refuses", 1, {"De\r"}, false, true},
+    {"O_and_B_apart_is_no_answer", 1, {"OxB\r"}, false, true},
 };
 
 class ResetWatch : public ::testing::TestWithParam<ResetCase> {};
@@ -150,8 +157,10 @@ TEST_P(ResetWatch, TheLastResetsAnswerIsSpottedByteByByte) {
     int64_t at = 0;
     for (const char* b : c.batches)
         r.watch(reinterpret_cast<const uint8_t*>(b), int(std::char_traits<char>::length(b)), ++at);
-    EXPECT_EQ(r.resetAnswered(), c.answered);
-    EXPECT_EQ(r.quietMs(at + 150), 150) << "quiet since the last byte";
+    EXPECT_EQ(r.resetAnswered() || r.resetAnsweredOtherwise(), c.answered);
+    EXPECT_EQ(r.resetRefused(), c.refused);
+    if (at > 0)
+        EXPECT_EQ(r.quietMs(at + 150), 150) << "quiet since the last byte";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ResetWatch, ::testing::ValuesIn(kResetCases),

@@ -24,22 +24,74 @@ protected:
     ChipStream stream{buffer, count};
 };
 
-TEST_F(Stream, OnlyTheAcknowledgementStartsItAndWhatCameWithItIsKept) {
+// A reply as the line put it together: its bytes that came (fewer than three: cut short).
+Replies::Reply reply(const QByteArray& came) {
+    Replies::Reply r;
+    const auto at = [&](int i) { return i < came.size() ? uint8_t(came[i]) : uint8_t(0); };
+    r.first = at(0);
+    r.second = at(1);
+    r.third = at(2);
+    r.whole = came.size() == 3;
+    r.length = uint8_t(came.size());
+    return r;
+}
+
+TEST_F(Stream, AReplyThatBeginsWithOStartsItAndWhatCameWithItIsKept) {
     const uint8_t ob[] = {'O', 'B', '\r'}, chip[] = {1, 2, 3};
-    EXPECT_FALSE(stream.reply('O', 'O')) << "nothing was asked";
+    EXPECT_FALSE(stream.reply(reply("OO\r"))) << "nothing was asked";
     stream.awaitAnswer();
-    EXPECT_FALSE(stream.reply('O', 'B')) << "an earlier reset's answer is no answer to the read";
+    EXPECT_FALSE(stream.reply(reply("OB\r"))) << "an earlier reset's answer is no answer to the read";
+    EXPECT_FALSE(stream.reply(reply("OB"))) << "nor is it cut short";
+    EXPECT_FALSE(stream.reply(reply("Er\r")));
     stream.keep(ob, 3);
     EXPECT_FALSE(stream.answered());
-    EXPECT_TRUE(stream.reply('O', 'O'));
-    EXPECT_FALSE(stream.reply('O', 'O')) << "the stream starts once";
+    EXPECT_TRUE(stream.reply(reply("OO\r")));
+    EXPECT_FALSE(stream.reply(reply("OO\r"))) << "the stream starts once";
     stream.keep(chip, 2);
     stream.keep(chip + 2, 1);
     const ChipStream::Opening o = stream.endAnswer();
     EXPECT_TRUE(o.answered);
     EXPECT_EQ(o.first, QByteArray("\x01\x02\x03"));
+    EXPECT_TRUE(o.held.isEmpty()) << "the programmer's own three bytes are its own";
     EXPECT_FALSE(stream.answered());
     EXPECT_FALSE(stream.endAnswer().answered) << "the next read asks again";
+
+    // Any other first byte "O" serves; what came after it may be the chip's.
+    for (const QByteArray& answer : {QByteArray("O"), QByteArray("OK"), QByteArray("OK\r"), QByteArray("O\0\xFF")}) {
+        stream.awaitAnswer();
+        EXPECT_TRUE(stream.reply(reply(answer))) << answer.toHex().constData();
+        EXPECT_EQ(stream.endAnswer().held, answer.mid(1)) << answer.toHex().constData();
+    }
+}
+
+// An "O" alone with the stream right behind it: the line joins the stream's first bytes to it.
+// The stream's length tells: short by exactly those bytes, they were the chip's.
+TEST_F(Stream, HeldBytesCompleteTheChipOnlyWhenItLacksExactlyThem) {
+    stream.setQuietMs(3000);
+    stream.setSettleMs(51);
+    stream.begin(0, QByteArray("\x11\x22"));
+    feed(QByteArray(4000, 'a'), 4096, 1, false);
+    EXPECT_FALSE(stream.heldCompletes(4096)) << "far short: a stream still coming, or stopped";
+    EXPECT_EQ(stream.msUntilStopped(1), 3000);
+    feed(QByteArray(93, 'b'), 4096, 2, false);
+    EXPECT_FALSE(stream.heldCompletes(4096)) << "three short: more than was held";
+    feed(QByteArray(1, 'c'), 4096, 3, false);
+    EXPECT_TRUE(stream.heldCompletes(4096)) << "two short: both held bytes are the chip's";
+    EXPECT_EQ(stream.msUntilStopped(3), 51) << "a reply's pause decides, not the stream's quiet time";
+    stream.takeHeld(4096);
+    EXPECT_EQ(count, 4096u);
+    EXPECT_EQ(stored(0, 3), QByteArray("\x11\x22" "a"));
+    EXPECT_EQ(stored(4093, 3), QByteArray("bbc"));
+
+    // "O","K" and the stream: one short, the last held byte is the chip's first.
+    stream.begin(0, QByteArray("K\x22"));
+    feed(QByteArray(4095, 'a'), 4096, 1, false);
+    EXPECT_TRUE(stream.heldCompletes(4096));
+    stream.takeHeld(4096);
+    EXPECT_EQ(stored(0, 2), QByteArray("\x22" "a"));
+    stream.begin(0, QByteArray("K\x22"));
+    feed(QByteArray(4096, 'a'), 4096, 1, true);
+    EXPECT_FALSE(stream.heldCompletes(4096)) << "the whole chip came: they were the answer's";
 }
 
 TEST_F(Stream, StoresInOrderUpToTheChipAndNoFurther) {
