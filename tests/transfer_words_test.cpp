@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A programmer that answers within the rules but not in chipsim's own words: its acknowledgment
 // an "O" alone, "O","K" or "O" and any byte, its answer to a reset other than "O","B". Every
 // read by the stream saves or checks exactly the chip, end to end in the window.
