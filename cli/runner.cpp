@@ -231,8 +231,7 @@ private:
             s_.eraseSectorCommand(a_.address);
             return reply(kReplyMs, 'O', 'O');
         case Command::ReadByte:
-            s_.readByteCommand(a_.address, 0);
-            return reply(kReplyMs, 'O', 'R');
+            return readByte();
         case Command::WriteByte:
             s_.writeByteCommand(a_.address, a_.value);
             if (!reply(kReplyMs, 'O', 'O'))
@@ -322,10 +321,30 @@ private:
         return good;
     }
 
+    // The byte at the address, into replyThird(). A read reply cut short before its byte is a
+    // failed try, as in the byte-by-byte read: the frame names its address, so sending it again
+    // is harmless, ten sends at most.
+    bool readByte() {
+        for (int sends = 1;; ++sends) {
+            s_.readByteCommand(a_.address, 0);
+            if (!s_.awaitReply(kReplyMs))
+                return noReply(kReplyMs);
+            if (s_.replyWhole() || s_.rxCh() != 'O' || s_.replySecond() != 'R')
+                break;
+            if (sends == 10) {
+                error(text("the programmer's answer to the read was cut short %1 times: no byte came").arg(sends));
+                return false;
+            }
+        }
+        if (s_.rxCh() == 'O' && s_.replySecond() == 'R')
+            return true;
+        error(text("the programmer answered \"%1\"").arg(replyText(s_.rxCh(), s_.replySecond())));
+        return false;
+    }
+
     // write-byte: a flash byte can only lose bits, so what the chip holds is read, not assumed.
     bool readBack() {
-        s_.readByteCommand(a_.address, 0);
-        if (!reply(kReplyMs, 'O', 'R'))
+        if (!readByte())
             return false;
         const uint8_t held = s_.replyThird();
         const QString where = hexAddress(uint32_t(a_.address));

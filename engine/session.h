@@ -153,6 +153,8 @@ public:
     bool awaitReply(int ms);
     uint8_t replySecond() const { return RxSub_; }
     uint8_t replyThird() const { return RxThird_; }
+    // The latest reply came whole; false: it was cut short, and its missing bytes never came.
+    bool replyWhole() const { return RxWhole_; }
     // The chip size in bytes (a power of two, 4096 to 524288), and the frame that tells the
     // device. A size never changes under a running transfer, stream or wait: false, and
     // nothing changes.
@@ -299,6 +301,7 @@ private:
     QElapsedTimer clock_;    // the time the reply and stream pauses are measured in
     uint8_t RxThird_ = 0;    // third byte of the latest reply, in every mode
     uint8_t RxSub_ = 0;      // second byte of the latest reply
+    bool RxWhole_ = true;    // the latest reply had all three bytes
     QTimer waitWake_;        // wakes a wait for a reply at its bound
     QTimer replyGap_;        // a reply cut short is taken as it is when this runs out
     QTimer streamQuiet_;     // runs out when the stream has stopped coming

@@ -733,6 +733,79 @@ TEST_F(Cli, ALateAnswerIsNotTheNextRunsAnswer) {
     EXPECT_FALSE(r.out.join(QLatin1Char('|')).contains(QStringLiteral("Read byte 65"))) << "the first run's answer";
 }
 
+// --- a read answer cut short after "O","R" is a failed try, never a byte ---
+
+struct CutCase {
+    const char* name;
+    QStringList args;           // after --port --size 32K; "FILE": chip.bin in the files folder
+    chipsim::FrameSet cut;      // the frames whose answer ends after two bytes (1: the opening reset)
+    int exit;
+    QStringList tail;           // stdout's last lines; "{SUM}": the chip's checksum line
+    QString err;                // what stderr holds
+    bool saved = false;         // chip.bin is the chip afterwards; else there is no chip.bin
+    uint8_t chipAfter = 0x41;   // what address 0x10 holds afterwards
+};
+
+const QString kCutRead = QStringLiteral("The answer to the read was cut short: its byte did not come");
+
+class CliCutAnswer : public Cli, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(CliCutAnswer, IsSentAgainAndNoByteIsMadeUp) {
+    const CutCase& c = GetParam();
+    chipsim::Faults f;
+    f.shortReplyBytes = 2;
+    f.shortReplyOn = c.cut;
+    start(4096, f);
+    QByteArray before = randomBytes(4096, 91);
+    before[0x10] = 0x41;
+    setChip(before);
+    QStringList args = QStringList{QStringLiteral("--size"), QStringLiteral("32K")} + c.args;
+    args.replaceInStrings(QStringLiteral("FILE"), path(QStringLiteral("chip.bin")));
+
+    const Result r = run(onPort(args));
+
+    QStringList tail = c.tail;
+    tail.replaceInStrings(QStringLiteral("FILE"), path(QStringLiteral("chip.bin")));
+    tail.replaceInStrings(QStringLiteral("{SUM}"), checksumOf(before));
+    EXPECT_EQ(r.out.mid(r.out.size() - tail.size()), tail) << r.out.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(r.exit, c.exit);
+    EXPECT_EQ(r.err, c.err);
+    for (const QString& line : r.out)
+        EXPECT_FALSE(line.startsWith(QStringLiteral("Read byte 0 "))) << "a byte that never came";
+    if (c.saved)
+        EXPECT_EQ(readFile(path(QStringLiteral("chip.bin"))), before);
+    else
+        EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("chip.bin"))));
+    EXPECT_EQ(uint8_t(chip()[0x10]), c.chipAfter);
+}
+
+std::vector<CutCase> cutCases() {
+    const QString FILE = QStringLiteral("FILE");
+    const QString readA = QStringLiteral("Read byte 65   [0x41]   [A]");
+    QStringList tenCut, tenAttempts;
+    for (int i = 1; i <= 10; ++i) {
+        tenCut << kCutRead;
+        tenAttempts << QStringLiteral("ErrCrc NewSend Attempt %1").arg(i);
+    }
+    return {
+        // Frames 1 and 2 are the reset and the size; every hundredth from there is a read.
+        {"read_bytes_every_hundredth", {QStringLiteral("read-bytes"), FILE}, {100, 0, 0}, 0,
+         {QStringLiteral("Save to File FILE Size 4096"), QStringLiteral("{SUM}")}, {}, true},
+        {"read_bytes_every_answer", {QStringLiteral("read-bytes"), FILE}, {1, 0, 0}, 1,
+         tenAttempts << QStringLiteral("Break подрят 10 ErrCrc0 byte"), {}},
+        {"read_byte_first_answer", {QStringLiteral("read-byte"), QStringLiteral("0x10")}, {0, 2, 1}, 0, {kCutRead, readA}, {}},
+        {"read_byte_every_answer", {QStringLiteral("read-byte"), QStringLiteral("0x10")}, {1, 0, 0}, 1, tenCut,
+         QStringLiteral("chipflash-cli: the programmer's answer to the read was cut short 10 times: no byte came\n")},
+        // Frame 3 is the read-back after the write.
+        {"write_byte_read_back", {QStringLiteral("write-byte"), QStringLiteral("0x10"), QStringLiteral("0x01")}, {0, 3, 1}, 0,
+         {kCutRead, QStringLiteral("Read byte 1   [0x01]   [␁]"), QStringLiteral("Verify OK 0x000010 holds 0x01")}, {},
+         false, 0x01},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, CliCutAnswer, ::testing::ValuesIn(cutCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Ctrl+C in the middle of a write, then an erase, then a write: the erase reports how it went,
 // and the write sends every block once.
 TEST_F(Cli, AfterAWriteEndedByCtrlCTheNextRunsAreInStep) {
