@@ -1347,6 +1347,38 @@ TEST_F(Cli, BadArgumentsExit2BeforeTheDeviceHearsAnything) {
     EXPECT_TRUE(filesLeft().isEmpty());
 }
 
+// The programmer takes an address modulo its chip: one past the chip is refused, not sent to
+// land on another byte.
+TEST_F(Cli, AnAddressPastTheChipIsRefusedBeforeAnyFrame) {
+    start(4096);
+    const QByteArray before = randomBytes(4096, 93);
+    setChip(before);
+    struct Past {
+        QStringList args;
+        QString why;  // after "chipflash-cli: COMMAND: "
+    };
+    const QString k4 = QStringLiteral("the address %1 is past the end of the chip (4096 bytes, the last address 0x000FFF)");
+    const QString k512 = QStringLiteral("the address %1 is past the end of the chip (524288 bytes, the last address 0x07FFFF)");
+    const QString size = QStringLiteral("--size"), s32 = QStringLiteral("32K");
+    const std::vector<Past> past = {
+        {{size, s32, QStringLiteral("write-byte"), QStringLiteral("0x1000"), QStringLiteral("0")}, k4.arg(QStringLiteral("0x1000"))},
+        {{size, s32, QStringLiteral("read-byte"), QStringLiteral("4096")}, k4.arg(QStringLiteral("4096"))},
+        {{size, s32, QStringLiteral("erase-sector"), QStringLiteral("$1000")}, k4.arg(QStringLiteral("$1000"))},
+        {{QStringLiteral("erase-sector"), QStringLiteral("0x80000")}, k512.arg(QStringLiteral("0x80000"))},
+    };
+    for (const Past& p : past) {
+        const Result r = run(onPort(p.args));
+        const std::string what = p.args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(r.exit, 2) << what;
+        EXPECT_TRUE(r.out.isEmpty()) << what;
+        const QString command = p.args[p.args.size() - (p.args.contains(QStringLiteral("write-byte")) ? 3 : 2)];
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("chipflash-cli: %1: %2\n").arg(command, p.why)))
+            << what << ": " << r.err.toStdString();
+    }
+    EXPECT_EQ(device->stats().framesReceived, 0u);
+    EXPECT_EQ(chip().left(4096), before);
+}
+
 TEST_F(Cli, HelpNamesEveryCommandAndOptionAndVersionSaysWhich) {
     const Result help = run({QStringLiteral("--help")});
     EXPECT_EQ(help.exit, 0);
