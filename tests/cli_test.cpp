@@ -1090,6 +1090,25 @@ TEST_F(Cli, ASavedImageTakesTheOldFilesOwnerAndBitsButNoSetIdOrStickyBit) {
 
 // The disk refuses the image part way (here: a file size limit): the old file stays, and the
 // temporary one goes.
+// A save to a link writes the file the link names, beside it; the link stays a link.
+TEST_F(Cli, ASaveToALinkWritesTheFileItNames) {
+    setChip(threeBytes());
+    ASSERT_TRUE(QDir(files.path()).mkdir(QStringLiteral("dumps")));
+    const QString target = path(QStringLiteral("dumps/chip.bin"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("dumps/chip.bin"), path(QStringLiteral("latest.bin"))));
+    for (const char* command : {"read", "read-bytes"}) {
+        SCOPED_TRACE(command);
+        writeFile(QStringLiteral("dumps/chip.bin"), "old dump");
+        const Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QLatin1String(command), QStringLiteral("latest.bin")}));
+        EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+        EXPECT_EQ(readFile(target), threeBytes());
+        EXPECT_TRUE(QFileInfo(path(QStringLiteral("latest.bin"))).isSymLink());
+        EXPECT_EQ(QFileInfo(path(QStringLiteral("latest.bin"))).symLinkTarget(), target);
+        EXPECT_EQ(filesLeft(), QStringList{QStringLiteral("latest.bin")});
+        EXPECT_EQ(QDir(path(QStringLiteral("dumps"))).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("chip.bin")});
+    }
+}
+
 TEST_F(Cli, ASaveThatFailsPartWayLeavesTheOldFileAndNoTemporaryOne) {
     setChip(threeBytes());
     writeFile(QStringLiteral("out.bin"), "old");
