@@ -270,7 +270,7 @@ private:
         const bool chipFirst = a_.file == kChipSide, chipSecond = a_.file2 == kChipSide;
         const QString nameA = chipSecond ? a_.file2 : a_.file, nameB = chipSecond ? a_.file : a_.file2;
         const bool withChip = chipFirst || chipSecond;
-        const QByteArray b = ::loadImage(nameB, s_.chipSize(), a_.format).bytes;
+        const QByteArray b = loadNoted(nameB);
         QByteArray a;
         if (withChip) {
             s_.ensureOpen();
@@ -278,7 +278,7 @@ private:
                 return false;
             a = s_.lastChipImage().bytes;
         } else {
-            a = ::loadImage(nameA, s_.chipSize(), a_.format).bytes;
+            a = loadNoted(nameA);
         }
         const Comparison cmp(bytesOf(a), bytesOf(b));
         QString line;
@@ -308,6 +308,14 @@ private:
             }
         }
         return false;
+    }
+
+    // An image to compare, and the line that says when a file read as raw looks like records.
+    QByteArray loadNoted(const QString& name) {
+        const Image image = ::loadImage(name, s_.chipSize(), a_.format);
+        if (const QString note = rawImageNote(name, image); !note.isEmpty())
+            s_.log(note);
+        return image.bytes;
     }
 
     // The device's answer to the frame just sent: first and second byte as given (0: any

@@ -289,6 +289,9 @@ private:
     int replyBoundMs() const;
     void portLost();
     void saveReadBuf(const QString& name, uint32_t count);
+    // An image file in the format chosen, and the line that says when a file read as raw looks
+    // like text records.
+    Image loadImageFile(const QString& path);
 
     void sendResetQuietly();
 

@@ -1468,6 +1468,29 @@ TEST_F(CliProgramming, AnUnerasedChipHoldsTheFileAfterOneStep) {
     EXPECT_EQ(codes(), expect);
 }
 
+// A chip whose bytes happen to be Intel HEX text, read into a file whose name names no format
+// and programmed back: raw both ways, the note names --format, and the chip gets it all back.
+TEST_F(CliProgramming, ARawDumpThatLooksLikeRecordsIsProgrammedWhole) {
+    QByteArray dump = ":0100000041BE\n:00000001FF\n";
+    dump += QByteArray(8192 - dump.size(), '\n');
+    setChip(dump);
+    Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QStringLiteral("read"), QStringLiteral("dump")}));
+    ASSERT_EQ(r.exit, 0) << r.err.toStdString();
+    ASSERT_EQ(readFile(path(QStringLiteral("dump"))), dump);
+    setChip(randomBytes(8192, 83));
+
+    r = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QStringLiteral("--yes"), QStringLiteral("program"),
+                    QStringLiteral("dump")}));
+
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_EQ(chip(), dump);
+    ASSERT_FALSE(r.out.isEmpty());
+    EXPECT_TRUE(r.out.contains(QStringLiteral("dump looks like Intel HEX text, but by its name it is raw bytes and is taken "
+                                              "as such (a .hex name, or chipflash-cli --format ihex, reads it as Intel HEX)")))
+        << r.out.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(r.out.last(), QStringLiteral("Program OK 8192 byte: erased, blank, written and verified"));
+}
+
 struct ProgramRefusal {
     const char* name;
     int length;
