@@ -6,6 +6,8 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
@@ -27,6 +29,14 @@ namespace {
 const QString kSection = QStringLiteral("chipflash");
 const QString kVerifyKey = QStringLiteral("Verify");
 const QString kReadTwiceKey = QStringLiteral("ReadTwice");
+
+// One of our own keys, with the reason when it cannot be stored.
+void storeOwnKey(const QString& path, const QString& key, const QString& value) {
+    IniFile ini(path);
+    if (!ini.writeString(kSection, key, value))
+        throw EIniError(QCoreApplication::translate("TForm1", "Failed to store settings"),
+                        QDir::toNativeSeparators(path) + QStringLiteral(": ") + ini.errorString());
+}
 
 // Qt's own interface of a check box names no key for its toggle action, so a screen reader
 // would not say Alt+V; this one does, as our buttons do, and stays a check box.
@@ -149,8 +159,7 @@ void TForm1::CheckBoxVerifyClick() {
     Session::Options o = engine->options();
     o.verifyAfterWrite = on;
     engine->setOptions(o);
-    if (!IniFile(settingsPath()).writeString(kSection, kVerifyKey, on ? QStringLiteral("1") : QStringLiteral("0")))
-        throw EIniError(tr("Failed to store settings"));
+    storeOwnKey(settingsPath(), kVerifyKey, on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void TForm1::CheckBoxReadTwiceClick() {
@@ -158,8 +167,7 @@ void TForm1::CheckBoxReadTwiceClick() {
     Session::Options o = engine->options();
     o.readPasses = on ? 2 : 1;
     engine->setOptions(o);
-    if (!IniFile(settingsPath()).writeString(kSection, kReadTwiceKey, on ? QStringLiteral("1") : QStringLiteral("0")))
-        throw EIniError(tr("Failed to store settings"));
+    storeOwnKey(settingsPath(), kReadTwiceKey, on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void TForm1::BtnVerifyFileClick() {

@@ -196,6 +196,14 @@ Parsed parseArguments(const QStringList& argv) {
         if (!address)
             return error(text("%1: not an address (0 .. 0xFFFFFF): %2").arg(name, rest[0]));
         a.address = *address;
+        // The programmer takes an address modulo its chip size: one past the chip would land
+        // on another byte (0x1000 on a 4096-byte chip is address 0).
+        const uint32_t chip = Session::kReadBufSize >> a.sizeIndex.value_or(0);
+        if (uint32_t(*address) >= chip)
+            return error(text("%1: the address %2 is past the end of the chip (%3 bytes, the last address 0x%4)")
+                             .arg(name, rest[0])
+                             .arg(chip)
+                             .arg(QStringLiteral("%1").arg(chip - 1, 6, 16, QLatin1Char('0')).toUpper()));
         if (a.command == Command::WriteByte) {
             const auto value = number(rest[1], 255);
             if (!value)

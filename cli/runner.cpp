@@ -236,8 +236,7 @@ private:
             s_.eraseSectorCommand(a_.address);
             return reply(kReplyMs, 'O');
         case Command::ReadByte:
-            s_.readByteCommand(a_.address, 0);
-            return reply(kReplyMs, 'O', 'R');
+            return readByte();
         case Command::WriteByte:
             s_.writeByteCommand(a_.address, a_.value);
             if (!reply(kReplyMs, 'O'))
@@ -276,7 +275,7 @@ private:
         const bool chipFirst = a_.file == kChipSide, chipSecond = a_.file2 == kChipSide;
         const QString nameA = chipSecond ? a_.file2 : a_.file, nameB = chipSecond ? a_.file : a_.file2;
         const bool withChip = chipFirst || chipSecond;
-        const QByteArray b = ::loadImage(nameB, s_.chipSize(), a_.format).bytes;
+        const QByteArray b = loadNoted(nameB);
         QByteArray a;
         if (withChip) {
             s_.ensureOpen();
@@ -284,7 +283,7 @@ private:
                 return false;
             a = s_.lastChipImage().bytes;
         } else {
-            a = ::loadImage(nameA, s_.chipSize(), a_.format).bytes;
+            a = loadNoted(nameA);
         }
         const Comparison cmp(bytesOf(a), bytesOf(b));
         QString line;
@@ -316,6 +315,14 @@ private:
         return false;
     }
 
+    // An image to compare, and the line that says when a file read as raw looks like records.
+    QByteArray loadNoted(const QString& name) {
+        const Image image = ::loadImage(name, s_.chipSize(), a_.format);
+        if (const QString note = rawImageNote(name, image); !note.isEmpty())
+            s_.log(note);
+        return image.bytes;
+    }
+
     // The device's answer to the frame just sent: its first byte as given, and its second
     // where one is given (a read's "O","R"). The answers to the size, the erases and a byte
     // written are the device's own choice past their first byte "O".
@@ -328,10 +335,30 @@ private:
         return good;
     }
 
+    // The byte at the address, into replyThird(). A read reply cut short before its byte is a
+    // failed try, as in the byte-by-byte read: the frame names its address, so sending it again
+    // is harmless, ten sends at most.
+    bool readByte() {
+        for (int sends = 1;; ++sends) {
+            s_.readByteCommand(a_.address, 0);
+            if (!s_.awaitReply(kReplyMs))
+                return noReply(kReplyMs);
+            if (s_.replyWhole() || s_.rxCh() != 'O' || s_.replySecond() != 'R')
+                break;
+            if (sends == 10) {
+                error(text("the programmer's answer to the read was cut short %1 times: no byte came").arg(sends));
+                return false;
+            }
+        }
+        if (s_.rxCh() == 'O' && s_.replySecond() == 'R')
+            return true;
+        error(text("the programmer answered \"%1\"").arg(replyText(s_.rxCh(), s_.replySecond())));
+        return false;
+    }
+
     // write-byte: a flash byte can only lose bits, so what the chip holds is read, not assumed.
     bool readBack() {
-        s_.readByteCommand(a_.address, 0);
-        if (!reply(kReplyMs, 'O', 'R'))
+        if (!readByte())
             return false;
         const uint8_t held = s_.replyThird();
         const QString where = hexAddress(uint32_t(a_.address));

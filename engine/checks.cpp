@@ -28,7 +28,7 @@ bool Session::verifyFile(const QString& path) {
     lastReport_.clear();
     // The image, read before the chip is: a file that cannot be read, or does not fit, costs
     // no chip read, and nothing larger than the chip is ever held.
-    return verifyImage(loadImage(path, ChipSize, opt_.imageFormat).bytes, path);
+    return verifyImage(loadImageFile(path).bytes, path);
 }
 
 bool Session::verifyImage(const QByteArray& file, const QString& path, bool noteShort) {

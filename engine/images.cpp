@@ -453,11 +453,15 @@ Image loadImage(const QString& path, uint32_t chipSize, ImageFormat format) {
 
     Image image;
     image.format = format != ImageFormat::Auto ? format : imageFormatByExtension(path);
-    if (image.format == ImageFormat::Auto) {
+    // A name that names no format is raw, as a read saved under it is: by content, a dump whose
+    // bytes happen to be records would come back as another image. What it looks like is said.
+    if (image.format == ImageFormat::Auto)
+        image.format = ImageFormat::Raw;
+    if (format == ImageFormat::Auto && image.format == ImageFormat::Raw) {
         const QByteArray head = file.peek(4096);
         if (file.error() != QFileDevice::NoError)
             throw readError();
-        image.format = imageFormatByContent(head);
+        image.looksLike = imageFormatByContent(head);
     }
 
     if (image.format == ImageFormat::Raw) {
@@ -489,6 +493,16 @@ Image loadImage(const QString& path, uint32_t chipSize, ImageFormat format) {
     if (image.bytes.isEmpty())
         throw EImageError(Images::tr("%1 holds no data record").arg(name), nothingSent);
     return image;
+}
+
+QString rawImageNote(const QString& path, const Image& image) {
+    if (image.format != ImageFormat::Raw || image.looksLike == ImageFormat::Raw || image.looksLike == ImageFormat::Auto)
+        return QString();
+    const bool hex = image.looksLike == ImageFormat::IntelHex;
+    return Images::tr("%1 looks like %2 text, but by its name it is raw bytes and is taken as such (a %3 name, "
+                      "or chipflash-cli --format %4, reads it as %2)")
+        .arg(printableName(path), hex ? Images::tr("Intel HEX") : Images::tr("S-record"),
+             hex ? QStringLiteral(".hex") : QStringLiteral(".s19"), imageFormatName(image.looksLike));
 }
 
 ImageFormat saveFormatFor(const QString& path, ImageFormat format) {

@@ -19,16 +19,23 @@ enum class ImageFormat { Auto, Raw, IntelHex, SRecord };
 std::optional<ImageFormat> imageFormatByName(const QString& name);
 QString imageFormatName(ImageFormat format);
 // By the name's extension: .hex/.ihx Intel HEX, .s19/.s28/.s37/.srec/.mot S-record, .bin/.rom
-// raw; Auto for any other extension (the content decides when loading, raw when saving).
+// raw; Auto for any other extension (raw, loading and saving alike).
 ImageFormat imageFormatByExtension(const QString& path);
-// By a file's first bytes: a text format only when they can be nothing else, else Raw.
+// By a file's first bytes: a text format only when they can be nothing else, else Raw; what a
+// raw file looks like, never what it is read as.
 ImageFormat imageFormatByContent(const QByteArray& head);
 
 // An image: the bytes from address 0 up to the highest one the file gives, gaps 0xFF.
 struct Image {
     QByteArray bytes;
     ImageFormat format = ImageFormat::Raw;  // what the file was read as
+    // A file read as raw by its name: the text format its first bytes look like (Raw: none).
+    ImageFormat looksLike = ImageFormat::Raw;
 };
+
+// The line that says a file read as raw by its name looks like text records, and how to read
+// it as them; empty when it does not.
+QString rawImageNote(const QString& path, const Image& image);
 
 // A file that is not an image for this chip. line: the text line it is about (from 1), 0 when
 // none; address: the record's address, -1 when none.
@@ -58,7 +65,8 @@ QByteArray parseSRecord(const QByteArray& text, uint32_t chipSize);
 QByteArray intelHexText(const char* data, qint64 n, int recordBytes = 16);
 QByteArray sRecordText(const char* data, qint64 n, const QByteArray& header = "chipflash", int recordBytes = 16);
 
-// The image an operation writes or compares: format Auto chooses by extension, then content.
+// The image an operation writes or compares: format Auto chooses by extension, raw when the
+// extension names no format.
 // Refuses (EInOutError, EImageError) a file that cannot be read, an empty one, one larger than
 // the chip (a raw file by its size, before it is read) and any record past the chip's end.
 Image loadImage(const QString& path, uint32_t chipSize, ImageFormat format = ImageFormat::Auto);

@@ -7,7 +7,7 @@
 
 QByteArray Session::programImage(const QString& path) {
     // Larger than the chip, empty, a record past its end: refused here, with both sizes.
-    const QByteArray image = loadImage(path, ChipSize, opt_.imageFormat).bytes;
+    const QByteArray image = loadImageFile(path).bytes;
     if (image.size() < qint64(ChipSize))
         log(tr("The image is %1 bytes, the chip %2: the rest of the chip is left erased").arg(image.size()).arg(ChipSize));
     return image;

@@ -29,8 +29,10 @@ bool Session::readBytes(const QString& name) {
             sendTx();
             if (!Wait_Reply())
                 return false;
-            // The byte is taken only from a read reply; anything else is a failed send.
-            if (RxCh == 'O' && RxSub_ == 'R') {
+            // The byte is taken only from a whole read reply; anything else, a read reply cut
+            // short before its byte included, is a failed send (sending the frame again is
+            // harmless: it names its address).
+            if (RxCh == 'O' && RxSub_ == 'R' && RxWhole_) {
                 ReadBuf[CountByte] = RxData;
                 break;
             }

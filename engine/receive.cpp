@@ -94,11 +94,16 @@ void Session::replyComplete(const Replies::Reply& reply) {
     RxSub_ = second;
     RxThird_ = third;
     replyLength_ = reply.length;
+    RxWhole_ = reply.whole;
     if (InTransfer) {
         RxData = third;
         return;
     }
-    if (auto line = decodeReply(first, second, third))
+    // A read reply whose byte never came names no byte: "Read byte 0" would be a byte the chip
+    // did not give.
+    if (!reply.whole && first == 'O' && second == 'R')
+        log(tr("The answer to the read was cut short: its byte did not come"));
+    else if (auto line = decodeReply(first, second, third))
         log(*line);
     stream_.reply(reply);
 }

@@ -159,6 +159,8 @@ public:
     uint8_t replyThird() const { return RxThird_; }
     // The latest reply's bytes as they came (a reply cut short has fewer than three).
     QByteArray replyBytes() const;
+    // The latest reply came whole; false: it was cut short, and its missing bytes never came.
+    bool replyWhole() const { return RxWhole_; }
     // The chip size in bytes (a power of two, 4096 to 524288), and the frame that tells the
     // device. A size never changes under a running transfer, stream or wait: false, and
     // nothing changes.
@@ -294,6 +296,9 @@ private:
     int replyBoundMs() const;
     void portLost();
     void saveReadBuf(const QString& name, uint32_t count);
+    // An image file in the format chosen, and the line that says when a file read as raw looks
+    // like text records.
+    Image loadImageFile(const QString& path);
 
     void sendResetQuietly();
 
@@ -308,6 +313,7 @@ private:
     uint8_t RxThird_ = 0;    // third byte of the latest reply, in every mode
     uint8_t RxSub_ = 0;      // second byte of the latest reply
     uint8_t replyLength_ = 0;  // how many bytes of it came
+    bool RxWhole_ = true;    // the latest reply had all three bytes
     QTimer waitWake_;        // wakes a wait for a reply at its bound
     QTimer replyGap_;        // a reply cut short is taken as it is when this runs out
     QTimer streamQuiet_;     // runs out when the stream has stopped coming

@@ -12,7 +12,7 @@ bool Session::writeFromFile(const QString& name) {
     // a file that does not fit, or holds nothing, costs the chip nothing.
     Image image;
     try {
-        image = loadImage(name, ChipSize, opt_.imageFormat);
+        image = loadImageFile(name);
     } catch (...) {
         // As when a file failed to open after the reset: the label and the dialog's folder
         // name the file that was refused.
@@ -20,6 +20,13 @@ bool Session::writeFromFile(const QString& name) {
         throw;
     }
     return writeImage(image.bytes, name);
+}
+
+Image Session::loadImageFile(const QString& path) {
+    Image image = loadImage(path, ChipSize, opt_.imageFormat);
+    if (const QString note = rawImageNote(path, image); !note.isEmpty())
+        log(note);
+    return image;
 }
 
 bool Session::writeImage(const QByteArray& bytes, const QString& name, bool noteShort) {

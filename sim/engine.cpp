@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -376,14 +377,24 @@ ImageResult Engine::loadImage(const std::string& path) {
         r.error = "cannot open " + path;
         return r;
     }
-    std::vector<char> data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    // The chip's size at most: the file may have no end (a device, a pipe).
+    std::vector<char> data(chipSize_);
+    f.read(data.data(), static_cast<std::streamsize>(data.size()));
     if (f.bad()) {
         r.error = "cannot read " + path;
         return r;
     }
+    r.bytesLoaded = static_cast<std::size_t>(f.gcount());
+    if (r.bytesLoaded == data.size() && f.peek() != std::ifstream::traits_type::eof()) {
+        r.longer = true;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(path, ec)) {
+            const auto size = std::filesystem::file_size(path, ec);
+            if (!ec && size > r.bytesLoaded)
+                r.bytesIgnored = size - r.bytesLoaded;
+        }
+    }
     std::fill(mem_.begin(), mem_.end(), 0xFF);
-    r.bytesLoaded = std::min<std::size_t>(data.size(), chipSize_);
-    r.bytesIgnored = data.size() - r.bytesLoaded;
     std::copy_n(data.begin(), r.bytesLoaded, mem_.begin());
     r.ok = true;
     return r;

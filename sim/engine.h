@@ -152,6 +152,7 @@ struct ImageResult {
     bool ok = false;
     std::size_t bytesLoaded = 0;
     std::size_t bytesIgnored = 0;  // a file longer than the chip: the tail is not used
+    bool longer = false;           // there is more than the chip holds (a device: how much is not known)
     std::string error;
 };
 

@@ -70,6 +70,9 @@ int main(int argc, char** argv) {
         if (r.bytesIgnored)
             std::cerr << "chipsim: " << args.image << ": last " << r.bytesIgnored
                       << " bytes are beyond the chip and were not loaded\n";
+        else if (r.longer)
+            std::cerr << "chipsim: " << args.image << ": only its first " << r.bytesLoaded
+                      << " bytes were loaded, the chip's size\n";
     }
     if (args.verbose)
         dev->setLogger([](const std::string& line) { std::cerr << "chipsim: " << line << std::endl; });

@@ -10,6 +10,7 @@
 
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -104,6 +105,34 @@ TEST(ChipsimProgram, ServesItsImageOnThePrintedPortAndSavesItOnExit) {
     QByteArray expected = content;
     expected[100] = char(uint8_t(content[100]) & 0x0F);  // programming only clears bits
     EXPECT_EQ(out.readAll(), expected);
+}
+
+// An image with no end (a device) gives the chip's size of it: chipsim serves it, whatever
+// memory it has. The limit makes a read to the end fail at once instead of taking the machine's.
+TEST(ChipsimProgram, ReadsAtMostTheChipsSizeOfAnImage) {
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("out.bin"));
+    QProcess sim;
+    sim.setChildProcessModifier([] {
+        const rlimit limit{rlim_t(256) << 20, rlim_t(256) << 20};
+        ::setrlimit(RLIMIT_AS, &limit);
+    });
+    sim.start(QStringLiteral(CHIPSIM_PATH), {QStringLiteral("--size"), QStringLiteral("4096"), QStringLiteral("--image"),
+                                             QStringLiteral("/dev/urandom"), QStringLiteral("--save"), saved});
+    ASSERT_TRUE(sim.waitForReadyRead(10000)) << sim.readAllStandardError().constData();
+    const QByteArray port = sim.readLine().trimmed();
+    ASSERT_TRUE(port.startsWith("/dev/pts/")) << port.constData();
+    ::kill(pid_t(sim.processId()), SIGTERM);
+    ASSERT_TRUE(sim.waitForFinished(5000));
+    EXPECT_EQ(sim.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(sim.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(sim.readAllStandardError()),
+              QStringLiteral("chipsim: /dev/urandom: only its first 4096 bytes were loaded, the chip's size\n"));
+    QFile out(saved);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    const QByteArray chip = out.readAll();
+    EXPECT_EQ(chip.size(), 4096);
+    EXPECT_NE(chip, QByteArray(4096, char(0xFF))) << "the image was loaded";
 }
 
 }  // namespace

@@ -726,6 +726,79 @@ TEST_F(Cli, ALateAnswerIsNotTheNextRunsAnswer) {
     EXPECT_FALSE(r.out.join(QLatin1Char('|')).contains(QStringLiteral("Read byte 65"))) << "the first run's answer";
 }
 
+// --- a read answer cut short after "O","R" is a failed try, never a byte ---
+
+struct CutCase {
+    const char* name;
+    QStringList args;           // after --port --size 32K; "FILE": chip.bin in the files folder
+    chipsim::FrameSet cut;      // the frames whose answer ends after two bytes (1: the opening reset)
+    int exit;
+    QStringList tail;           // stdout's last lines; "{SUM}": the chip's checksum line
+    QString err;                // what stderr holds
+    bool saved = false;         // chip.bin is the chip afterwards; else there is no chip.bin
+    uint8_t chipAfter = 0x41;   // what address 0x10 holds afterwards
+};
+
+const QString kCutRead = QStringLiteral("The answer to the read was cut short: its byte did not come");
+
+class CliCutAnswer : public Cli, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(CliCutAnswer, IsSentAgainAndNoByteIsMadeUp) {
+    const CutCase& c = GetParam();
+    chipsim::Faults f;
+    f.shortReplyBytes = 2;
+    f.shortReplyOn = c.cut;
+    start(4096, f);
+    QByteArray before = randomBytes(4096, 91);
+    before[0x10] = 0x41;
+    setChip(before);
+    QStringList args = QStringList{QStringLiteral("--size"), QStringLiteral("32K")} + c.args;
+    args.replaceInStrings(QStringLiteral("FILE"), path(QStringLiteral("chip.bin")));
+
+    const Result r = run(onPort(args));
+
+    QStringList tail = c.tail;
+    tail.replaceInStrings(QStringLiteral("FILE"), path(QStringLiteral("chip.bin")));
+    tail.replaceInStrings(QStringLiteral("{SUM}"), checksumOf(before));
+    EXPECT_EQ(r.out.mid(r.out.size() - tail.size()), tail) << r.out.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(r.exit, c.exit);
+    EXPECT_EQ(r.err, c.err);
+    for (const QString& line : r.out)
+        EXPECT_FALSE(line.startsWith(QStringLiteral("Read byte 0 "))) << "a byte that never came";
+    if (c.saved)
+        EXPECT_EQ(readFile(path(QStringLiteral("chip.bin"))), before);
+    else
+        EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("chip.bin"))));
+    EXPECT_EQ(uint8_t(chip()[0x10]), c.chipAfter);
+}
+
+std::vector<CutCase> cutCases() {
+    const QString FILE = QStringLiteral("FILE");
+    const QString readA = QStringLiteral("Read byte 65   [0x41]   [A]");
+    QStringList tenCut, tenAttempts;
+    for (int i = 1; i <= 10; ++i) {
+        tenCut << kCutRead;
+        tenAttempts << QStringLiteral("ErrCrc NewSend Attempt %1").arg(i);
+    }
+    return {
+        // Frames 1 and 2 are the reset and the size; every hundredth from there is a read.
+        {"read_bytes_every_hundredth", {QStringLiteral("read-bytes"), FILE}, {100, 0, 0}, 0,
+         {QStringLiteral("Save to File FILE Size 4096"), QStringLiteral("{SUM}")}, {}, true},
+        {"read_bytes_every_answer", {QStringLiteral("read-bytes"), FILE}, {1, 0, 0}, 1,
+         tenAttempts << QStringLiteral("Break подрят 10 ErrCrc0 byte"), {}},
+        {"read_byte_first_answer", {QStringLiteral("read-byte"), QStringLiteral("0x10")}, {0, 2, 1}, 0, {kCutRead, readA}, {}},
+        {"read_byte_every_answer", {QStringLiteral("read-byte"), QStringLiteral("0x10")}, {1, 0, 0}, 1, tenCut,
+         QStringLiteral("chipflash-cli: the programmer's answer to the read was cut short 10 times: no byte came\n")},
+        // Frame 3 is the read-back after the write.
+        {"write_byte_read_back", {QStringLiteral("write-byte"), QStringLiteral("0x10"), QStringLiteral("0x01")}, {0, 3, 1}, 0,
+         {kCutRead, QStringLiteral("Read byte 1   [0x01]   [␁]"), QStringLiteral("Verify OK 0x000010 holds 0x01")}, {},
+         false, 0x01},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, CliCutAnswer, ::testing::ValuesIn(cutCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Ctrl+C in the middle of a write, then an erase, then a write: the erase reports how it went,
 // and the write sends every block once.
 TEST_F(Cli, AfterAWriteEndedByCtrlCTheNextRunsAreInStep) {
@@ -1005,6 +1078,25 @@ TEST_F(Cli, ASavedImageTakesTheOldFilesOwnerAndBitsButNoSetIdOrStickyBit) {
 
 // The disk refuses the image part way (here: a file size limit): the old file stays, and the
 // temporary one goes.
+// A save to a link writes the file the link names, beside it; the link stays a link.
+TEST_F(Cli, ASaveToALinkWritesTheFileItNames) {
+    setChip(threeBytes());
+    ASSERT_TRUE(QDir(files.path()).mkdir(QStringLiteral("dumps")));
+    const QString target = path(QStringLiteral("dumps/chip.bin"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("dumps/chip.bin"), path(QStringLiteral("latest.bin"))));
+    for (const char* command : {"read", "read-bytes"}) {
+        SCOPED_TRACE(command);
+        writeFile(QStringLiteral("dumps/chip.bin"), "old dump");
+        const Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QLatin1String(command), QStringLiteral("latest.bin")}));
+        EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+        EXPECT_EQ(readFile(target), threeBytes());
+        EXPECT_TRUE(QFileInfo(path(QStringLiteral("latest.bin"))).isSymLink());
+        EXPECT_EQ(QFileInfo(path(QStringLiteral("latest.bin"))).symLinkTarget(), target);
+        EXPECT_EQ(filesLeft(), QStringList{QStringLiteral("latest.bin")});
+        EXPECT_EQ(QDir(path(QStringLiteral("dumps"))).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("chip.bin")});
+    }
+}
+
 TEST_F(Cli, ASaveThatFailsPartWayLeavesTheOldFileAndNoTemporaryOne) {
     setChip(threeBytes());
     writeFile(QStringLiteral("out.bin"), "old");
@@ -1358,6 +1450,38 @@ TEST_F(Cli, BadArgumentsExit2BeforeTheDeviceHearsAnything) {
     EXPECT_TRUE(filesLeft().isEmpty());
 }
 
+// The programmer takes an address modulo its chip: one past the chip is refused, not sent to
+// land on another byte.
+TEST_F(Cli, AnAddressPastTheChipIsRefusedBeforeAnyFrame) {
+    start(4096);
+    const QByteArray before = randomBytes(4096, 93);
+    setChip(before);
+    struct Past {
+        QStringList args;
+        QString why;  // after "chipflash-cli: COMMAND: "
+    };
+    const QString k4 = QStringLiteral("the address %1 is past the end of the chip (4096 bytes, the last address 0x000FFF)");
+    const QString k512 = QStringLiteral("the address %1 is past the end of the chip (524288 bytes, the last address 0x07FFFF)");
+    const QString size = QStringLiteral("--size"), s32 = QStringLiteral("32K");
+    const std::vector<Past> past = {
+        {{size, s32, QStringLiteral("write-byte"), QStringLiteral("0x1000"), QStringLiteral("0")}, k4.arg(QStringLiteral("0x1000"))},
+        {{size, s32, QStringLiteral("read-byte"), QStringLiteral("4096")}, k4.arg(QStringLiteral("4096"))},
+        {{size, s32, QStringLiteral("erase-sector"), QStringLiteral("$1000")}, k4.arg(QStringLiteral("$1000"))},
+        {{QStringLiteral("erase-sector"), QStringLiteral("0x80000")}, k512.arg(QStringLiteral("0x80000"))},
+    };
+    for (const Past& p : past) {
+        const Result r = run(onPort(p.args));
+        const std::string what = p.args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(r.exit, 2) << what;
+        EXPECT_TRUE(r.out.isEmpty()) << what;
+        const QString command = p.args[p.args.size() - (p.args.contains(QStringLiteral("write-byte")) ? 3 : 2)];
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("chipflash-cli: %1: %2\n").arg(command, p.why)))
+            << what << ": " << r.err.toStdString();
+    }
+    EXPECT_EQ(device->stats().framesReceived, 0u);
+    EXPECT_EQ(chip().left(4096), before);
+}
+
 TEST_F(Cli, HelpNamesEveryCommandAndOptionAndVersionSaysWhich) {
     const Result help = run({QStringLiteral("--help")});
     EXPECT_EQ(help.exit, 0);
@@ -1448,6 +1572,29 @@ TEST_F(CliProgramming, AnUnerasedChipHoldsTheFileAfterOneStep) {
     expect.insert(expect.end(), 1024, 2);
     expect.push_back(5);
     EXPECT_EQ(codes(), expect);
+}
+
+// A chip whose bytes happen to be Intel HEX text, read into a file whose name names no format
+// and programmed back: raw both ways, the note names --format, and the chip gets it all back.
+TEST_F(CliProgramming, ARawDumpThatLooksLikeRecordsIsProgrammedWhole) {
+    QByteArray dump = ":0100000041BE\n:00000001FF\n";
+    dump += QByteArray(8192 - dump.size(), '\n');
+    setChip(dump);
+    Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QStringLiteral("read"), QStringLiteral("dump")}));
+    ASSERT_EQ(r.exit, 0) << r.err.toStdString();
+    ASSERT_EQ(readFile(path(QStringLiteral("dump"))), dump);
+    setChip(randomBytes(8192, 83));
+
+    r = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QStringLiteral("--yes"), QStringLiteral("program"),
+                    QStringLiteral("dump")}));
+
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_EQ(chip(), dump);
+    ASSERT_FALSE(r.out.isEmpty());
+    EXPECT_TRUE(r.out.contains(QStringLiteral("dump looks like Intel HEX text, but by its name it is raw bytes and is taken "
+                                              "as such (a .hex name, or chipflash-cli --format ihex, reads it as Intel HEX)")))
+        << r.out.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(r.out.last(), QStringLiteral("Program OK 8192 byte: erased, blank, written and verified"));
 }
 
 struct ProgramRefusal {

@@ -1,5 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // comport.ini at start, and the " Setting" dialog with storing after it.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -79,6 +89,71 @@ TEST_F(Settings, AFileThatCannotBeWrittenShowsTheError) {
     const QString cfg = files.filePath(QStringLiteral("cfg"));
     EXPECT_EQ(asker.details,
               QStringList{cfg + QStringLiteral("/comport.ini: cannot create the folder ") + cfg});
+}
+
+// Another program holding the settings lock until told to let go; a safety bound lets go in
+// the end, so that a store which waits for it cannot hang the test.
+class LockHolder {
+public:
+    explicit LockHolder(const QString& path) {
+        fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX) == 0;
+        thread_ = std::thread([this] {
+            std::unique_lock lock(m_);
+            cv_.wait_for(lock, std::chrono::seconds(10), [this] { return release_; });
+            ::close(fd_);
+            gone_ = true;
+        });
+    }
+    ~LockHolder() { release(); }
+    bool held() const { return held_; }
+    // The safety bound ran out: whatever waited got the lock only then.
+    bool gone() {
+        std::lock_guard lock(m_);
+        return gone_;
+    }
+    void release() {
+        {
+            std::lock_guard lock(m_);
+            release_ = true;
+        }
+        cv_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    int fd_ = -1;
+    bool held_ = false;
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool release_ = false, gone_ = false;
+    std::thread thread_;
+};
+
+// A store waits a moment for another holder of the lock, then says so and writes nothing: the
+// window is not frozen for as long as the other one holds it.
+TEST_F(Settings, AStoreThatCannotTakeTheLockSaysSoAndWritesNothing) {
+    const QByteArray before("[ComPort1]\nPort=/dev/ttyUSB3\n");
+    writeIni(before);
+    LockHolder other(ini() + QStringLiteral(".lock"));
+    ASSERT_TRUE(other.held());
+    asker.onDialog = [](QDialog&) { return false; };
+
+    form->Button2->click();
+    form->CheckBoxVerify->click();
+
+    EXPECT_FALSE(other.gone()) << "the store waited until the lock was let go";
+    const QString why = ini() + QStringLiteral(": another program has held comport.ini.lock for more than 1 s; nothing was stored");
+    EXPECT_EQ(asker.errors, (QStringList{QStringLiteral("Failed to store settings."), QStringLiteral("Failed to store settings.")}));
+    EXPECT_EQ(asker.details, (QStringList{why, why}));
+    EXPECT_EQ(iniText(), before);
+
+    other.release();
+    asker.errors.clear();
+    form->Button2->click();
+    EXPECT_TRUE(asker.errors.isEmpty());
+    EXPECT_TRUE(iniText().contains("BaudRate=57600\n"));
 }
 
 }  // namespace

@@ -302,6 +302,7 @@ TEST_F(SimImage, ShortFileFillsFromZeroAndLongFileIsCut) {
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.bytesLoaded, 4096u);
     EXPECT_EQ(r.bytesIgnored, 904u);
+    EXPECT_TRUE(r.longer);
     EXPECT_EQ(e.read(4095), 0x33);
 
     r = e.loadImage((dir / "missing.bin").string());

@@ -32,6 +32,13 @@ chipsim::Faults badEvery(uint32_t n) {
     f.badCheck.every = n;
     return f;
 }
+// Every nth read answer ends after "O","R": its byte never comes.
+chipsim::Faults cutEvery(uint32_t n) {
+    chipsim::Faults f;
+    f.shortReplyBytes = 2;
+    f.shortReplyOn = {n, 0, 0};
+    return f;
+}
 
 class TransferReadBytes : public TransferTest, public ::testing::WithParamInterface<BytesCase> {};
 
@@ -50,19 +57,20 @@ TEST_P(TransferReadBytes, FileIsTheChipImage) {
     form->BtnReadBytes->click();
 
     EXPECT_EQ(readFile(path), image);
-    // Every address in turn; a refused read goes again unchanged.
+    // Every address in turn; a refused read (a rejected check byte, an answer cut short)
+    // goes again unchanged.
     const std::vector<Received> got = received();
     uint32_t address = 0;
     int rejected = 0;
     for (size_t i = 0; i < got.size(); ++i) {
         EXPECT_EQ(got[i].frame, chipsim::makeFrame(4, address)) << "frame " << i + 1;
-        if (got[i].answer == 'E')
+        if (i + 1 < got.size() && got[i + 1].frame == got[i].frame)
             ++rejected;
         else
             ++address;
     }
     EXPECT_EQ(address, 4096u);
-    if (c.faults.badCheck.every)
+    if (c.faults.badCheck.every || c.faults.shortReplyBytes)
         EXPECT_GT(rejected, 0);
 
     QStringList log{kByBytes};
@@ -84,11 +92,12 @@ INSTANTIATE_TEST_SUITE_P(Transfer, TransferReadBytes,
                                            BytesCase{"SingleByteReplies", split(1), 300},
                                            BytesCase{"SingleByteRepliesNoGap", split(0)},
                                            BytesCase{"BadCheckEveryFifthFrame", badEvery(5)},
+                                           BytesCase{"ReadAnswerCutEveryHundredthFrame", cutEvery(100)},
                                            BytesCase{"BreakLeftDownIsPutUp", {}, 0, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Ways the read ends before the chip does; nothing is saved in any of them.
-enum class Stop { TenFailedSends, NoReply, BreakBetweenAddresses, BreakDuringAWait };
+enum class Stop { TenFailedSends, EveryAnswerCut, NoReply, BreakBetweenAddresses, BreakDuringAWait };
 
 struct EarlyEnd {
     const char* name;
@@ -108,6 +117,9 @@ TEST_P(TransferReadBytesEarlyEnd, StopsAtTheAddressAndSavesNothing) {
     switch (c.stop) {
     case Stop::TenFailedSends:
         f.badCheck = {0, 11, 10};
+        break;
+    case Stop::EveryAnswerCut:
+        f = cutEvery(1);
         break;
     case Stop::NoReply:
         f.lostReply = {0, 6, 1};
@@ -146,17 +158,21 @@ TEST_P(TransferReadBytesEarlyEnd, StopsAtTheAddressAndSavesNothing) {
 
 std::vector<EarlyEnd> earlyEnds() {
     const uint8_t R = 255, A = 4;
-    QStringList tenE;
-    for (int i = 1; i <= 10; ++i)
-        tenE << attempt(i);
-    tenE << QStringLiteral("Break подрят 10 ErrCrc10 byte");
+    auto tenFailed = [](int at) {
+        QStringList lines;
+        for (int i = 1; i <= 10; ++i)
+            lines << attempt(i);
+        return lines << QStringLiteral("Break подрят 10 ErrCrc%1 byte").arg(at);
+    };
     auto reads = [](size_t n) { return std::vector<uint8_t>(n, 4); };
     auto then = [](std::vector<uint8_t> v, std::initializer_list<uint8_t> more) {
         v.insert(v.end(), more);
         return v;
     };
     return {
-        {"TenFailedSends", Stop::TenFailedSends, 10, tenE, reads(20)},
+        {"TenFailedSends", Stop::TenFailedSends, 10, tenFailed(10), reads(20)},
+        // A random chip is not saved as zeros: no answer brought a byte.
+        {"EveryAnswerCut", Stop::EveryAnswerCut, 0, tenFailed(0), reads(10)},
         {"NoReply", Stop::NoReply, 5, {QStringLiteral("Нет связи 5 byte")}, reads(6)},
         {"BreakBetweenAddresses", Stop::BreakBetweenAddresses, 100, {QStringLiteral("Break 100 byte")},
          then(reads(100), {R, A})},

@@ -110,12 +110,36 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"SRecord", QStringLiteral("image.s19"),
                    srecRecord(0, 0, 2, "image") + srecRecord(1, 0, 2, kLow) + srecRecord(2, kHighAt, 3, kHigh) +
                        srecRecord(5, 2, 2, {}) + srecRecord(9, 0, 2, {}),
-                   QStringLiteral("back.srec")},
-        // No extension that says: the content does.
-        FormatCase{"IntelHexByContent", QStringLiteral("image"), hexFile(), QStringLiteral("back.ihx")}),
+                   QStringLiteral("back.srec")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class TransferImageRefusal : public TransferTest {};
+
+// A chip whose bytes happen to be Intel HEX text, read into a file whose name names no format
+// and written back: the file is raw both ways, and the chip gets every byte of it back.
+TEST_F(TransferImageRefusal, ARawDumpThatLooksLikeRecordsGoesBackWhole) {
+    useSize(4096);
+    QByteArray dump = ihexRecord(0, 0, kLow) + ihexRecord(1, 0, {});
+    dump += QByteArray(4096 - dump.size(), '\n');
+    device->setMemory(0, std::span(reinterpret_cast<const uint8_t*>(dump.constData()), size_t(dump.size())));
+    const QString path = files.filePath(QStringLiteral("dump"));
+    asker.files = {path};
+    form->BtnReadInFile->click();
+    ASSERT_TRUE(runUntil([&] { return logHasPrefix(QStringLiteral("Save to File ")); }));
+    ASSERT_EQ(readFile(path), dump);
+
+    device->fill(0xFF);
+    form->Memo1->clear();
+    asker.files = {path};
+    form->BtnWrFromFile->click();
+
+    EXPECT_EQ(chip().left(4096), dump);
+    EXPECT_EQ(ownLines(), (QStringList{QStringLiteral("%1 looks like Intel HEX text, but by its name it is raw bytes and is "
+                                                      "taken as such (a .hex name, or chipflash-cli --format ihex, reads it "
+                                                      "as Intel HEX)").arg(path),
+                                       QStringLiteral("Size 4096"), QStringLiteral("Ok 4096 Byte  32768 bit")}));
+    EXPECT_TRUE(asker.errors.isEmpty());
+}
 
 // A text image that cannot be on the chip: the error box names the line and the address, and
 // nothing reaches the wire, the traffic log or the chip.

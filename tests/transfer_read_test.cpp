@@ -236,6 +236,31 @@ TEST_F(TransferRead, APauseShorterThanTheQuietTimeDoesNotEndTheStream) {
 
 // Both reads save through the same path: a file that cannot be written is an error box, and
 // no "Save to File " line.
+// A link names the dump an operator keeps up to date: both reads save the file it names, and
+// the link stays a link.
+TEST_F(TransferRead, ASaveToALinkWritesTheFileItNames) {
+    useSize(4096);
+    const QByteArray image = fillChipRandomly(31).left(4096);
+    ASSERT_TRUE(QDir(files.path()).mkdir(QStringLiteral("dumps")));
+    const QString target = writeFile(QStringLiteral("dumps/chip.bin"), "old dump");
+    const QString link = files.filePath(QStringLiteral("latest.bin"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("dumps/chip.bin"), link));
+    for (QPushButton* read : {form->BtnReadInFile, form->BtnReadBytes}) {
+        SCOPED_TRACE(read->objectName().toStdString());
+        writeFile(QStringLiteral("dumps/chip.bin"), "old dump");
+        form->Memo1->clear();
+        asker.files = {link};
+        read->click();
+        ASSERT_TRUE(runUntil([&] { return logHasPrefix(QStringLiteral("Save to File ")); }));
+        EXPECT_EQ(readFile(target), image);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), target);
+        EXPECT_TRUE(logHas(saved(link, 4096)));
+        EXPECT_EQ(QDir(files.filePath(QStringLiteral("dumps"))).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        EXPECT_TRUE(asker.errors.isEmpty());
+    }
+}
+
 TEST_F(TransferRead, SaveThatFailsShowsTheErrorBox) {
     useSize(4096);
     const QString nowhere = files.filePath(QStringLiteral("missing/chip.bin"));

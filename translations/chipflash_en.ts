@@ -356,6 +356,14 @@ compare: 0 equal, 1 not.
         <source>Com port is not open</source>
         <translation>Com port is not open</translation>
     </message>
+    <message>
+        <source>another program has held %1 for more than %2 s; nothing was stored</source>
+        <translation>another program has held %1 for more than %2 s; nothing was stored</translation>
+    </message>
+    <message>
+        <source>Cannot save %1 (a link to %2): %3</source>
+        <translation>Cannot save %1 (a link to %2): %3</translation>
+    </message>
 </context>
 <context>
     <name>HexView</name>
@@ -461,6 +469,18 @@ compare: 0 equal, 1 not.
     <message>
         <source>All files (*)</source>
         <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>%1 looks like %2 text, but by its name it is raw bytes and is taken as such (a %3 name, or chipflash-cli --format %4, reads it as %2)</source>
+        <translation>%1 looks like %2 text, but by its name it is raw bytes and is taken as such (a %3 name, or chipflash-cli --format %4, reads it as %2)</translation>
+    </message>
+    <message>
+        <source>Intel HEX</source>
+        <translation>Intel HEX</translation>
+    </message>
+    <message>
+        <source>S-record</source>
+        <translation>S-record</translation>
     </message>
 </context>
 <context>
@@ -756,6 +776,10 @@ compare: 0 equal, 1 not.
     <message>
         <source>the programmer answered %1</source>
         <translation>the programmer answered %1</translation>
+    </message>
+    <message>
+        <source>The answer to the read was cut short: its byte did not come</source>
+        <translation>The answer to the read was cut short: its byte did not come</translation>
     </message>
 </context>
 <context>

@@ -8,10 +8,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <optional>
 
 #include <QByteArrayView>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -198,6 +200,8 @@ void setValue(QByteArray& bytes, const QString& section, const QString& key, con
 // of it when its holder ends, however it ends.
 class FileLock {
 public:
+    static constexpr int kLockWaitMs = 1000;
+
     explicit FileLock(const QString& path) {
         fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0644);
         if (fd_ < 0) {
@@ -209,14 +213,28 @@ public:
             why_ = QCoreApplication::translate("Errors", "the lock file is not a regular file");
             return;
         }
-        // A store is a read and a write of a small file: waiting for another is short.
-        int r;
-        while ((r = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
+        // A store is a read and a write of a small file: another one is done in milliseconds.
+        // A holder that keeps the lock longer (a hung program, someone's flock(1)) is
+        // not waited out: the window would freeze for as long as it holds it.
+        const QDeadlineTimer bound(kLockWaitMs);
+        for (;;) {
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+                held_ = true;
+                return;
+            }
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                why_ = systemText(errno);
+                return;
+            }
+            if (bound.hasExpired()) {
+                why_ = QCoreApplication::translate("Errors", "another program has held %1 for more than %2 s; nothing was stored")
+                           .arg(QFileInfo(path).fileName())
+                           .arg(kLockWaitMs / 1000);
+                return;
+            }
+            const timespec pause{0, 5'000'000};
+            ::nanosleep(&pause, nullptr);
         }
-        if (r != 0)
-            why_ = systemText(errno);
-        else
-            held_ = true;
     }
     ~FileLock() {
         if (fd_ >= 0)

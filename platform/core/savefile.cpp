@@ -17,8 +17,47 @@
 
 namespace {
 
-[[noreturn]] void fail(const QString& path, int err) {
-    throw EInOutError(QCoreApplication::translate("Errors", "Cannot save %1: %2").arg(printableName(path), QString::fromLocal8Bit(strerror(err))));
+// The name the operator gave, and the file a save replaces: the same but for a symbolic
+// link, whose file is saved (the link stays a link, and the dump goes where it points).
+struct Target {
+    QString given;
+    QString file;
+};
+
+[[noreturn]] void fail(const Target& t, int err) {
+    const QString reason = QString::fromLocal8Bit(strerror(err));
+    if (t.file == t.given)
+        throw EInOutError(QCoreApplication::translate("Errors", "Cannot save %1: %2").arg(printableName(t.given), reason));
+    throw EInOutError(QCoreApplication::translate("Errors", "Cannot save %1 (a link to %2): %3")
+                          .arg(printableName(t.given), printableName(t.file), reason));
+}
+
+// Follows a chain of links as the kernel does (a relative target from the link's folder), and
+// no further than the kernel would (ELOOP). A link to nothing names the file to create.
+Target resolve(const QString& path) {
+    Target t{path, path};
+    QByteArray at = QFile::encodeName(path);
+    for (int hops = 0;; ++hops) {
+        struct stat st {};
+        if (::lstat(at.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            break;
+        if (hops == 40)
+            fail(t, ELOOP);
+        QByteArray to(qsizetype(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = ::readlink(at.constData(), to.data(), size_t(to.size()));
+        if (n < 0)
+            fail(t, errno);
+        if (n >= to.size())  // grew since the lstat: read again
+            continue;
+        to.truncate(n);
+        if (!to.startsWith('/')) {
+            const qsizetype slash = at.lastIndexOf('/');
+            to = (slash >= 0 ? at.left(slash + 1) : QByteArray()) + to;
+        }
+        at = to;
+        t.file = QFile::decodeName(at);
+    }
+    return t;
 }
 
 QByteArray tempPattern(const QFileInfo& info) {
@@ -26,12 +65,12 @@ QByteArray tempPattern(const QFileInfo& info) {
 }
 
 // What replacing an existing file would do to it; nothing when there is none.
-void checkExisting(const QString& path, const QFileInfo& info) {
+void checkExisting(const Target& path, const QFileInfo& info) {
     if (!info.exists())
         return;
     if (!info.isFile())
         fail(path, info.isDir() ? EISDIR : EINVAL);
-    const QByteArray target = QFile::encodeName(path);
+    const QByteArray target = QFile::encodeName(path.file);
     struct stat st {};
     if (::stat(target.constData(), &st) != 0)
         fail(path, errno);
@@ -44,8 +83,9 @@ void checkExisting(const QString& path, const QFileInfo& info) {
 
 }  // namespace
 
-void checkSaveTarget(const QString& path) {
-    const QFileInfo info(path);
+void checkSaveTarget(const QString& name) {
+    const Target path = resolve(name);
+    const QFileInfo info(path.file);
     checkExisting(path, info);
     // The save's own first step, tried now: it says what the folder allows and whether the
     // name leaves room for the temporary one.
@@ -57,11 +97,14 @@ void checkSaveTarget(const QString& path) {
     ::unlink(temp.constData());
 }
 
-void saveFileAtomically(const QString& path, const char* data, qint64 n) {
-    const QFileInfo info(path);
+void saveFileAtomically(const QString& name, const char* data, qint64 n) {
+    // The rename replaces what it is given: given a link, the link would become the new file
+    // and the file it names would keep the old content.
+    const Target path = resolve(name);
+    const QFileInfo info(path.file);
     // Asked again: the file may have been protected since the work began.
     checkExisting(path, info);
-    const QByteArray target = QFile::encodeName(path);
+    const QByteArray target = QFile::encodeName(path.file);
     QByteArray temp = tempPattern(info);
     const int fd = mkstemp(temp.data());
     if (fd < 0)

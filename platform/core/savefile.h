@@ -13,6 +13,8 @@ void checkSaveTarget(const QString& path);
 
 // Writes n bytes to a temporary file beside path and renames it over path once all of it is
 // on disk; an earlier file of that name survives any failure, and no temporary file is left.
+// A symbolic link (a chain of them) is followed: the file it names is saved, beside which the
+// temporary file is made, and the link stays as it was; both functions check that file.
 // The new file takes the old one's owner and permission bits, never its set-user-ID,
 // set-group-ID or sticky bit. Throws EInOutError as checkSaveTarget does.
 void saveFileAtomically(const QString& path, const char* data, qint64 n);

@@ -254,30 +254,47 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(ImageFiles, FormatByExtensionThenContentAndAnExplicitOneOverrides) {
+// The extension decides, raw when it names no format, as a save to that name does; an
+// explicit format overrides. What a raw file looks like is said, never acted on.
+TEST_F(ImageFiles, FormatByExtensionAndAnExplicitOneOverrides) {
     const QByteArray hexText = ":0400000001020304F2\n" + kEof;
+    const QByteArray srecText = "S107000001020304EE\nS9030000FC\n";
     const QByteArray four("\x01\x02\x03\x04");
+    const ImageFormat R = ImageFormat::Raw, Auto = ImageFormat::Auto;
     const struct {
         const char* name;
         QByteArray content;
         ImageFormat asked;
         QByteArray image;
         ImageFormat readAs;
+        ImageFormat looksLike = ImageFormat::Raw;
     } cases[] = {
-        {"image.hex", hexText, ImageFormat::Auto, four, H},
-        {"image.dat", hexText, ImageFormat::Auto, four, H},
-        {"image", "S107000001020304EE\nS9030000FC\n", ImageFormat::Auto, four, S},
-        {"image.bin", hexText, ImageFormat::Auto, hexText, ImageFormat::Raw},
-        {"image.hex2", hexText, ImageFormat::Raw, hexText, ImageFormat::Raw},
-        {"image.txt", hexText, ImageFormat::Raw, hexText, ImageFormat::Raw},
-        {"dump.hex", QByteArray("\x00\x01\x02", 3), ImageFormat::Raw, QByteArray("\x00\x01\x02", 3), ImageFormat::Raw},
+        {"image.hex", hexText, Auto, four, H},
+        {"image.dat", hexText, Auto, hexText, R, H},
+        {"image", srecText, Auto, srecText, R, S},
+        {"image.txt", hexText, Auto, hexText, R, H},
+        {"image.bin", hexText, Auto, hexText, R, H},
+        {"image.hex2", hexText, R, hexText, R},
+        {"image.txt", hexText, R, hexText, R},
+        {"dump.hex", QByteArray("\x00\x01\x02", 3), R, QByteArray("\x00\x01\x02", 3), R},
         {"image.s19", hexText, H, four, H},
-        {"blob", QByteArray("\x00\xFF\x10", 3), ImageFormat::Auto, QByteArray("\x00\xFF\x10", 3), ImageFormat::Raw},
+        {"blob", QByteArray("\x00\xFF\x10", 3), Auto, QByteArray("\x00\xFF\x10", 3), R},
     };
     for (const auto& c : cases) {
-        const Image image = loadImage(file(QLatin1String(c.name), c.content), 4096, c.asked);
+        const QString path = file(QLatin1String(c.name), c.content);
+        const Image image = loadImage(path, 4096, c.asked);
         EXPECT_EQ(image.bytes, c.image) << c.name;
         EXPECT_EQ(image.format, c.readAs) << c.name;
+        EXPECT_EQ(image.looksLike, c.looksLike) << c.name;
+        const QString note = rawImageNote(path, image);
+        if (c.looksLike == H)
+            EXPECT_EQ(note.toStdString(), QStringLiteral("%1 looks like Intel HEX text, but by its name it is raw bytes and is taken "
+                                                         "as such (a .hex name, or chipflash-cli --format ihex, reads it as Intel HEX)")
+                                              .arg(path).toStdString());
+        else if (c.looksLike == S)
+            EXPECT_TRUE(note.endsWith(QStringLiteral("(a .s19 name, or chipflash-cli --format srec, reads it as S-record)"))) << c.name;
+        else
+            EXPECT_TRUE(note.isEmpty()) << c.name;
     }
 }
 
