@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "engine/boxnumber.h"
 #include "engine/session.h"
 #include "hexview/tformhex.h"
 #include "log/tformlog.h"
@@ -353,13 +354,15 @@ void TForm1::connectSession() {
     });
 }
 
-// The key filter of the frame boxes and the data box: digits, "." and backspace only.
+// The key filter of the frame boxes and the data box: what a box number can be made of
+// ("0xA5", "$1F", "-1"), and backspace. Passing less would turn "0xA5" into "05" as it is
+// typed: another number than the one meant, with no word said.
 bool TForm1::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         const QString t = static_cast<QKeyEvent*>(e)->text();
         // Shortcuts and keys that type nothing pass; any typed character but these is dropped.
         for (const QChar c : t)
-            if (c.isPrint() && !(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && c != QLatin1Char('.'))
+            if (c.isPrint() && !boxNumberChar(c))
                 return true;
     }
     return QWidget::eventFilter(o, e);

@@ -353,6 +353,10 @@ compare: 0 equal, 1 not.
         <source>Com port is not open</source>
         <translation>Com port is not open</translation>
     </message>
+    <message>
+        <source>'%1' is not a byte (0 .. 255)</source>
+        <translation>'%1' is not a byte (0 .. 255)</translation>
+    </message>
 </context>
 <context>
     <name>HexView</name>
