@@ -88,7 +88,7 @@ void TForm1::Button3Click(QObject* sender) {
         } else if (sender == BtnEraseSector) {
             engine->eraseSectorCommand(boxNumber(Edit10->text()));
         } else if (sender == BtnEraseChip) {
-            if (!asker_.yesNo(this, tr("Уверен?"), tr("Сумневаюсь")))
+            if (!asker_.yesNo(this, tr("Уверен?"), tr("Сумневаюсь"), Asker::Default::Yes))
                 return;
             engine->eraseChipCommand();
         }

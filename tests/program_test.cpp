@@ -38,6 +38,8 @@ TEST_F(Program, AnUnerasedChipHoldsTheFileAfterOneStep) {
     EXPECT_EQ(verdict(), QStringLiteral("Program OK 3000 byte: erased, blank, written and verified"));
     EXPECT_EQ(mainLog().last(), verdict());
     EXPECT_EQ(asker.questions, QStringList{QStringLiteral("Program|Erase the chip and program it with image.bin?")});
+    // What it does cannot be undone: Enter alone does not start it.
+    EXPECT_EQ(asker.defaults, std::vector{Asker::Default::No});
     const QByteArray mem = chip();
     EXPECT_EQ(mem.left(3000), content);
     EXPECT_EQ(mem.mid(3000, 4096 - 3000), QByteArray(4096 - 3000, char(0xFF))) << "the rest of the chip is left erased";

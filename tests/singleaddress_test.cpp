@@ -70,6 +70,7 @@ TEST_F(SingleAddress, EraseSectorAndEraseChipChangeTheChip) {
     asker.answers = {false};
     form->BtnEraseChip->click();
     EXPECT_EQ(asker.questions, QStringList{QStringLiteral("Сумневаюсь|Уверен?")});
+    EXPECT_EQ(asker.defaults, std::vector{Asker::Default::Yes});  // the erase's box as it always was
     settle();
     EXPECT_EQ(device->stats().framesReceived, 1u);
     EXPECT_EQ(uint8_t(chip()[0]), 0x00);
