@@ -16,7 +16,8 @@ namespace {
 // translated() from the translation loaded for the language asked for.
 QString shown(const char* source) { return translated("Cmdline", source); }
 const char* const kSizes =
-    QT_TRANSLATE_NOOP("Cmdline", "32K 64K 128K 256K 512K 1M 2M 4M, or a byte count 4096..524288 that is a power of two");
+    QT_TRANSLATE_NOOP("Cmdline", "32Kbit 64Kbit 128Kbit 256Kbit 512Kbit 1Mbit 2Mbit 4Mbit, 4KB..512KB, or a byte "
+                                 "count 4096..524288 that is a power of two");
 }
 
 StartOptions parseCommandLine(const QStringList& args) {
@@ -73,7 +74,11 @@ StartOptions parseCommandLine(const QStringList& args) {
         out.port = parser.value(port);
     }
     if (parser.isSet(size)) {
-        out.size = parseChipSize(parser.value(size));
+        const ChipSizeReading reading = readChipSize(parser.value(size));
+        out.size = reading.bytes;
+        // Both readings of a bare K or M.
+        if (!reading.ambiguity.isEmpty())
+            return usageError(QStringLiteral("--size: ") + reading.ambiguity + QLatin1Char('.'));
         if (!out.size)
             return usageError(shown(QT_TRANSLATE_NOOP("Cmdline", "--size '%1' is not a chip size (%2)."))
                                   .arg(parser.value(size), shown(kSizes)));

@@ -190,7 +190,7 @@ QString frameLine(uint8_t code, uint32_t address, uint8_t data) {
 }
 
 std::vector<Case> cases() {
-    const QString size = QStringLiteral("--size"), s64 = QStringLiteral("64K"), FILE = QStringLiteral("FILE");
+    const QString size = QStringLiteral("--size"), s64 = QStringLiteral("64Kbit"), FILE = QStringLiteral("FILE");
     const QString readIn = QStringLiteral("Read in File"), ok = QStringLiteral("OK");
     QByteArray off = threeBytes();
     off[0x1234] = char(0xA5);
@@ -204,7 +204,7 @@ std::vector<Case> cases() {
              c[0] = 7;
              return c;
          }(), {}, true},
-        {"verify_matches", {size, s64, QStringLiteral("verify"), FILE}, threeBytes(), false, 0,
+        {"verify_matches", {size, QStringLiteral("8KiB"), QStringLiteral("verify"), FILE}, threeBytes(), false, 0,
          kSizeTold + QStringList{readIn, ok, QStringLiteral("Verify OK 8192 byte")}, {7, 5}},
         {"verify_differs", {size, s64, QStringLiteral("verify"), FILE}, off, false, 1,
          kSizeTold + QStringList{readIn, ok, QStringLiteral("Verify FAILED at 0x001234: chip 0x5A, file 0xA5; 1 byte differs"),
@@ -232,7 +232,7 @@ std::vector<Case> cases() {
          {3, 4}, [](QByteArray& c) { c[0x100] = 0x5A; }},
         {"write_byte_no_verify", {QStringLiteral("write-byte"), QStringLiteral("--no-verify"), QStringLiteral("4660"), QStringLiteral("x0F")}, {}, false, 0,
          {frameLine(3, 0x1234, 0x0F), ok}, {3}, [](QByteArray& c) { c[0x1234] = 0x0A; }},
-        {"set_size", {size, QStringLiteral("32K"), QStringLiteral("set-size")}, {}, false, 0,
+        {"set_size", {size, QStringLiteral("32Kbit"), QStringLiteral("set-size")}, {}, false, 0,
          {QStringLiteral("New size 4096 Byte  32768 bit"), ok}, {7}, [](QByteArray& c) { c = c.left(4096); }},
         {"send_self_test", {QStringLiteral("send"), QStringLiteral("0")}, {}, false, 0,
          {frameLine(0, 0, 0), QStringLiteral("Test OK"), QStringLiteral("Reply 0x4F 0x54 0x0D: \"OT\"")}, {0}},
@@ -357,7 +357,7 @@ TEST_P(CliFormat, ReadSavesTheFormatAndWritingItBackGivesTheSameChip) {
     QByteArray original = randomBytes(8192, 61);
     original.replace(0x1000, 0x800, QByteArray(0x800, char(0xFF)));  // erased bytes are saved too
     setChip(original);
-    const QStringList size{QStringLiteral("--size"), QStringLiteral("64K")};
+    const QStringList size{QStringLiteral("--size"), QStringLiteral("64Kbit")};
     for (const char* read : {"read", "read-bytes"}) {
         const Result r = run(onPort(size + c.format + QStringList{QLatin1String(read), c.file}));
         ASSERT_EQ(r.exit, 0) << read << r.err.toStdString();
@@ -409,7 +409,7 @@ TEST_F(Cli, AnImageThatDoesNotFitIsRefusedBeforeAnyFrame) {
     };
     for (const auto& c : cases)
         for (const char* command : {"write", "verify"}) {
-            const Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QLatin1String(command),
+            const Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64Kbit"), QLatin1String(command),
                                          QLatin1String(c.file)}));
             EXPECT_EQ(r.exit, 1) << command << " " << c.file;
             EXPECT_EQ(r.err, QStringLiteral("chipflash-cli: %1\n  Nothing was sent to the programmer.\n").arg(c.error))
@@ -440,7 +440,7 @@ TEST_P(CliVerdict, AFailedVerifyNamesTheRangesAndWhatTheyPointTo) {
     const QByteArray image = randomBytes(8192, 72);
     writeFile(QStringLiteral("image.bin"), image);
 
-    const Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QStringLiteral("write"), QStringLiteral("image.bin")}));
+    const Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64Kbit"), QStringLiteral("write"), QStringLiteral("image.bin")}));
 
     EXPECT_EQ(r.exit, 1);
     EXPECT_EQ(r.err, QString());
@@ -468,7 +468,7 @@ TEST_P(CliVerdict, AFailedVerifyNamesTheRangesAndWhatTheyPointTo) {
     EXPECT_EQ(r.out[11], c.verdict);
 
     // compare says the same of the chip and the file, the chip named as such.
-    const Result again = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QStringLiteral("compare"),
+    const Result again = run(onPort({QStringLiteral("--size"), QStringLiteral("64Kbit"), QStringLiteral("compare"),
                                      QStringLiteral("image.bin"), QStringLiteral("chip")}));
     EXPECT_EQ(again.exit, 1);
     ASSERT_EQ(again.out.size(), 8) << again.out.join(QLatin1Char('\n')).toStdString();
@@ -493,7 +493,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct PassesCase {
     const char* name;
-    QStringList args;  // after --port --size 64K; FILE: out.bin in the files folder
+    QStringList args;  // after --port --size 64Kbit; FILE: out.bin in the files folder
     std::vector<chipsim::Faults::Unstable> unstable;
     int exit;
     QStringList out;  // FILE, {SUM}: the checksum line of the chip
@@ -509,7 +509,7 @@ TEST_P(CliPasses, TheFileIsSavedOnlyWhenTwoReadsInARowAgree) {
     start(8192, f);
     setChip(threeBytes());
     const QString out = path(QStringLiteral("out.bin"));
-    QStringList args = QStringList{QStringLiteral("--size"), QStringLiteral("64K")} + c.args;
+    QStringList args = QStringList{QStringLiteral("--size"), QStringLiteral("64Kbit")} + c.args;
     args.replaceInStrings(QStringLiteral("FILE"), out);
 
     const Result r = run(onPort(args));
@@ -687,7 +687,7 @@ TEST_F(Cli, AReadAfterAnEraseThatWasNotWaitedOutSavesTheChip) {
     EXPECT_EQ(r.exit, 1);
     EXPECT_EQ(r.err, kNoAnswer.arg(port));
 
-    r = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QStringLiteral("read"), QStringLiteral("out.bin")}));
+    r = run(onPort({QStringLiteral("--size"), QStringLiteral("64Kbit"), QStringLiteral("read"), QStringLiteral("out.bin")}));
     EXPECT_EQ(r.exit, 0) << r.err.toStdString();
     EXPECT_EQ(readFile(path(QStringLiteral("out.bin"))), QByteArray(8192, char(0xFF)));
     EXPECT_TRUE(r.out.contains(QStringLiteral("Waiting for the programmer"))) << r.out.join(QLatin1Char('|')).toStdString();
@@ -843,9 +843,9 @@ INSTANTIATE_TEST_SUITE_P(
         SignalCase{"WriteSIGINT", SIGINT, {QStringLiteral("write"), QStringLiteral("image.bin")}, 2},
         SignalCase{"WriteSIGTERM", SIGTERM, {QStringLiteral("write"), QStringLiteral("image.bin")}, 2},
         SignalCase{"WriteSIGHUP", SIGHUP, {QStringLiteral("write"), QStringLiteral("image.bin")}, 2},
-        SignalCase{"ReadBytesSIGTERM", SIGTERM, {QStringLiteral("--size"), QStringLiteral("512K"), QStringLiteral("read-bytes"), QStringLiteral("out.bin")}, 4},
-        SignalCase{"ReadBytesSIGHUP", SIGHUP, {QStringLiteral("--size"), QStringLiteral("512K"), QStringLiteral("read-bytes"), QStringLiteral("out.bin")}, 4},
-        SignalCase{"StreamSIGHUP", SIGHUP, {QStringLiteral("--size"), QStringLiteral("512K"), QStringLiteral("read"), QStringLiteral("out.bin")}, 5}),
+        SignalCase{"ReadBytesSIGTERM", SIGTERM, {QStringLiteral("--size"), QStringLiteral("512Kbit"), QStringLiteral("read-bytes"), QStringLiteral("out.bin")}, 4},
+        SignalCase{"ReadBytesSIGHUP", SIGHUP, {QStringLiteral("--size"), QStringLiteral("512Kbit"), QStringLiteral("read-bytes"), QStringLiteral("out.bin")}, 4},
+        SignalCase{"StreamSIGHUP", SIGHUP, {QStringLiteral("--size"), QStringLiteral("512Kbit"), QStringLiteral("read"), QStringLiteral("out.bin")}, 5}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The second Ctrl+C comes at every moment of the first one's handling, the reset frame's
@@ -957,7 +957,7 @@ TEST_P(CliSaveTarget, IsRefusedBeforeAnyFrameWithTheSystemsReason) {
         const QString target = targetPath(c);
         for (const char* command : {"read", "read-bytes"}) {
             SCOPED_TRACE(command);
-            const Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QLatin1String(command), target}));
+            const Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64Kbit"), QLatin1String(command), target}));
             EXPECT_EQ(r.exit, 1);
             EXPECT_EQ(r.err.toStdString(),
                       QStringLiteral("chipflash-cli: Cannot save %1: %2\n").arg(target, QLatin1String(c.reason)).toStdString());
@@ -990,7 +990,7 @@ TEST_F(Cli, ASavedImageTakesTheOldFilesOwnerAndBitsButNoSetIdOrStickyBit) {
 
     for (const char* command : {"read", "read-bytes"}) {
         SCOPED_TRACE(command);
-        const Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QLatin1String(command), QStringLiteral("out.bin")}));
+        const Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64Kbit"), QLatin1String(command), QStringLiteral("out.bin")}));
         EXPECT_EQ(r.exit, 0) << r.err.toStdString();
         EXPECT_EQ(readFile(path(QStringLiteral("out.bin"))), threeBytes());
         struct stat st {};
@@ -1014,7 +1014,7 @@ TEST_F(Cli, ASaveThatFailsPartWayLeavesTheOldFileAndNoTemporaryOne) {
     };
     for (const char* command : {"read", "read-bytes"}) {
         SCOPED_TRACE(command);
-        const Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QLatin1String(command), QStringLiteral("out.bin")}));
+        const Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64Kbit"), QLatin1String(command), QStringLiteral("out.bin")}));
         EXPECT_EQ(r.exit, 1);
         EXPECT_TRUE(r.err.endsWith(QStringLiteral("chipflash-cli: Cannot save %1: File too large\n").arg(QStringLiteral("out.bin"))))
             << r.err.toStdString();
@@ -1093,7 +1093,7 @@ TEST_F(Cli, AFileNameWithALineBreakStaysOnItsLine) {
     setChip(threeBytes());
     const QString name = path(QStringLiteral("chip\nimage.bin"));
     const QString shown = path(QString::fromUtf8("chip␊image.bin"));
-    Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QStringLiteral("read"), name}));
+    Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64Kbit"), QStringLiteral("read"), name}));
     EXPECT_EQ(r.exit, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("Save to File %1 Size 8192").arg(shown))) << r.out.join('|').toStdString();
     EXPECT_EQ(readFile(name), threeBytes());
@@ -1154,7 +1154,7 @@ TEST_F(Cli, QuietShowsOnlyErrorsAndTheByteRead) {
     off[0x1FFF] = 1;
     writeFile(QStringLiteral("image.bin"), off);
     RawPty tty;
-    const QString q = QStringLiteral("--quiet"), size = QStringLiteral("--size"), s64 = QStringLiteral("64K");
+    const QString q = QStringLiteral("--quiet"), size = QStringLiteral("--size"), s64 = QStringLiteral("64Kbit");
 
     Result r = run(onPort({q, size, s64, QStringLiteral("read"), QStringLiteral("out.bin")}), tty.slavePath());
     EXPECT_EQ(r.exit, 0);
@@ -1180,7 +1180,7 @@ TEST_F(Cli, QuietShowsOnlyErrorsAndTheByteRead) {
 // The locale's language, or the one --lang names; the words change, the bytes read do not.
 TEST_F(Cli, SpeaksTheLocalesLanguageOrTheOneAskedFor) {
     setChip(threeBytes());
-    const QStringList readBytes = {QStringLiteral("--size"), QStringLiteral("64K"), QStringLiteral("read-bytes"),
+    const QStringList readBytes = {QStringLiteral("--size"), QStringLiteral("64Kbit"), QStringLiteral("read-bytes"),
                                    QStringLiteral("out.bin")};
     struct Case {
         const char* name;
@@ -1261,6 +1261,17 @@ TEST_F(Cli, BadArgumentsExit2BeforeTheDeviceHearsAnything) {
     EXPECT_TRUE(filesLeft().isEmpty());
 }
 
+// 32K is 32 Kbit to one operator and 32 KB to the next: a size that can be misread is no size.
+TEST_F(Cli, ASizeInBitsOrBytesIsRefusedWithBothReadings) {
+    const Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("512K"), QStringLiteral("read"), QStringLiteral("a.bin")}));
+    EXPECT_EQ(r.exit, 2);
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("chipflash-cli: --size: 512K could be 512 Kbit (65536 bytes) or 512 KB "
+                                                "(524288 bytes): write 512Kbit or 512KB\n")))
+        << r.err.toStdString();
+    EXPECT_EQ(device->stats().framesReceived, 0u);
+    EXPECT_TRUE(filesLeft().isEmpty());
+}
+
 TEST_F(Cli, HelpNamesEveryCommandAndOptionAndVersionSaysWhich) {
     const Result help = run({QStringLiteral("--help")});
     EXPECT_EQ(help.exit, 0);
@@ -1305,7 +1316,7 @@ protected:
             QThread::msleep(5);
     }
     QStringList programArgs() const {
-        return onPort({QStringLiteral("--size"), QStringLiteral("64K"), QStringLiteral("--yes"), QStringLiteral("program"),
+        return onPort({QStringLiteral("--size"), QStringLiteral("64Kbit"), QStringLiteral("--yes"), QStringLiteral("program"),
                        QStringLiteral("image.bin")});
     }
 };
@@ -1432,7 +1443,7 @@ TEST_F(CliProgramming, TheSizeIsToldUnlessNotAndAStreamOfAnotherSizeIsNamed) {
     start(524288);
     const QByteArray image = randomBytes(524288, 86);
     setChip(image);
-    const QStringList read{QStringLiteral("--size"), QStringLiteral("32K"), QStringLiteral("read"), QStringLiteral("out.bin")};
+    const QStringList read{QStringLiteral("--size"), QStringLiteral("32Kbit"), QStringLiteral("read"), QStringLiteral("out.bin")};
 
     Result r = run(onPort(read));
     EXPECT_EQ(r.exit, 0) << r.err.toStdString();
@@ -1456,7 +1467,7 @@ TEST_F(CliProgramming, TheSizeIsToldUnlessNotAndAStreamOfAnotherSizeIsNamed) {
     // A programmer on a smaller size stops short.
     device->withEngine([](chipsim::Engine& e) { e.setChipSize(4096); });
     QFile::remove(path(QStringLiteral("out.bin")));
-    r = run(onPort({QStringLiteral("--no-set-size"), QStringLiteral("--size"), QStringLiteral("64K"), QStringLiteral("read"),
+    r = run(onPort({QStringLiteral("--no-set-size"), QStringLiteral("--size"), QStringLiteral("64Kbit"), QStringLiteral("read"),
                     QStringLiteral("out.bin")}));
     EXPECT_EQ(r.exit, 1);
     EXPECT_EQ(r.out.mid(r.out.size() - 2), (QStringList{QStringLiteral("Нет связи 4096 byte"),

@@ -120,7 +120,7 @@ TEST(LanguageChoice, TheTranslationIsFoundAndTheOptionNamesIt) {
     EXPECT_TRUE(availableLanguages().contains(QStringLiteral("en"))) << translationDirs().join(' ').toStdString();
     EXPECT_EQ(languageAsked({"chipflash", "--port", "x", "--lang", "en"}), QStringLiteral("en"));
     EXPECT_EQ(languageAsked({"chipflash", "--lang=ru"}), QStringLiteral("ru"));
-    EXPECT_EQ(languageAsked({"chipflash", "--size", "4M"}), std::nullopt);
+    EXPECT_EQ(languageAsked({"chipflash", "--size", "4Mbit"}), std::nullopt);
     EXPECT_EQ(parseCommandLine({"chipflash", "--lang", "en"}).language, QStringLiteral("en"));
     EXPECT_EQ(parseCommandLine({"chipflash", "--lang", "RU"}).language, QString());
     const StartOptions bad = parseCommandLine({"chipflash", "--lang", "xx"});

@@ -53,8 +53,10 @@ Commands:
 Options:
   --port PORT            the port (ttyUSB0, /dev/pts/3); default: comport.ini
   --baud N               the line speed; default: comport.ini, else 57600
-  --size SIZE            chip size: 32K 64K 128K 256K 512K 1M 2M 4M (bits), or
-                         4096 .. 524288 bytes; default 4M. Sent to the
+  --size SIZE            chip size: 32Kbit 64Kbit 128Kbit 256Kbit 512Kbit 1Mbit
+                         2Mbit 4Mbit, 4KB .. 512KB (1 KB = 1024 bytes), or
+                         4096 .. 524288 bytes; a bare K or M is refused (32K:
+                         32 Kbit or 32 KB?); default 4Mbit. Sent to the
                          programmer before a command that reads or writes the
                          chip
   --no-set-size          do not send --size to the programmer
@@ -107,8 +109,10 @@ Commands:
 Options:
   --port PORT            the port (ttyUSB0, /dev/pts/3); default: comport.ini
   --baud N               the line speed; default: comport.ini, else 57600
-  --size SIZE            chip size: 32K 64K 128K 256K 512K 1M 2M 4M (bits), or
-                         4096 .. 524288 bytes; default 4M. Sent to the
+  --size SIZE            chip size: 32Kbit 64Kbit 128Kbit 256Kbit 512Kbit 1Mbit
+                         2Mbit 4Mbit, 4KB .. 512KB (1 KB = 1024 bytes), or
+                         4096 .. 524288 bytes; a bare K or M is refused (32K:
+                         32 Kbit or 32 KB?); default 4Mbit. Sent to the
                          programmer before a command that reads or writes the
                          chip
   --no-set-size          do not send --size to the programmer
@@ -139,6 +143,25 @@ compare: 0 equal, 1 not.
     </message>
 </context>
 <context>
+    <name>ChipSize</name>
+    <message>
+        <source>write %1 or %2</source>
+        <translation>write %1 or %2</translation>
+    </message>
+    <message>
+        <source>write %1</source>
+        <translation>write %1</translation>
+    </message>
+    <message>
+        <source>neither is a chip size</source>
+        <translation>neither is a chip size</translation>
+    </message>
+    <message>
+        <source>%1 could be %2 %3 (%4 bytes) or %2 %5 (%6 bytes): %7</source>
+        <translation>%1 could be %2 %3 (%4 bytes) or %2 %5 (%6 bytes): %7</translation>
+    </message>
+</context>
+<context>
     <name>Cli</name>
     <message>
         <source>(try chipflash-cli --help)</source>
@@ -147,10 +170,6 @@ compare: 0 equal, 1 not.
 </context>
 <context>
     <name>Cmdline</name>
-    <message>
-        <source>32K 64K 128K 256K 512K 1M 2M 4M, or a byte count 4096..524288 that is a power of two</source>
-        <translation>32K 64K 128K 256K 512K 1M 2M 4M, or a byte count 4096..524288 that is a power of two</translation>
-    </message>
     <message>
         <source>Reads, writes and erases flash chips through a programmer on a serial port.</source>
         <translation>Reads, writes and erases flash chips through a programmer on a serial port.</translation>
@@ -202,6 +221,10 @@ compare: 0 equal, 1 not.
     <message>
         <source>the display %1 (DISPLAY) does not answer: no window can be opened there.</source>
         <translation>the display %1 (DISPLAY) does not answer: no window can be opened there.</translation>
+    </message>
+    <message>
+        <source>32Kbit 64Kbit 128Kbit 256Kbit 512Kbit 1Mbit 2Mbit 4Mbit, 4KB..512KB, or a byte count 4096..524288 that is a power of two</source>
+        <translation>32Kbit 64Kbit 128Kbit 256Kbit 512Kbit 1Mbit 2Mbit 4Mbit, 4KB..512KB, or a byte count 4096..524288 that is a power of two</translation>
     </message>
 </context>
 <context>
