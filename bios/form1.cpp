@@ -348,6 +348,15 @@ void TForm1::connectSession() {
     connect(engine, &Session::breakChanged, SpBtnBreak, &QToolButton::setChecked);
     connect(SpBtnBreak, &QToolButton::toggled, engine, &Session::setBreakRequest);
     connect(engine, &Session::busyChanged, this, &TForm1::showBusy);
+    // A read of another length than the size chosen is not the chip: a line in the log, under
+    // the "Save to File" that may come before it, is too easily missed.
+    connect(engine, &Session::streamLengthWrong, this, [this](const QString& line) {
+        if (!closing_)
+            asker_.error(this, line,
+                         tr("Choose the chip's size in the list, send it to the programmer with \"%1\" and read "
+                            "again.")
+                             .arg(BitBtn1->text()));
+    });
     connect(engine, &Session::receiveError, this, [this](const QString& message, const QString& detail) {
         if (!closing_)
             asker_.error(this, errorBoxText(message), detail);

@@ -28,6 +28,11 @@ uint32_t smallestPeriod(std::span<const uint8_t> a) {
 
 }  // namespace
 
+uint32_t repeatPeriod(std::span<const uint8_t> image, uint32_t minPeriod) {
+    const uint32_t period = smallestPeriod(image);
+    return period >= std::max<uint32_t>(minPeriod, 1) ? period : 0;
+}
+
 QString hexAddress(uint32_t address) {
     return QStringLiteral("0x") + QStringLiteral("%1").arg(address, 6, 16, QLatin1Char('0')).toUpper();
 }

@@ -79,6 +79,12 @@ private:
     uint8_t firstBitsSetChip_ = 0, firstBitsSetFile_ = 0;
 };
 
+// The smallest power of two at which the image repeats itself, when that is minPeriod or more
+// (the smallest chip) and less than the image: a chip smaller than the size read answers the
+// higher addresses from the lower ones. 0 otherwise; a blank or patterned image, which repeats
+// at any period, is 0 too.
+uint32_t repeatPeriod(std::span<const uint8_t> image, uint32_t minPeriod = 4096);
+
 // "0x001234", "0x5A": addresses and bytes as the checks' lines show them.
 QString hexAddress(uint32_t address);
 QString hexByte(uint8_t value);

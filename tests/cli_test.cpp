@@ -1475,6 +1475,29 @@ TEST_F(CliProgramming, TheSizeIsToldUnlessNotAndAStreamOfAnotherSizeIsNamed) {
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("out.bin"))));
 }
 
+// A 128 Kbit chip read as 4 Mbit answers the upper addresses from the lower ones: the read
+// succeeds, and its last line says what the copies may mean.
+TEST_F(CliProgramming, AReadOfAChipSmallerThanTheSizeSaysItRepeats) {
+    chipsim::Faults f;
+    f.realSize = 16384;
+    start(524288, f);
+    const QByteArray chipHolds = randomBytes(16384, 87);
+    setChip(chipHolds);
+    const struct {
+        const char* command;
+        const char* size;
+        int copies;
+    } cases[] = {{"read", "4Mbit", 32}, {"read-bytes", "32KB", 2}};
+    for (const auto& c : cases) {
+        const Result r = run(onPort({QStringLiteral("--size"), QLatin1String(c.size), QLatin1String(c.command),
+                                     QStringLiteral("out.bin")}));
+        EXPECT_EQ(r.exit, 0) << c.command << r.err.toStdString();
+        ASSERT_FALSE(r.out.isEmpty());
+        EXPECT_EQ(r.out.last(), QStringLiteral("the second half is a copy of the first: is the chip 128 Kbit?")) << c.command;
+        EXPECT_EQ(readFile(path(QStringLiteral("out.bin"))), chipHolds.repeated(c.copies));
+    }
+}
+
 // A programmer that does not answer at all is named at the first exchange, with the port, the
 // baud rate and what to check, in seconds.
 TEST_F(CliProgramming, ASilentProgrammerIsNamedInSeconds) {

@@ -239,6 +239,8 @@ TEST_F(Program, AStreamThatRunsOnIsDrainedAndNamed) {
     ASSERT_TRUE(runUntil([&] { return logHasPrefix(QStringLiteral("the programmer sent")); }));
     EXPECT_EQ(readFile(out), image.left(4096));
     EXPECT_EQ(mainLog().last(), QStringLiteral("the programmer sent 61440 bytes more than 4096: is its size 65536?"));
+    // After "Save to File", a log line alone reads like a success.
+    EXPECT_EQ(asker.errors, QStringList{mainLog().last()});
     EXPECT_TRUE(noneRefused());
 
     form->Memo1->clear();

@@ -777,6 +777,18 @@ compare: 0 equal, 1 not.
         <source>The size %1 Byte has not been sent to the programmer since the port opened</source>
         <translation>The size %1 Byte has not been sent to the programmer since the port opened</translation>
     </message>
+    <message>
+        <source>%1 Mbit</source>
+        <translation>%1 Mbit</translation>
+    </message>
+    <message>
+        <source>%1 Kbit</source>
+        <translation>%1 Kbit</translation>
+    </message>
+    <message>
+        <source>the second half is a copy of the first: is the chip %1?</source>
+        <translation>the second half is a copy of the first: is the chip %1?</translation>
+    </message>
 </context>
 <context>
     <name>TComLed</name>
@@ -1133,6 +1145,10 @@ compare: 0 equal, 1 not.
     <message>
         <source>Erase the chip and program it with %1?</source>
         <translation>Erase the chip and program it with %1?</translation>
+    </message>
+    <message>
+        <source>Choose the chip's size in the list, send it to the programmer with "%1" and read again.</source>
+        <translation>Choose the chip's size in the list, send it to the programmer with "%1" and read again.</translation>
     </message>
 </context>
 <context>
