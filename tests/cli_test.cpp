@@ -591,8 +591,7 @@ TEST_F(Cli, CompareTwoFilesSaysWhereTheyDifferAndShowsTheRowsSideBySide) {
               (QStringList{
                   QStringLiteral("Compare FAILED at 0x000011: a.bin 0x41, b.bin 0x7F; 2 bytes differ"),
                   QStringLiteral("Differing ranges: 0x000011 (1 byte), 0x000025 (1 byte)"),
-                  QStringLiteral("Every differing byte lacks only bits that the file has set: the chip was not erased "
-                                 "before the write? Program it (erase, then write), or erase it and write again."),
+                  QStringLiteral("Every differing byte of a.bin lacks only bits that b.bin has set."),
                   QStringLiteral("address   a.bin                                            | b.bin"),
                   QStringLiteral("0x000010  40 41*42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F | 40 7F*42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F"),
                   QStringLiteral("0x000020  50 51 52 53 54 55*56 57                         | 50 51 52 53 54 7F*56 57"),
@@ -619,9 +618,7 @@ TEST_F(Cli, CompareTwoFilesSaysWhereTheyDifferAndShowsTheRowsSideBySide) {
     EXPECT_EQ(r.err, QStringLiteral("Compare FAILED at 0x000011: short.bin 0x41, b.bin 0x7F; 1 byte differs; "
                                     "b.bin has 40 bytes, short.bin 30 bytes\n"
                                     "Differing ranges: 0x000011 (1 byte)\n"
-                                    "Every differing byte lacks only bits that the file has set: the chip was not "
-                                    "erased before the write? Program it (erase, then write), or erase it and write "
-                                    "again.\n"));
+                                    "Every differing byte of short.bin lacks only bits that b.bin has set.\n"));
 
     r = run({QStringLiteral("compare"), QStringLiteral("a.bin"), QStringLiteral("missing.bin")});
     EXPECT_EQ(r.exit, 1);

@@ -333,6 +333,42 @@ compare: 0 equal, 1 not.
         <source> (no reply within %1 s)</source>
         <translation> (no reply within %1 s)</translation>
     </message>
+    <message>
+        <source>%1% of the bytes differ (%2 of %3)</source>
+        <translation>%1% of the bytes differ (%2 of %3)</translation>
+    </message>
+    <message>
+        <source>The file is not this chip's image, it seems: %1, all over and with no pattern.</source>
+        <translation>The file is not this chip's image, it seems: %1, all over and with no pattern.</translation>
+    </message>
+    <message>
+        <source>%1 and %2 are different images, it seems: %3, all over and with no pattern.</source>
+        <translation>%1 and %2 are different images, it seems: %3, all over and with no pattern.</translation>
+    </message>
+    <message>
+        <source>%1 repeats itself every %2; %3 does not.</source>
+        <translation>%1 repeats itself every %2; %3 does not.</translation>
+    </message>
+    <message>
+        <source>From %1 on %2 is blank (0xFF) where %3 has data.</source>
+        <translation>From %1 on %2 is blank (0xFF) where %3 has data.</translation>
+    </message>
+    <message>
+        <source>%1 with bits set in %2 that %3 has clear (first at %4: %2 %5, %3 %6).</source>
+        <translation>%1 with bits set in %2 that %3 has clear (first at %4: %2 %5, %3 %6).</translation>
+    </message>
+    <message>
+        <source>%1 lacking only bits that %2 has set.</source>
+        <translation>%1 lacking only bits that %2 has set.</translation>
+    </message>
+    <message>
+        <source>Before %1 every differing byte of %2 lacks only bits that %3 has set.</source>
+        <translation>Before %1 every differing byte of %2 lacks only bits that %3 has set.</translation>
+    </message>
+    <message>
+        <source>Every differing byte of %1 lacks only bits that %2 has set.</source>
+        <translation>Every differing byte of %1 lacks only bits that %2 has set.</translation>
+    </message>
 </context>
 <context>
     <name>Errors</name>
