@@ -1206,6 +1206,14 @@ TEST_F(Cli, SpeaksTheLocalesLanguageOrTheOneAskedFor) {
     Result r = run(onPort({QStringLiteral("--quiet"), QStringLiteral("read-byte"), QStringLiteral("0x1234")}));
     EXPECT_EQ(r.exit, 0);
     EXPECT_EQ(r.out, QStringList{QStringLiteral("Read byte 90   [0x5A]   [Z]")});
+    // The byte as the language reads bytes: in English printable ASCII or ".", in the original
+    // texts code page 1251.
+    for (const auto& [lang, line] : {std::pair{"en_US.UTF-8", "Read byte 255   [0xFF]   [.]"},
+                                     std::pair{"ru_RU.UTF-8", "Read byte 255   [0xFF]   [я]"}}) {
+        locale.insert(QStringLiteral("LANG"), QLatin1String(lang));
+        r = run(onPort({QStringLiteral("--quiet"), QStringLiteral("read-byte"), QStringLiteral("0x100")}));
+        EXPECT_EQ(r.out, QStringList{QString::fromUtf8(line)}) << lang;
+    }
     const auto framesBefore = device->stats().framesReceived;
     r = run(onPort({QStringLiteral("--lang"), QStringLiteral("xx"), QStringLiteral("erase")}));
     EXPECT_EQ(r.exit, 2);

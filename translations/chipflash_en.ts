@@ -1297,6 +1297,14 @@ compare: 0 equal, 1 not.
         <source>More tools</source>
         <translation>More tools</translation>
     </message>
+    <message>
+        <source>1251 text</source>
+        <translation>1251 text</translation>
+    </message>
+    <message>
+        <source>Show the text column in code page 1251 instead of ASCII</source>
+        <translation>Show the text column in code page 1251 instead of ASCII</translation>
+    </message>
 </context>
 <context>
     <name>TFormLog</name>
