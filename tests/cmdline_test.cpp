@@ -53,6 +53,9 @@ TEST(ChipflashProgram, EndsWithoutAWindowWhereItMust) {
     } cases[] = {
         {"version without a display", {"--version"}, false, 0, {"chipflash " CHIPFLASH_VERSION "\n"}, {}},
         {"help without a display", {"--help"}, false, 0, {"Usage: chipflash", "--port <path>", "--size <size>", "--version"}, {}},
+        // A control by the caption the window shows in the language asked for, the original beside it.
+        {"help in the original texts", {"--help", "--lang", "ru"}, false, 0, {" \"Setting\"."}, {}},
+        {"help in English", {"--help", "--lang", "en"}, false, 0, {"\"Settings\" (\"Setting\")."}, {}},
         {"unknown option", {"--bogus"}, true, 2, {}, {"bogus", "chipflash --help"}},
         {"Qt's help of its own options", {"--help-all"}, true, 2, {}, {"help-all"}},
         {"size not in the list", {"--size", "3000"}, true, 2, {}, {"3000", "32Kbit", "4KB"}},

@@ -191,10 +191,6 @@ compare: 0 equal, 1 not.
         <translation>Start with this chip size: %1.</translation>
     </message>
     <message>
-        <source>Show the window in this language (ru: the original texts, en: English) instead of the locale's or the one chosen in Setup.</source>
-        <translation>Show the window in this language (ru: the original texts, en: English) instead of the locale's or the one chosen in Setup.</translation>
-    </message>
-    <message>
         <source>Try 'chipflash --help' for more information.</source>
         <translation>Try 'chipflash --help' for more information.</translation>
     </message>
@@ -225,6 +221,10 @@ compare: 0 equal, 1 not.
     <message>
         <source>32Kbit 64Kbit 128Kbit 256Kbit 512Kbit 1Mbit 2Mbit 4Mbit, 4KB..512KB, or a byte count 4096..524288 that is a power of two</source>
         <translation>32Kbit 64Kbit 128Kbit 256Kbit 512Kbit 1Mbit 2Mbit 4Mbit, 4KB..512KB, or a byte count 4096..524288 that is a power of two</translation>
+    </message>
+    <message>
+        <source>Show the window in this language (ru: the original texts, en: English) instead of the locale's or the one chosen in %1.</source>
+        <translation>Show the window in this language (ru: the original texts, en: English) instead of the locale's or the one chosen in %1.</translation>
     </message>
 </context>
 <context>
