@@ -16,8 +16,17 @@ namespace {
 // The texts are read before the application object exists: marked here, translated by
 // translated() from the translation loaded for the language asked for.
 QString shown(const char* source) { return translated("Cmdline", source); }
+// A control of the window as the operator sees it in the language loaded, with the original
+// caption beside it where the two differ: "Settings" ("Setting"). A blank that only pads a
+// caption is not seen, and in the help it would break the line inside the quotes.
+QString control(const char* context, const char* source) {
+    const QString seen = translated(context, source).trimmed(), original = QString::fromUtf8(source).trimmed();
+    const QString quoted = QLatin1Char('"') + seen + QLatin1Char('"');
+    return seen == original ? quoted : quoted + QStringLiteral(" (\"") + original + QStringLiteral("\")");
+}
 const char* const kSizes =
-    QT_TRANSLATE_NOOP("Cmdline", "32K 64K 128K 256K 512K 1M 2M 4M, or a byte count 4096..524288 that is a power of two");
+    QT_TRANSLATE_NOOP("Cmdline", "32Kbit 64Kbit 128Kbit 256Kbit 512Kbit 1Mbit 2Mbit 4Mbit, 4KB..512KB, or a byte "
+                                 "count 4096..524288 that is a power of two");
 }
 
 StartOptions parseCommandLine(const QStringList& args) {
@@ -41,7 +50,8 @@ StartOptions parseCommandLine(const QStringList& args) {
     const QCommandLineOption lang(QStringLiteral("lang"),
                                   shown(QT_TRANSLATE_NOOP("Cmdline", "Show the window in this language (ru: the original "
                                                                   "texts, en: English) instead of the locale's or the one "
-                                                                  "chosen in Setup.")),
+                                                                  "chosen in %1."))
+                                      .arg(control("TForm1", QT_TRANSLATE_NOOP("TForm1", " Setting"))),
                                   QStringLiteral("language"));
     QCommandLineOption platform(QStringLiteral("platform"), QString(), QStringLiteral("name"));
     platform.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -74,7 +84,11 @@ StartOptions parseCommandLine(const QStringList& args) {
         out.port = parser.value(port);
     }
     if (parser.isSet(size)) {
-        out.size = parseChipSize(parser.value(size));
+        const ChipSizeReading reading = readChipSize(parser.value(size));
+        out.size = reading.bytes;
+        // Both readings of a bare K or M.
+        if (!reading.ambiguity.isEmpty())
+            return usageError(QStringLiteral("--size: ") + reading.ambiguity + QLatin1Char('.'));
         if (!out.size)
             return usageError(shown(QT_TRANSLATE_NOOP("Cmdline", "--size '%1' is not a chip size (%2)."))
                                   .arg(parser.value(size), shown(kSizes)));

@@ -36,7 +36,7 @@ pid_t spawnCli(const std::string& cli, const std::string& port, uint32_t baud, c
         dup2(null, 1);
         dup2(null, 2);
         const std::string b = std::to_string(baud);
-        execl(cli.c_str(), cli.c_str(), "--quiet", "--port", port.c_str(), "--baud", b.c_str(), "--size", "32K",
+        execl(cli.c_str(), cli.c_str(), "--quiet", "--port", port.c_str(), "--baud", b.c_str(), "--size", "32Kbit",
               "read-bytes", file.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -13,7 +13,7 @@ class BenchAsker : public Asker {
 public:
     QString openFileName(QWidget*, const QString&, const QString&) override { return next(); }
     QString saveFileName(QWidget*, const QString&, const QString&) override { return next(); }
-    bool yesNo(QWidget*, const QString&, const QString&) override { return true; }
+    bool yesNo(QWidget*, const QString&, const QString&, Default) override { return true; }
     void error(QWidget*, const QString& text) override { errors << text; }
     bool exec(QDialog&) override { return false; }
     std::deque<QString> files;

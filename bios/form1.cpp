@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "engine/boxnumber.h"
 #include "engine/session.h"
 #include "hexview/tformhex.h"
 #include "log/tformlog.h"
@@ -348,19 +349,30 @@ void TForm1::connectSession() {
     connect(engine, &Session::breakChanged, SpBtnBreak, &QToolButton::setChecked);
     connect(SpBtnBreak, &QToolButton::toggled, engine, &Session::setBreakRequest);
     connect(engine, &Session::busyChanged, this, &TForm1::showBusy);
+    // A read of another length than the size chosen is not the chip: a line in the log, under
+    // the "Save to File" that may come before it, is too easily missed.
+    connect(engine, &Session::streamLengthWrong, this, [this](const QString& line) {
+        if (!closing_)
+            asker_.error(this, line,
+                         tr("Choose the chip's size in the list, send it to the programmer with \"%1\" and read "
+                            "again.")
+                             .arg(BitBtn1->text()));
+    });
     connect(engine, &Session::receiveError, this, [this](const QString& message, const QString& detail) {
         if (!closing_)
             asker_.error(this, errorBoxText(message), detail);
     });
 }
 
-// The key filter of the frame boxes and the data box: digits, "." and backspace only.
+// The key filter of the frame boxes and the data box: what a box number can be made of
+// ("0xA5", "$1F", "-1"), and backspace. Passing less would turn "0xA5" into "05" as it is
+// typed: another number than the one meant, with no word said.
 bool TForm1::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         const QString t = static_cast<QKeyEvent*>(e)->text();
         // Shortcuts and keys that type nothing pass; any typed character but these is dropped.
         for (const QChar c : t)
-            if (c.isPrint() && !(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && c != QLatin1Char('.'))
+            if (c.isPrint() && !boxNumberChar(c))
                 return true;
     }
     return QWidget::eventFilter(o, e);

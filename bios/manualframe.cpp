@@ -14,13 +14,14 @@ QString badData() { return TForm1::tr("Не корректные данные");
 }
 
 // Fills bytes 1..9 from the boxes until one is invalid; false then, later bytes untouched.
+// Each box is one byte: a number past it is invalid, as chipflash-cli's send refuses it.
 bool TForm1::buildManualFrame(Frame& frame) {
     frame[0] = kFrameStart;
     for (int i = 1; i <= 9; ++i) {
-        const auto v = tryBoxNumber(Edit[i]->text());
+        const auto v = tryBoxByte(Edit[i]->text());
         if (!v)
             return false;
-        frame[i] = uint8_t(*v);
+        frame[i] = *v;
     }
     frame[11] = kFrameEnd;
     sealFrame(frame);

@@ -79,17 +79,17 @@ void TForm1::Button3Click(QObject* sender) {
         return;
     // These four never show an error: a bad box or a port that will not open sends nothing.
     try {
-        if (sender == Button3 || sender == Button4) {
+        if (sender == Button3) {
             const int32_t data = boxNumber(Edit11->text());
-            const int32_t address = boxNumber(Edit10->text());
-            if (sender == Button3)
-                engine->readByteCommand(address, uint8_t(data));
-            else
-                engine->writeByteCommand(address, uint8_t(data));
+            engine->readByteCommand(boxNumber(Edit10->text()), uint8_t(data));
+        } else if (sender == Button4) {
+            // The byte written is the one typed, or none: 300 is not written as 44.
+            const uint8_t data = boxByte(Edit11->text());
+            engine->writeByteCommand(boxNumber(Edit10->text()), data);
         } else if (sender == BtnEraseSector) {
             engine->eraseSectorCommand(boxNumber(Edit10->text()));
         } else if (sender == BtnEraseChip) {
-            if (!asker_.yesNo(this, tr("Уверен?"), tr("Сумневаюсь")))
+            if (!asker_.yesNo(this, tr("Уверен?"), tr("Сумневаюсь"), Asker::Default::Yes))
                 return;
             engine->eraseChipCommand();
         }

@@ -35,7 +35,7 @@ void TForm1::BtnProgramClick() {
     // A file that cannot go on the chip is refused before the question and any frame.
     const QByteArray image = engine->programImage(name);
     if (!asker_.yesNo(this, tr("Erase the chip and program it with %1?").arg(printableName(QFileInfo(name).fileName())),
-                      tr("Program")))
+                      tr("Program"), Asker::Default::No))
         return;
     engine->program(image, name);
 }

@@ -111,10 +111,14 @@ Parsed parseArguments(const QStringList& argv) {
             return error(text("--baud: not a line speed: %1").arg(p.value(baud)));
     }
     if (p.isSet(size)) {
-        if (const auto bytes = parseChipSize(p.value(size)))
-            a.sizeIndex = chipSizeIndex(*bytes);
+        const ChipSizeReading reading = readChipSize(p.value(size));
+        if (reading.bytes)
+            a.sizeIndex = chipSizeIndex(*reading.bytes);
+        if (!reading.ambiguity.isEmpty())
+            return error(text("--size: %1").arg(reading.ambiguity));
         if (!a.sizeIndex)
-            return error(text("--size: not a chip size (32K .. 4M, or 4096 .. 524288 bytes): %1").arg(p.value(size)));
+            return error(text("--size: not a chip size (32Kbit .. 4Mbit, 4KB .. 512KB, or 4096 .. 524288 bytes): %1")
+                             .arg(p.value(size)));
     }
     a.quiet = p.isSet(quiet);
 
@@ -256,10 +260,12 @@ QString helpText(const QString& iniPath) {
         "Options:\n"
         "  --port PORT            the port (ttyUSB0, /dev/pts/3); default: comport.ini\n"
         "  --baud N               the line speed; default: comport.ini, else 57600\n"
-        "  --size SIZE            chip size: 32K 64K 128K 256K 512K 1M 2M 4M (bits), or\n"
-        "                         4096 .. 524288 bytes. Given, it is sent to the\n"
+        "  --size SIZE            chip size: 32Kbit 64Kbit 128Kbit 256Kbit 512Kbit 1Mbit\n"
+        "                         2Mbit 4Mbit, 4KB .. 512KB (1 KB = 1024 bytes), or\n"
+        "                         4096 .. 524288 bytes; a bare K or M is refused (32K:\n"
+        "                         32 Kbit or 32 KB?). Given, it is sent to the\n"
         "                         programmer before a command that reads or writes the\n"
-        "                         chip; left out, the size is 4M and the programmer is\n"
+        "                         chip; left out, the size is 4Mbit and the programmer is\n"
         "                         not told (it keeps the size it has)\n"
         "  --no-set-size          do not send --size to the programmer\n"
         "  --no-verify            write: do not read the chip back; write-byte: do not\n"

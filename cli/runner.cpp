@@ -300,7 +300,7 @@ private:
             s_.log(tr("Compare OK %1 byte").arg(cmp.length()));
             return true;
         }
-        report_ = QStringList{line} + cmp.details(withChip ? s_.chipSize() : uint32_t(cmp.length()));
+        report_ = QStringList{line} + (withChip ? cmp.details(s_.chipSize()) : cmp.fileDetails(nameA, nameB));
         for (const QString& l : report_)
             s_.log(l);
         if (a_.hex) {

@@ -54,3 +54,22 @@ int32_t boxNumber(const QString& text) {
         return *v;
     throw EConvertError(QCoreApplication::translate("Errors", "'%1' is not a valid integer value").arg(text));
 }
+
+std::optional<uint8_t> tryBoxByte(const QString& text) {
+    const auto v = tryBoxNumber(text);
+    if (!v || *v < 0 || *v > 255)
+        return std::nullopt;
+    return uint8_t(*v);
+}
+
+uint8_t boxByte(const QString& text) {
+    if (auto v = tryBoxByte(text))
+        return *v;
+    throw EConvertError(QCoreApplication::translate("Errors", "'%1' is not a byte (0 .. 255)").arg(text));
+}
+
+bool boxNumberChar(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F') || u == u'$' ||
+           u == u'x' || u == u'X' || u == u'+' || u == u'-' || u == u' ' || u == u'.';
+}

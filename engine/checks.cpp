@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The checks of a chip against a file and against blank, and the checksum line of an image.
+#include <algorithm>
+#include <span>
+
 #include <QCoreApplication>
 
 #include "engine/checksum.h"
@@ -106,3 +109,15 @@ bool Session::blankCheck() {
 }
 
 void Session::logChecksum(const uint8_t* data, qint64 n) { log(checksumLine(data, size_t(n))); }
+
+// A chip smaller than the size read gives its contents again in the upper half. The read is
+// good (a chip may hold a copy on purpose), but the operator hears it before trusting the
+// file as a backup of a larger chip.
+void Session::noteRepeatedImage(uint32_t count) {
+    const uint32_t period = repeatPeriod(std::span(ReadBuf.data(), std::min<size_t>(count, ReadBuf.size())));
+    if (period == 0)
+        return;
+    const uint32_t kbit = period / 128;
+    const QString size = kbit >= 1024 ? tr("%1 Mbit").arg(kbit / 1024) : tr("%1 Kbit").arg(kbit);
+    log(tr("the second half is a copy of the first: is the chip %1?").arg(size));
+}

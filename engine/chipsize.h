@@ -11,10 +11,20 @@
 inline constexpr uint32_t kLargestChip = 524288;  // 4 Mbit
 inline constexpr int kChipSizeCount = 8;           // down to 32 Kbit
 
-// A size in Kbit or Mbit as the size list names it ("32K" .. "4M", "512 Kbit", "4Mbit"; case
-// and blanks do not matter), or in bytes ("65536"); none for any other text or a size that is
-// not in the list.
-std::optional<uint32_t> parseChipSize(const QString& text);
+// A size as typed, and what it comes to.
+struct ChipSizeReading {
+    std::optional<uint32_t> bytes;  // a size in the list
+    // Set for a bare "K" or "M" ("32K"), which one person reads in bits and the next in bytes:
+    // both readings, and what to type for the one meant. Empty for any other refusal.
+    QString ambiguity;
+};
+
+// A size with a unit that cannot be misread: in Kbit or Mbit as the size list names it
+// ("32Kbit", "512 Kbit", "4Mbit"), in KB or KiB ("4KB", "512KiB"), or a plain number of bytes
+// ("65536"); blanks do not matter, nor the case of "bit". Nothing for any other text or a
+// size that is not in the list.
+ChipSizeReading readChipSize(const QString& text);
+inline std::optional<uint32_t> parseChipSize(const QString& text) { return readChipSize(text).bytes; }
 
 // The entry of the size list that holds bytes; none when no entry does.
 std::optional<int> chipSizeIndex(uint32_t bytes);

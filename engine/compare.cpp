@@ -29,6 +29,11 @@ uint32_t smallestPeriod(std::span<const uint8_t> a) {
 
 }  // namespace
 
+uint32_t repeatPeriod(std::span<const uint8_t> image, uint32_t minPeriod) {
+    const uint32_t period = smallestPeriod(image);
+    return period >= std::max<uint32_t>(minPeriod, 1) ? period : 0;
+}
+
 QString hexAddress(uint32_t address) {
     return QStringLiteral("0x") + QStringLiteral("%1").arg(address, 6, 16, QLatin1Char('0')).toUpper();
 }
@@ -73,6 +78,8 @@ Comparison::Comparison(std::span<const uint8_t> chip, std::span<const uint8_t> f
                 ranges_.push_back({i, i, 1});
                 open = &ranges_.back();
             }
+            if (i < tail)
+                bitsDiffering_ |= uint8_t(c[i] ^ f[i]);
             if (i >= tail) {
                 ++inTail;
                 if (!firstInTail)
@@ -169,6 +176,13 @@ std::vector<Finding> Comparison::findings() const {
         return out;
     if (repeatPeriod_ != 0)
         return {Finding::Repeats};
+    // A chip loses bits where it was not erased and gains them at a bad cell, in a few places,
+    // or in a pattern: a data line stuck or two crossed touch one or two bits. Most of the image
+    // differing both ways, in any bit, is another image: no cell is to blame, and the lines
+    // about cells come after.
+    if (uint64_t(clearedOnly_ + bitsSet_) * 2 > length_ && clearedOnly_ > 0 && bitsSet_ > 0 &&
+        std::popcount(bitsDiffering_) > 2)
+        out.push_back(Finding::OtherImage);
     if (blankFrom_)
         out.push_back(Finding::BlankTail);
     if (bitsSet_ > 0)
@@ -194,10 +208,17 @@ QString Comparison::rangesLine(int few) const {
     return line;
 }
 
+QString Comparison::share() const {
+    return tr("%1% of the bytes differ (%2 of %3)").arg(uint64_t(count_) * 100 / length_).arg(count_).arg(length_);
+}
+
 QStringList Comparison::verdictLines(uint32_t chosenSize) const {
     QStringList out;
     for (const Finding f : findings()) {
         switch (f) {
+        case Finding::OtherImage:
+            out << tr("The file is not this chip's image, it seems: %1, all over and with no pattern.").arg(share());
+            break;
         case Finding::Repeats:
             out << tr("The chip repeats itself every %1: it is smaller than the chosen size (%2).")
                        .arg(byteCount(repeatPeriod_), byteCount(chosenSize));
@@ -234,4 +255,40 @@ QStringList Comparison::details(uint32_t chosenSize, int few) const {
     if (count_ == 0)
         return {};
     return QStringList{rangesLine(few)} + verdictLines(chosenSize);
+}
+
+QStringList Comparison::fileVerdictLines(const QString& a, const QString& b) const {
+    QStringList out;
+    for (const Finding f : findings()) {
+        switch (f) {
+        case Finding::OtherImage:
+            out << tr("%1 and %2 are different images, it seems: %3, all over and with no pattern.").arg(a, b, share());
+            break;
+        case Finding::Repeats:
+            out << tr("%1 repeats itself every %2; %3 does not.").arg(a, byteCount(repeatPeriod_), b);
+            break;
+        case Finding::BlankTail:
+            out << tr("From %1 on %2 is blank (0xFF) where %3 has data.").arg(hexAddress(*blankFrom_), a, b);
+            break;
+        case Finding::BitsSet:
+            out << tr("%1 with bits set in %2 that %3 has clear (first at %4: %2 %5, %3 %6).")
+                       .arg(byteCount(bitsSet_), a, b, hexAddress(*firstBitsSet_), hexByte(firstBitsSetChip_),
+                            hexByte(firstBitsSetFile_));
+            if (clearedOnly_ > 0)
+                out << tr("%1 lacking only bits that %2 has set.").arg(byteCount(clearedOnly_), b);
+            break;
+        case Finding::NotErased:
+            out << (blankFrom_ ? tr("Before %1 every differing byte of %2 lacks only bits that %3 has set.")
+                                     .arg(hexAddress(*blankFrom_), a, b)
+                               : tr("Every differing byte of %1 lacks only bits that %2 has set.").arg(a, b));
+            break;
+        }
+    }
+    return out;
+}
+
+QStringList Comparison::fileDetails(const QString& a, const QString& b, int few) const {
+    if (count_ == 0)
+        return {};
+    return QStringList{rangesLine(few)} + fileVerdictLines(a, b);
 }

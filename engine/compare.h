@@ -24,6 +24,7 @@ struct DiffRange {
 // What the differences point to. More than one finding may hold (a write that stopped early
 // over a chip that was not erased); a chip that repeats itself explains all the rest.
 enum class Finding {
+    OtherImage,   // most bytes differ, some with bits set, some with bits clear: another image
     NotErased,    // every differing byte lacks only bits that the file has set
     BitsSet,      // bytes with bits set that the file has clear
     BlankTail,    // from some address on the chip is 0xFF where the file has data
@@ -62,23 +63,36 @@ public:
     std::optional<uint32_t> firstBitsSet() const { return firstBitsSet_; }
 
     // The report's lines after its first: the ranges (the first `few`, then how many more),
-    // then one line for each finding. chosenSize: the chip size the operator chose.
+    // then one line for each finding, the likeliest cause first. chosenSize: the chip size the
+    // operator chose.
     QString rangesLine(int few = 4) const;
     QStringList verdictLines(uint32_t chosenSize) const;
     QStringList details(uint32_t chosenSize, int few = 4) const;
+    // The same of two files, a as the first image and b as the second, in words of files: no
+    // chip was read, so none is blamed.
+    QStringList fileVerdictLines(const QString& a, const QString& b) const;
+    QStringList fileDetails(const QString& a, const QString& b, int few = 4) const;
 
 private:
     uint32_t length_ = 0;
     uint32_t count_ = 0;
     std::vector<DiffRange> ranges_;
     std::vector<uint64_t> bits_;  // a bit a byte: it differs
+    QString share() const;        // "90% of the bytes differ (471691 of 524288)"
     uint32_t repeatPeriod_ = 0;
     std::optional<uint32_t> blankFrom_;
     uint32_t clearedOnly_ = 0;
     uint32_t bitsSet_ = 0;
+    uint8_t bitsDiffering_ = 0;  // every bit that differs somewhere, outside the blank tail
     std::optional<uint32_t> firstBitsSet_;
     uint8_t firstBitsSetChip_ = 0, firstBitsSetFile_ = 0;
 };
+
+// The smallest power of two at which the image repeats itself, when that is minPeriod or more
+// (the smallest chip) and less than the image: a chip smaller than the size read answers the
+// higher addresses from the lower ones. 0 otherwise; a blank or patterned image, which repeats
+// at any period, is 0 too.
+uint32_t repeatPeriod(std::span<const uint8_t> image, uint32_t minPeriod = 4096);
 
 // "0x001234", "0x5A": addresses and bytes as the checks' lines show them.
 QString hexAddress(uint32_t address);

@@ -173,10 +173,11 @@ void Session::endDrain(bool stopped) {
         return;
     const uint64_t more = std::exchange(surplus_, 0);
     streamRanOn_ = true;
-    if (stopped)
-        log(tr("the programmer sent at least %1 bytes more than %2: its size is not %2").arg(more).arg(ChipSize));
-    else
-        log(tr("the programmer sent %1 bytes more than %2: %3").arg(more).arg(ChipSize).arg(sizeGuess(ChipSize, ChipSize + more)));
+    const QString line =
+        stopped ? tr("the programmer sent at least %1 bytes more than %2: its size is not %2").arg(more).arg(ChipSize)
+                : tr("the programmer sent %1 bytes more than %2: %3").arg(more).arg(ChipSize).arg(sizeGuess(ChipSize, ChipSize + more));
+    log(line);
+    emit streamLengthWrong(line);
 }
 
 // What a stream of the wrong length says about the programmer's size.
@@ -202,6 +203,7 @@ void Session::streamStopped() {
     if (guess.endsWith(QLatin1Char('?')))
         line += QStringLiteral(": ") + guess;
     log(line);
+    emit streamLengthWrong(line);
 }
 
 // The stream stopped coming, or the device went away under it: nothing is saved.
@@ -222,4 +224,5 @@ void Session::saveReadBuf(const QString& name, uint32_t count) {
     lastImage_.file = name;
     log(tr("Save to File %1 Size %2").arg(printableName(name)).arg(count));
     logChecksum(ReadBuf.data(), count);
+    noteRepeatedImage(count);
 }

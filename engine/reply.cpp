@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 
 #include "platform/core/cp1251.h"
+#include "platform/core/language.h"
 
 namespace {
 QString hex2(uint8_t b) { return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper(); }
@@ -71,7 +72,7 @@ std::optional<QString> decodeReply(uint8_t first, uint8_t second, uint8_t third)
         return QCoreApplication::translate("Session", "Read byte %1   [0x%2]   [%3]")
             .arg(third)
             .arg(hex2(third))
-            .arg(cp1251ToChar(third));
+            .arg(byteTextOfLanguage() == ByteText::Cp1251 ? cp1251ToChar(third) : byteTextChar(third, ByteText::Ascii));
     case 'B': return QCoreApplication::translate("Session", "Receive Break ") + QChar(char16_t(second));
     case 'O': return QCoreApplication::translate("Session", "OK");
     default: return std::nullopt;

@@ -221,6 +221,9 @@ signals:
     void chipImageChanged();
     void breakChanged(bool down);
     void busyChanged(bool busy);
+    // A stream came longer or shorter than the chip size: the line that says so (it names both
+    // sizes), for a front end to show as the failure it is.
+    void streamLengthWrong(const QString& line);
     // An error inside the receive handler; receiving goes on.
     void receiveError(const QString& message, const QString& detail);
     // How fast the running transfer or stream goes, a few times a second; secondsLeft is -1
@@ -331,6 +334,7 @@ private:
     // the checks
     bool readChip();
     void logChecksum(const uint8_t* data, qint64 n);
+    void noteRepeatedImage(uint32_t count);
     bool streamUnsaved_ = false;  // a read ends in ReadBuf for a check, not in a file
     void keepChipImage(ChipImage::From from, const QString& file, uint32_t count, const QByteArray& against = {});
     ChipImage lastImage_;

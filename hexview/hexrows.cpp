@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 
 #include "engine/boxnumber.h"
-#include "platform/core/cp1251.h"
 
 namespace hexrows {
 
@@ -14,13 +13,6 @@ constexpr char kHex[] = "0123456789ABCDEF";
 void putHex(QChar* at, unsigned v, int digits) {
     for (int d = digits - 1; d >= 0; --d, v >>= 4)
         at[d] = QLatin1Char(kHex[v & 15]);
-}
-
-QChar shownChar(uint8_t b) {
-    if (b < 0x20 || b == 0x7F)
-        return QLatin1Char('.');
-    const QChar c = cp1251ToChar(b);
-    return c.isPrint() ? c : QLatin1Char('.');
 }
 }  // namespace
 
@@ -36,7 +28,7 @@ bool rowDiffers(const Comparison& diff, qint64 row) {
 
 std::size_t rangeAt(const Comparison& diff, qint64 row) { return diff.rangeIndexAt(uint32_t(row * kBytesPerRow)); }
 
-QString rowText(const QByteArray& image, qint64 row, const Comparison* diff) {
+QString rowText(const QByteArray& image, qint64 row, const Comparison* diff, ByteText how) {
     QString s(kRowLength, QLatin1Char(' '));
     QChar* out = s.data();
     const qint64 start = row * kBytesPerRow;
@@ -48,7 +40,7 @@ QString rowText(const QByteArray& image, qint64 row, const Comparison* diff) {
         putHex(out + hexColumn(i), b, 2);
         if (diff && diff->differs(uint32_t(start + i)))
             out[hexColumn(i) + 2] = QLatin1Char('*');
-        out[textColumn(i)] = shownChar(b);
+        out[textColumn(i)] = byteTextChar(b, how);
     }
     return s;
 }

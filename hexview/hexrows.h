@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "engine/compare.h"
+#include "platform/core/cp1251.h"
 
 namespace hexrows {
 
@@ -29,8 +30,9 @@ std::size_t rangeAt(const Comparison& diff, qint64 row);
 
 // One row: "000010 * 41 42*43 …  AB.C…"; a "*" after the address marks a row with a difference,
 // one after a byte marks that byte, so the marks need no colour. Past the image's end the row is
-// blank.
-QString rowText(const QByteArray& image, qint64 row, const Comparison* diff = nullptr);
+// blank. The text column reads the bytes as `how` says.
+QString rowText(const QByteArray& image, qint64 row, const Comparison* diff = nullptr,
+                ByteText how = ByteText::Cp1251);
 // The 16 bytes of a row in hex, for the other image's line under the view.
 QString rowHex(const QByteArray& image, qint64 row);
 // "0x000010–0x00001F  12 bytes": where a range runs and how many of its bytes differ.

@@ -11,6 +11,8 @@
 #include <QtMath>
 #include <QScrollBar>
 
+#include "platform/core/language.h"
+
 using namespace hexrows;
 
 namespace {
@@ -21,7 +23,7 @@ constexpr int kMargin = 4;
 QColor differsColour(bool current) { return current ? QColor(0xC0, 0x20, 0x20) : QColor(0xFF, 0xC8, 0xC8); }
 }  // namespace
 
-HexView::HexView(QWidget* parent) : QAbstractScrollArea(parent) {
+HexView::HexView(QWidget* parent) : QAbstractScrollArea(parent), byteText_(byteTextOfLanguage()) {
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setStyleHint(QFont::Monospace);
     setFont(mono);
@@ -44,6 +46,11 @@ void HexView::setImage(const QByteArray& image, const Comparison* diff) {
     updateScrollBars();
     viewport()->update();
     emit currentRowChanged(row_);
+}
+
+void HexView::setByteText(ByteText how) {
+    byteText_ = how;
+    viewport()->update();
 }
 
 qint64 HexView::topRow() const { return verticalScrollBar()->value(); }
@@ -96,7 +103,7 @@ void HexView::goToAddress(uint32_t address) {
 QString HexView::currentRowText() const {
     if (image_.isEmpty())
         return QString();
-    return rowText(image_, row_, diff_);
+    return rowText(image_, row_, diff_, byteText_);
 }
 
 void HexView::paintEvent(QPaintEvent*) {
@@ -123,7 +130,7 @@ void HexView::paintEvent(QPaintEvent*) {
             }
         }
         p.setPen(current ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text));
-        p.drawText(x0, y + fm.ascent(), rowText(image_, row, diff_));
+        p.drawText(x0, y + fm.ascent(), rowText(image_, row, diff_, byteText_));
     }
 }
 
@@ -179,7 +186,9 @@ public:
     }
 
     static constexpr int kLine = kRowLength + 1;
-    QString line(qint64 row) const { return rowText(view()->image(), row, view()->differences()) + QLatin1Char('\n'); }
+    QString line(qint64 row) const {
+        return rowText(view()->image(), row, view()->differences(), view()->byteText()) + QLatin1Char('\n');
+    }
 
     void selection(int, int* start, int* end) const override { *start = *end = 0; }
     int selectionCount() const override { return 0; }

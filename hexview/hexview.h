@@ -19,6 +19,10 @@ public:
     const QByteArray& image() const { return image_; }
     const Comparison* differences() const { return diff_; }
 
+    // How the text column reads the bytes; the language's way at first.
+    void setByteText(ByteText how);
+    ByteText byteText() const { return byteText_; }
+
     qint64 rowCount() const { return hexrows::rowCount(image_.size()); }
     qint64 currentRow() const { return row_; }
     // Makes the row of address current and scrolls it into view.
@@ -47,6 +51,7 @@ private:
     QByteArray image_;
     const Comparison* diff_ = nullptr;
     qint64 row_ = 0;
+    ByteText byteText_;
 };
 
 // Makes the view's screen reader interface the one Qt finds; once per program is enough.

@@ -113,6 +113,13 @@ TFormHex::TFormHex(Asker& asker, QWidget* parent) : QMainWindow(parent), asker_(
                EditAddress->selectAll();
            });
 
+    // The text column as the programmer's own texts read bytes (code page 1251, Cyrillic
+    // above 0x7F) or as ASCII; the language decides at first.
+    bar->addSeparator();
+    action(ActCp1251, "ActCp1251", tr("1251 text"), tr("Show the text column in code page 1251 instead of ASCII"),
+           QKeySequence(Qt::CTRL | Qt::Key_T), [this](bool on) { View1->setByteText(on ? ByteText::Cp1251 : ByteText::Ascii); });
+    ActCp1251->setCheckable(true);
+
     // The bar's button for what does not fit has no caption of its own: unnamed, a screen
     // reader would announce just "check box".
     if (auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
@@ -123,6 +130,7 @@ TFormHex::TFormHex(Asker& asker, QWidget* parent) : QMainWindow(parent), asker_(
     column->setContentsMargins(0, 0, 0, 0);
     auto* split = new QSplitter(Qt::Horizontal, central);
     View1 = new HexView(split);
+    ActCp1251->setChecked(View1->byteText() == ByteText::Cp1251);
     View1->setObjectName(QStringLiteral("View1"));
     View1->setAccessibleName(tr("Hex view"));
     ListDiffs = new QListView(split);

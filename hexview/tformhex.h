@@ -52,6 +52,7 @@ public:
     QAction* ActGoTo;
     QAction* ActNext;
     QAction* ActPrevious;
+    QAction* ActCp1251;  // checked: the text column in code page 1251, else ASCII
 
 private:
     void display(const QByteArray& image, const QString& name, bool chip);

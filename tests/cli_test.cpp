@@ -191,7 +191,7 @@ QString frameLine(uint8_t code, uint32_t address, uint8_t data) {
 }
 
 std::vector<Case> cases() {
-    const QString size = QStringLiteral("--size"), s64 = QStringLiteral("64K"), FILE = QStringLiteral("FILE");
+    const QString size = QStringLiteral("--size"), s64 = QStringLiteral("64Kbit"), FILE = QStringLiteral("FILE");
     const QString readIn = QStringLiteral("Read in File"), ok = QStringLiteral("OK");
     QByteArray off = threeBytes();
     off[0x1234] = char(0xA5);
@@ -205,7 +205,7 @@ std::vector<Case> cases() {
              c[0] = 7;
              return c;
          }(), {}, true},
-        {"verify_matches", {size, s64, QStringLiteral("verify"), FILE}, threeBytes(), false, 0,
+        {"verify_matches", {size, QStringLiteral("8KiB"), QStringLiteral("verify"), FILE}, threeBytes(), false, 0,
          kSizeTold + QStringList{readIn, ok, QStringLiteral("Verify OK 8192 byte")}, {7, 5}},
         {"verify_differs", {size, s64, QStringLiteral("verify"), FILE}, off, false, 1,
          kSizeTold + QStringList{readIn, ok, QStringLiteral("Verify FAILED at 0x001234: chip 0x5A, file 0xA5; 1 byte differs"),
@@ -233,7 +233,7 @@ std::vector<Case> cases() {
          {3, 4}, [](QByteArray& c) { c[0x100] = 0x5A; }},
         {"write_byte_no_verify", {QStringLiteral("write-byte"), QStringLiteral("--no-verify"), QStringLiteral("4660"), QStringLiteral("x0F")}, {}, false, 0,
          {frameLine(3, 0x1234, 0x0F), ok}, {3}, [](QByteArray& c) { c[0x1234] = 0x0A; }},
-        {"set_size", {size, QStringLiteral("32K"), QStringLiteral("set-size")}, {}, false, 0,
+        {"set_size", {size, QStringLiteral("32Kbit"), QStringLiteral("set-size")}, {}, false, 0,
          {QStringLiteral("New size 4096 Byte  32768 bit"), ok}, {7}, [](QByteArray& c) { c = c.left(4096); }},
         {"send_self_test", {QStringLiteral("send"), QStringLiteral("0")}, {}, false, 0,
          {frameLine(0, 0, 0), QStringLiteral("Test OK"), QStringLiteral("Reply 0x4F 0x54 0x0D: \"OT\"")}, {0}},
@@ -358,7 +358,7 @@ TEST_P(CliFormat, ReadSavesTheFormatAndWritingItBackGivesTheSameChip) {
     QByteArray original = randomBytes(8192, 61);
     original.replace(0x1000, 0x800, QByteArray(0x800, char(0xFF)));  // erased bytes are saved too
     setChip(original);
-    const QStringList size{QStringLiteral("--size"), QStringLiteral("64K")};
+    const QStringList size{QStringLiteral("--size"), QStringLiteral("64Kbit")};
     for (const char* read : {"read", "read-bytes"}) {
         const Result r = run(onPort(size + c.format + QStringList{QLatin1String(read), c.file}));
         ASSERT_EQ(r.exit, 0) << read << r.err.toStdString();
@@ -410,7 +410,7 @@ TEST_F(Cli, AnImageThatDoesNotFitIsRefusedBeforeAnyFrame) {
     };
     for (const auto& c : cases)
         for (const char* command : {"write", "verify"}) {
-            const Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QLatin1String(command),
+            const Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64Kbit"), QLatin1String(command),
                                          QLatin1String(c.file)}));
             EXPECT_EQ(r.exit, 1) << command << " " << c.file;
             EXPECT_EQ(r.err, QStringLiteral("chipflash-cli: %1\n  Nothing was sent to the programmer.\n").arg(c.error))
@@ -441,7 +441,7 @@ TEST_P(CliVerdict, AFailedVerifyNamesTheRangesAndWhatTheyPointTo) {
     const QByteArray image = randomBytes(8192, 72);
     writeFile(QStringLiteral("image.bin"), image);
 
-    const Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QStringLiteral("write"), QStringLiteral("image.bin")}));
+    const Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64Kbit"), QStringLiteral("write"), QStringLiteral("image.bin")}));
 
     EXPECT_EQ(r.exit, 1);
     EXPECT_EQ(r.err, QString());
@@ -469,7 +469,7 @@ TEST_P(CliVerdict, AFailedVerifyNamesTheRangesAndWhatTheyPointTo) {
     EXPECT_EQ(r.out[11], c.verdict);
 
     // compare says the same of the chip and the file, the chip named as such.
-    const Result again = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QStringLiteral("compare"),
+    const Result again = run(onPort({QStringLiteral("--size"), QStringLiteral("64Kbit"), QStringLiteral("compare"),
                                      QStringLiteral("image.bin"), QStringLiteral("chip")}));
     EXPECT_EQ(again.exit, 1);
     ASSERT_EQ(again.out.size(), 8) << again.out.join(QLatin1Char('\n')).toStdString();
@@ -494,7 +494,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct PassesCase {
     const char* name;
-    QStringList args;  // after --port --size 64K; FILE: out.bin in the files folder
+    QStringList args;  // after --port --size 64Kbit; FILE: out.bin in the files folder
     std::vector<chipsim::Faults::Unstable> unstable;
     int exit;
     QStringList out;  // FILE, {SUM}: the checksum line of the chip
@@ -510,7 +510,7 @@ TEST_P(CliPasses, TheFileIsSavedOnlyWhenTwoReadsInARowAgree) {
     start(8192, f);
     setChip(threeBytes());
     const QString out = path(QStringLiteral("out.bin"));
-    QStringList args = QStringList{QStringLiteral("--size"), QStringLiteral("64K")} + c.args;
+    QStringList args = QStringList{QStringLiteral("--size"), QStringLiteral("64Kbit")} + c.args;
     args.replaceInStrings(QStringLiteral("FILE"), out);
 
     const Result r = run(onPort(args));
@@ -592,8 +592,7 @@ TEST_F(Cli, CompareTwoFilesSaysWhereTheyDifferAndShowsTheRowsSideBySide) {
               (QStringList{
                   QStringLiteral("Compare FAILED at 0x000011: a.bin 0x41, b.bin 0x7F; 2 bytes differ"),
                   QStringLiteral("Differing ranges: 0x000011 (1 byte), 0x000025 (1 byte)"),
-                  QStringLiteral("Every differing byte lacks only bits that the file has set: the chip was not erased "
-                                 "before the write? Program it (erase, then write), or erase it and write again."),
+                  QStringLiteral("Every differing byte of a.bin lacks only bits that b.bin has set."),
                   QStringLiteral("address   a.bin                                            | b.bin"),
                   QStringLiteral("0x000010  40 41*42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F | 40 7F*42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F"),
                   QStringLiteral("0x000020  50 51 52 53 54 55*56 57                         | 50 51 52 53 54 7F*56 57"),
@@ -620,9 +619,7 @@ TEST_F(Cli, CompareTwoFilesSaysWhereTheyDifferAndShowsTheRowsSideBySide) {
     EXPECT_EQ(r.err, QStringLiteral("Compare FAILED at 0x000011: short.bin 0x41, b.bin 0x7F; 1 byte differs; "
                                     "b.bin has 40 bytes, short.bin 30 bytes\n"
                                     "Differing ranges: 0x000011 (1 byte)\n"
-                                    "Every differing byte lacks only bits that the file has set: the chip was not "
-                                    "erased before the write? Program it (erase, then write), or erase it and write "
-                                    "again.\n"));
+                                    "Every differing byte of short.bin lacks only bits that b.bin has set.\n"));
 
     r = run({QStringLiteral("compare"), QStringLiteral("a.bin"), QStringLiteral("missing.bin")});
     EXPECT_EQ(r.exit, 1);
@@ -688,7 +685,7 @@ TEST_F(Cli, AReadAfterAnEraseThatWasNotWaitedOutSavesTheChip) {
     EXPECT_EQ(r.exit, 1);
     EXPECT_EQ(r.err, kNoAnswer.arg(port));
 
-    r = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QStringLiteral("read"), QStringLiteral("out.bin")}));
+    r = run(onPort({QStringLiteral("--size"), QStringLiteral("64Kbit"), QStringLiteral("read"), QStringLiteral("out.bin")}));
     EXPECT_EQ(r.exit, 0) << r.err.toStdString();
     EXPECT_EQ(readFile(path(QStringLiteral("out.bin"))), QByteArray(8192, char(0xFF)));
     EXPECT_TRUE(r.out.contains(QStringLiteral("Waiting for the programmer"))) << r.out.join(QLatin1Char('|')).toStdString();
@@ -752,7 +749,7 @@ TEST_P(CliCutAnswer, IsSentAgainAndNoByteIsMadeUp) {
     QByteArray before = randomBytes(4096, 91);
     before[0x10] = 0x41;
     setChip(before);
-    QStringList args = QStringList{QStringLiteral("--size"), QStringLiteral("32K")} + c.args;
+    QStringList args = QStringList{QStringLiteral("--size"), QStringLiteral("32Kbit")} + c.args;
     args.replaceInStrings(QStringLiteral("FILE"), path(QStringLiteral("chip.bin")));
 
     const Result r = run(onPort(args));
@@ -917,9 +914,9 @@ INSTANTIATE_TEST_SUITE_P(
         SignalCase{"WriteSIGINT", SIGINT, {QStringLiteral("write"), QStringLiteral("image.bin")}, 2},
         SignalCase{"WriteSIGTERM", SIGTERM, {QStringLiteral("write"), QStringLiteral("image.bin")}, 2},
         SignalCase{"WriteSIGHUP", SIGHUP, {QStringLiteral("write"), QStringLiteral("image.bin")}, 2},
-        SignalCase{"ReadBytesSIGTERM", SIGTERM, {QStringLiteral("--size"), QStringLiteral("512K"), QStringLiteral("read-bytes"), QStringLiteral("out.bin")}, 4},
-        SignalCase{"ReadBytesSIGHUP", SIGHUP, {QStringLiteral("--size"), QStringLiteral("512K"), QStringLiteral("read-bytes"), QStringLiteral("out.bin")}, 4},
-        SignalCase{"StreamSIGHUP", SIGHUP, {QStringLiteral("--size"), QStringLiteral("512K"), QStringLiteral("read"), QStringLiteral("out.bin")}, 5}),
+        SignalCase{"ReadBytesSIGTERM", SIGTERM, {QStringLiteral("--size"), QStringLiteral("512Kbit"), QStringLiteral("read-bytes"), QStringLiteral("out.bin")}, 4},
+        SignalCase{"ReadBytesSIGHUP", SIGHUP, {QStringLiteral("--size"), QStringLiteral("512Kbit"), QStringLiteral("read-bytes"), QStringLiteral("out.bin")}, 4},
+        SignalCase{"StreamSIGHUP", SIGHUP, {QStringLiteral("--size"), QStringLiteral("512Kbit"), QStringLiteral("read"), QStringLiteral("out.bin")}, 5}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The second Ctrl+C comes at every moment of the first one's handling, the reset frame's
@@ -1031,7 +1028,7 @@ TEST_P(CliSaveTarget, IsRefusedBeforeAnyFrameWithTheSystemsReason) {
         const QString target = targetPath(c);
         for (const char* command : {"read", "read-bytes"}) {
             SCOPED_TRACE(command);
-            const Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QLatin1String(command), target}));
+            const Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64Kbit"), QLatin1String(command), target}));
             EXPECT_EQ(r.exit, 1);
             EXPECT_EQ(r.err.toStdString(),
                       QStringLiteral("chipflash-cli: Cannot save %1: %2\n").arg(target, QLatin1String(c.reason)).toStdString());
@@ -1064,7 +1061,7 @@ TEST_F(Cli, ASavedImageTakesTheOldFilesOwnerAndBitsButNoSetIdOrStickyBit) {
 
     for (const char* command : {"read", "read-bytes"}) {
         SCOPED_TRACE(command);
-        const Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QLatin1String(command), QStringLiteral("out.bin")}));
+        const Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64Kbit"), QLatin1String(command), QStringLiteral("out.bin")}));
         EXPECT_EQ(r.exit, 0) << r.err.toStdString();
         EXPECT_EQ(readFile(path(QStringLiteral("out.bin"))), threeBytes());
         struct stat st {};
@@ -1087,7 +1084,7 @@ TEST_F(Cli, ASaveToALinkWritesTheFileItNames) {
     for (const char* command : {"read", "read-bytes"}) {
         SCOPED_TRACE(command);
         writeFile(QStringLiteral("dumps/chip.bin"), "old dump");
-        const Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QLatin1String(command), QStringLiteral("latest.bin")}));
+        const Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64Kbit"), QLatin1String(command), QStringLiteral("latest.bin")}));
         EXPECT_EQ(r.exit, 0) << r.err.toStdString();
         EXPECT_EQ(readFile(target), threeBytes());
         EXPECT_TRUE(QFileInfo(path(QStringLiteral("latest.bin"))).isSymLink());
@@ -1107,7 +1104,7 @@ TEST_F(Cli, ASaveThatFailsPartWayLeavesTheOldFileAndNoTemporaryOne) {
     };
     for (const char* command : {"read", "read-bytes"}) {
         SCOPED_TRACE(command);
-        const Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QLatin1String(command), QStringLiteral("out.bin")}));
+        const Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64Kbit"), QLatin1String(command), QStringLiteral("out.bin")}));
         EXPECT_EQ(r.exit, 1);
         EXPECT_TRUE(r.err.endsWith(QStringLiteral("chipflash-cli: Cannot save %1: File too large\n").arg(QStringLiteral("out.bin"))))
             << r.err.toStdString();
@@ -1186,7 +1183,7 @@ TEST_F(Cli, AFileNameWithALineBreakStaysOnItsLine) {
     setChip(threeBytes());
     const QString name = path(QStringLiteral("chip\nimage.bin"));
     const QString shown = path(QString::fromUtf8("chip␊image.bin"));
-    Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QStringLiteral("read"), name}));
+    Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64Kbit"), QStringLiteral("read"), name}));
     EXPECT_EQ(r.exit, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("Save to File %1 Size 8192").arg(shown))) << r.out.join('|').toStdString();
     EXPECT_EQ(readFile(name), threeBytes());
@@ -1247,7 +1244,7 @@ TEST_F(Cli, QuietShowsOnlyErrorsAndTheByteRead) {
     off[0x1FFF] = 1;
     writeFile(QStringLiteral("image.bin"), off);
     RawPty tty;
-    const QString q = QStringLiteral("--quiet"), size = QStringLiteral("--size"), s64 = QStringLiteral("64K");
+    const QString q = QStringLiteral("--quiet"), size = QStringLiteral("--size"), s64 = QStringLiteral("64Kbit");
 
     Result r = run(onPort({q, size, s64, QStringLiteral("read"), QStringLiteral("out.bin")}), tty.slavePath());
     EXPECT_EQ(r.exit, 0);
@@ -1273,7 +1270,7 @@ TEST_F(Cli, QuietShowsOnlyErrorsAndTheByteRead) {
 // The locale's language, or the one --lang names; the words change, the bytes read do not.
 TEST_F(Cli, SpeaksTheLocalesLanguageOrTheOneAskedFor) {
     setChip(threeBytes());
-    const QStringList readBytes = {QStringLiteral("--size"), QStringLiteral("64K"), QStringLiteral("read-bytes"),
+    const QStringList readBytes = {QStringLiteral("--size"), QStringLiteral("64Kbit"), QStringLiteral("read-bytes"),
                                    QStringLiteral("out.bin")};
     struct Case {
         const char* name;
@@ -1302,6 +1299,14 @@ TEST_F(Cli, SpeaksTheLocalesLanguageOrTheOneAskedFor) {
     Result r = run(onPort({QStringLiteral("--quiet"), QStringLiteral("read-byte"), QStringLiteral("0x1234")}));
     EXPECT_EQ(r.exit, 0);
     EXPECT_EQ(r.out, QStringList{QStringLiteral("Read byte 90   [0x5A]   [Z]")});
+    // The byte as the language reads bytes: in English printable ASCII or ".", in the original
+    // texts code page 1251.
+    for (const auto& [lang, line] : {std::pair{"en_US.UTF-8", "Read byte 255   [0xFF]   [.]"},
+                                     std::pair{"ru_RU.UTF-8", "Read byte 255   [0xFF]   [я]"}}) {
+        locale.insert(QStringLiteral("LANG"), QLatin1String(lang));
+        r = run(onPort({QStringLiteral("--quiet"), QStringLiteral("read-byte"), QStringLiteral("0x100")}));
+        EXPECT_EQ(r.out, QStringList{QString::fromUtf8(line)}) << lang;
+    }
     const auto framesBefore = device->stats().framesReceived;
     r = run(onPort({QStringLiteral("--lang"), QStringLiteral("xx"), QStringLiteral("erase")}));
     EXPECT_EQ(r.exit, 2);
@@ -1331,7 +1336,7 @@ TEST_P(CliWords, EveryCommandTakesTheAnswersThatBeginWithO) {
     const Words& w = GetParam();
     speak(w.ack, w.resetAnswer);
     const QString readIn = QStringLiteral("Read in File"), out = path(QStringLiteral("out.bin"));
-    const QStringList size{QStringLiteral("--size"), QStringLiteral("64K")};
+    const QStringList size{QStringLiteral("--size"), QStringLiteral("64Kbit")};
     const QString told = QStringLiteral("Size 8192 Byte sent to the programmer");
     const QByteArray image = randomBytes(8192, 91);
     setChip(image);
@@ -1386,7 +1391,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CliWords,
 TEST_F(CliWords, AnAnswerThatIsNoneIsShownWithItsBytes) {
     speak("ZZ\r", "OB\r");
     const QString zz = QStringLiteral("chipflash-cli: the programmer answered \"ZZ\u240D\" (0x5A 0x5A 0x0D)\n");
-    for (const QStringList& args : {QStringList{QStringLiteral("--size"), QStringLiteral("64K"), QStringLiteral("set-size")},
+    for (const QStringList& args : {QStringList{QStringLiteral("--size"), QStringLiteral("64Kbit"), QStringLiteral("set-size")},
                                     QStringList{QStringLiteral("erase")},
                                     QStringList{QStringLiteral("erase-sector"), QStringLiteral("0")},
                                     QStringList{QStringLiteral("write-byte"), QStringLiteral("0"), QStringLiteral("0")}}) {
@@ -1462,7 +1467,7 @@ TEST_F(Cli, AnAddressPastTheChipIsRefusedBeforeAnyFrame) {
     };
     const QString k4 = QStringLiteral("the address %1 is past the end of the chip (4096 bytes, the last address 0x000FFF)");
     const QString k512 = QStringLiteral("the address %1 is past the end of the chip (524288 bytes, the last address 0x07FFFF)");
-    const QString size = QStringLiteral("--size"), s32 = QStringLiteral("32K");
+    const QString size = QStringLiteral("--size"), s32 = QStringLiteral("32Kbit");
     const std::vector<Past> past = {
         {{size, s32, QStringLiteral("write-byte"), QStringLiteral("0x1000"), QStringLiteral("0")}, k4.arg(QStringLiteral("0x1000"))},
         {{size, s32, QStringLiteral("read-byte"), QStringLiteral("4096")}, k4.arg(QStringLiteral("4096"))},
@@ -1480,6 +1485,17 @@ TEST_F(Cli, AnAddressPastTheChipIsRefusedBeforeAnyFrame) {
     }
     EXPECT_EQ(device->stats().framesReceived, 0u);
     EXPECT_EQ(chip().left(4096), before);
+}
+
+// 32K is 32 Kbit to one operator and 32 KB to the next: a size that can be misread is no size.
+TEST_F(Cli, ASizeInBitsOrBytesIsRefusedWithBothReadings) {
+    const Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("512K"), QStringLiteral("read"), QStringLiteral("a.bin")}));
+    EXPECT_EQ(r.exit, 2);
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("chipflash-cli: --size: 512K could be 512 Kbit (65536 bytes) or 512 KB "
+                                                "(524288 bytes): write 512Kbit or 512KB\n")))
+        << r.err.toStdString();
+    EXPECT_EQ(device->stats().framesReceived, 0u);
+    EXPECT_TRUE(filesLeft().isEmpty());
 }
 
 TEST_F(Cli, HelpNamesEveryCommandAndOptionAndVersionSaysWhich) {
@@ -1503,10 +1519,9 @@ TEST_F(Cli, HelpNamesEveryCommandAndOptionAndVersionSaysWhich) {
 // --size left out: the help says what happens, and that is what goes on the wire.
 TEST_F(Cli, TheSizeLeftOutIsNotSentAsTheHelpSays) {
     const QString help = run({QStringLiteral("--help")}).out.join(QLatin1Char(' ')).simplified();
-    EXPECT_TRUE(help.contains(QStringLiteral("--size SIZE chip size: 32K 64K 128K 256K 512K 1M 2M 4M (bits), or 4096 .. "
-                                             "524288 bytes. Given, it is sent to the programmer before a command that "
-                                             "reads or writes the chip; left out, the size is 4M and the programmer is "
-                                             "not told (it keeps the size it has)")))
+    EXPECT_TRUE(help.contains(QStringLiteral("Given, it is sent to the programmer before a command that reads or writes "
+                                             "the chip; left out, the size is 4Mbit and the programmer is not told (it "
+                                             "keeps the size it has)")))
         << help.toStdString();
 
     start(524288);
@@ -1516,7 +1531,7 @@ TEST_F(Cli, TheSizeLeftOutIsNotSentAsTheHelpSays) {
     EXPECT_EQ(r.exit, 0) << r.err.toStdString();
     EXPECT_EQ(codes(), (std::vector<uint8_t>{255, 5}));
     EXPECT_EQ(readFile(path(QStringLiteral("out.bin"))), image);
-    r = run(onPort({QStringLiteral("--size"), QStringLiteral("4M"), QStringLiteral("read"), QStringLiteral("out.bin")}));
+    r = run(onPort({QStringLiteral("--size"), QStringLiteral("4Mbit"), QStringLiteral("read"), QStringLiteral("out.bin")}));
     EXPECT_EQ(r.exit, 0) << r.err.toStdString();
     EXPECT_EQ(codes(), (std::vector<uint8_t>{255, 5, 255, 7, 5}));
     EXPECT_TRUE(r.out.contains(QStringLiteral("Size 524288 Byte sent to the programmer")));
@@ -1548,7 +1563,7 @@ protected:
             QThread::msleep(5);
     }
     QStringList programArgs() const {
-        return onPort({QStringLiteral("--size"), QStringLiteral("64K"), QStringLiteral("--yes"), QStringLiteral("program"),
+        return onPort({QStringLiteral("--size"), QStringLiteral("64Kbit"), QStringLiteral("--yes"), QStringLiteral("program"),
                        QStringLiteral("image.bin")});
     }
 };
@@ -1580,12 +1595,12 @@ TEST_F(CliProgramming, ARawDumpThatLooksLikeRecordsIsProgrammedWhole) {
     QByteArray dump = ":0100000041BE\n:00000001FF\n";
     dump += QByteArray(8192 - dump.size(), '\n');
     setChip(dump);
-    Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QStringLiteral("read"), QStringLiteral("dump")}));
+    Result r = run(onPort({QStringLiteral("--size"), QStringLiteral("64Kbit"), QStringLiteral("read"), QStringLiteral("dump")}));
     ASSERT_EQ(r.exit, 0) << r.err.toStdString();
     ASSERT_EQ(readFile(path(QStringLiteral("dump"))), dump);
     setChip(randomBytes(8192, 83));
 
-    r = run(onPort({QStringLiteral("--size"), QStringLiteral("64K"), QStringLiteral("--yes"), QStringLiteral("program"),
+    r = run(onPort({QStringLiteral("--size"), QStringLiteral("64Kbit"), QStringLiteral("--yes"), QStringLiteral("program"),
                     QStringLiteral("dump")}));
 
     EXPECT_EQ(r.exit, 0) << r.err.toStdString();
@@ -1698,7 +1713,7 @@ TEST_F(CliProgramming, TheSizeIsToldUnlessNotAndAStreamOfAnotherSizeIsNamed) {
     start(524288);
     const QByteArray image = randomBytes(524288, 86);
     setChip(image);
-    const QStringList read{QStringLiteral("--size"), QStringLiteral("32K"), QStringLiteral("read"), QStringLiteral("out.bin")};
+    const QStringList read{QStringLiteral("--size"), QStringLiteral("32Kbit"), QStringLiteral("read"), QStringLiteral("out.bin")};
 
     Result r = run(onPort(read));
     EXPECT_EQ(r.exit, 0) << r.err.toStdString();
@@ -1722,12 +1737,35 @@ TEST_F(CliProgramming, TheSizeIsToldUnlessNotAndAStreamOfAnotherSizeIsNamed) {
     // A programmer on a smaller size stops short.
     device->withEngine([](chipsim::Engine& e) { e.setChipSize(4096); });
     QFile::remove(path(QStringLiteral("out.bin")));
-    r = run(onPort({QStringLiteral("--no-set-size"), QStringLiteral("--size"), QStringLiteral("64K"), QStringLiteral("read"),
+    r = run(onPort({QStringLiteral("--no-set-size"), QStringLiteral("--size"), QStringLiteral("64Kbit"), QStringLiteral("read"),
                     QStringLiteral("out.bin")}));
     EXPECT_EQ(r.exit, 1);
     EXPECT_EQ(r.out.mid(r.out.size() - 2), (QStringList{QStringLiteral("Нет связи 4096 byte"),
                                                         QStringLiteral("the programmer sent 4096 bytes less than 8192: is its size 4096?")}));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("out.bin"))));
+}
+
+// A 128 Kbit chip read as 4 Mbit answers the upper addresses from the lower ones: the read
+// succeeds, and its last line says what the copies may mean.
+TEST_F(CliProgramming, AReadOfAChipSmallerThanTheSizeSaysItRepeats) {
+    chipsim::Faults f;
+    f.realSize = 16384;
+    start(524288, f);
+    const QByteArray chipHolds = randomBytes(16384, 87);
+    setChip(chipHolds);
+    const struct {
+        const char* command;
+        const char* size;
+        int copies;
+    } cases[] = {{"read", "4Mbit", 32}, {"read-bytes", "32KB", 2}};
+    for (const auto& c : cases) {
+        const Result r = run(onPort({QStringLiteral("--size"), QLatin1String(c.size), QLatin1String(c.command),
+                                     QStringLiteral("out.bin")}));
+        EXPECT_EQ(r.exit, 0) << c.command << r.err.toStdString();
+        ASSERT_FALSE(r.out.isEmpty());
+        EXPECT_EQ(r.out.last(), QStringLiteral("the second half is a copy of the first: is the chip 128 Kbit?")) << c.command;
+        EXPECT_EQ(readFile(path(QStringLiteral("out.bin"))), chipHolds.repeated(c.copies));
+    }
 }
 
 // A programmer that does not answer at all is named at the first exchange, with the port, the

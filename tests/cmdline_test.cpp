@@ -54,15 +54,20 @@ TEST(ChipflashProgram, EndsWithoutAWindowWhereItMust) {
     } cases[] = {
         {"version without a display", {"--version"}, false, 0, {"chipflash " CHIPFLASH_VERSION "\n"}, {}},
         {"help without a display", {"--help"}, false, 0, {"Usage: chipflash", "--port <path>", "--size <size>", "--version"}, {}},
+        // A control by the caption the window shows in the language asked for, the original beside it.
+        {"help in the original texts", {"--help", "--lang", "ru"}, false, 0, {" \"Setting\"."}, {}},
+        {"help in English", {"--help", "--lang", "en"}, false, 0, {"\"Settings\" (\"Setting\")."}, {}},
         {"unknown option", {"--bogus"}, true, 2, {}, {"bogus", "chipflash --help"}},
         {"Qt's help of its own options", {"--help-all"}, true, 2, {}, {"help-all"}},
-        {"size not in the list", {"--size", "3000"}, true, 2, {}, {"3000", "32K"}},
-        {"size above the largest chip", {"--size", "8M"}, true, 2, {}, {"8M"}},
+        {"size not in the list", {"--size", "3000"}, true, 2, {}, {"3000", "32Kbit", "4KB"}},
+        {"size above the largest chip", {"--size", "8Mbit"}, true, 2, {}, {"8Mbit"}},
+        {"size in bits or bytes?", {"--size", "32K"}, true, 2, {},
+         {"--size: 32K could be 32 Kbit (4096 bytes) or 32 KB (32768 bytes): write 32Kbit or 32KB.\n"}},
         {"size without a value", {"--size"}, true, 2, {}, {"size"}},
         {"port without a name", {"--port", ""}, true, 2, {}, {"--port"}},
         {"stray argument", {"chip.bin"}, true, 2, {}, {"chip.bin"}},
         {"no display", {}, false, 1, {}, {"display"}},
-        {"no display, good options", {"--port", "/dev/ttyUSB0", "--size", "32K"}, false, 1, {}, {"display"}},
+        {"no display, good options", {"--port", "/dev/ttyUSB0", "--size", "32Kbit"}, false, 1, {}, {"display"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,7 +111,8 @@ TEST(ChipSizeOption, TheWindowTakesWhatTheCommandLineToolTakes) {
     const struct {
         const char* text;
         uint32_t bytes;
-    } cases[] = {{"512Kbit", 65536}, {"4 Mbit", 524288}, {"64kbit", 8192}, {"1M", 131072}, {"32768", 32768}};
+    } cases[] = {{"512Kbit", 65536}, {"4 Mbit", 524288}, {"64kbit", 8192}, {"1Mbit", 131072}, {"32768", 32768},
+                   {"32KB", 32768}, {"4KiB", 4096}};
     for (const auto& c : cases) {
         const StartOptions o = parseCommandLine({QStringLiteral("chipflash"), QStringLiteral("--size"),
                                                  QString::fromLatin1(c.text)});
@@ -139,7 +145,7 @@ protected:
 };
 
 TEST_F(WindowStart, PortAndSizeReachTheProgrammerAndTheIniStaysAsItWas) {
-    start({QStringLiteral("--port"), pty.slavePath(), QStringLiteral("--size"), QStringLiteral("32k")});
+    start({QStringLiteral("--port"), pty.slavePath(), QStringLiteral("--size"), QStringLiteral("4KB")});
     EXPECT_EQ(lastLine(), QStringLiteral("New size 4096 Byte  32768 bit"));
     form->BitBtn1->click();  // "Записать в прог."
     const QByteArray frame = pty.read(12);

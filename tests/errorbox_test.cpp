@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include "platform/core/errors.h"
@@ -80,7 +81,7 @@ TEST(ErrorBoxDetail, TextFromOutsideIsShownAsItIs) {
     seen = readBox([&] { runGuarded(asker, nullptr, [&] { throw EInOutError(QStringLiteral("Cannot open <b>x</b>.bin: Is a directory")); }); });
     EXPECT_EQ(seen.text, "Cannot open <b>x</b>.bin: Is a directory.");
     EXPECT_EQ(seen.markup, QStringList{});
-    seen = readBox([&] { asker.yesNo(nullptr, QStringLiteral("<i>Sure?</i>"), QStringLiteral("caption")); });
+    seen = readBox([&] { asker.yesNo(nullptr, QStringLiteral("<i>Sure?</i>"), QStringLiteral("caption"), Asker::Default::Yes); });
     EXPECT_EQ(seen.markup, QStringList{});
 }
 
@@ -90,6 +91,33 @@ TEST(ErrorBoxDetail, AnErrorWithoutDetailShowsTheMessageAlone) {
         readBox([&] { runGuarded(asker, nullptr, [] { throw EConvertError(QStringLiteral("'x' is not a valid integer value")); }); });
     EXPECT_EQ(seen.text, "'x' is not a valid integer value.");
     EXPECT_EQ(seen.informative, "");
+}
+
+// The operator answers a yes/no box from the keyboard: Enter takes the default, Escape is No.
+TEST(YesNoBox, EnterTakesTheDefaultAndEscapeAnswersNo) {
+    struct Case {
+        Asker::Default byDefault;
+        int key;
+        bool answer;
+    } cases[] = {
+        {Asker::Default::Yes, Qt::Key_Return, true},
+        {Asker::Default::Yes, Qt::Key_Escape, false},
+        {Asker::Default::No, Qt::Key_Return, false},
+        {Asker::Default::No, Qt::Key_Escape, false},
+    };
+    QtAsker asker;
+    for (const Case& c : cases) {
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                poll.stop();
+                QTest::keyClick(box, Qt::Key(c.key));
+            }
+        });
+        poll.start(10);
+        EXPECT_EQ(asker.yesNo(nullptr, QStringLiteral("Sure?"), QStringLiteral("caption"), c.byDefault), c.answer)
+            << int(c.byDefault) << " " << c.key;
+    }
 }
 
 // The window's LED on a device that is not there: the box says what it always said, and why.

@@ -56,6 +56,9 @@ TEST(HexRows, ARowIsTheAddressTheBytesAndTheirText) {
     EXPECT_EQ(rowText(image, 1),
               QStringLiteral("000010   41 42 C0 FF                                      ABАя            "));
     EXPECT_EQ(rowText(image, 1).size(), kRowLength);
+    // Or ASCII, as an English reader reads bytes.
+    EXPECT_EQ(rowText(image, 1, nullptr, ByteText::Ascii),
+              QStringLiteral("000010   41 42 C0 FF                                      AB..            "));
 }
 
 TEST(HexRows, DifferencesAreMarkedWithoutColour) {
@@ -146,6 +149,21 @@ TEST_F(HexWindow, GoToAddressTakesTheEditBoxFormsAndRefusesOthers) {
     EXPECT_EQ(form->View1->currentRow(), 0xA0);
     EXPECT_TRUE(form->goToAddress(QStringLiteral("16")));
     EXPECT_EQ(form->View1->currentRow(), 1);
+}
+
+// The text column reads bytes as the programmer's own texts do or as ASCII, one key apart; what
+// is seen and what is heard change together.
+TEST_F(HexWindow, TheTextColumnSwitchesBetweenCodePage1251AndAscii) {
+    ASSERT_TRUE(form->goToAddress(QStringLiteral("0xC0")));
+    const auto text = [this] { return accessibleRow().mid(textColumn(0), kBytesPerRow); };
+    EXPECT_TRUE(form->ActCp1251->isChecked()) << "the original texts read code page 1251";
+    EXPECT_EQ(text(), QStringLiteral("АБВГДЕЖЗИЙКЛМНОП"));
+    QTest::keyClick(form.get(), Qt::Key_T, Qt::ControlModifier);
+    EXPECT_FALSE(form->ActCp1251->isChecked());
+    EXPECT_EQ(text(), QString(kBytesPerRow, QLatin1Char('.')));
+    EXPECT_EQ(form->View1->currentRowText(), rowText(chip, 0xC, nullptr, ByteText::Ascii));
+    form->ActCp1251->trigger();
+    EXPECT_EQ(text(), QStringLiteral("АБВГДЕЖЗИЙКЛМНОП"));
 }
 
 TEST_F(HexWindow, TheShownImageIsSavedAsItIs) {

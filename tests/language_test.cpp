@@ -18,7 +18,9 @@
 #include <QToolButton>
 
 #include "app/cmdline.h"
+#include "engine/reply.h"
 #include "engine/session.h"
+#include "hexview/hexview.h"
 #include "hexview/tformhex.h"
 #include "platform/core/language.h"
 #include "platform/core/serialline.h"
@@ -121,7 +123,7 @@ TEST(LanguageChoice, TheTranslationIsFoundAndTheOptionNamesIt) {
     EXPECT_TRUE(availableLanguages().contains(QStringLiteral("en"))) << translationDirs().join(' ').toStdString();
     EXPECT_EQ(languageAsked({"chipflash", "--port", "x", "--lang", "en"}), QStringLiteral("en"));
     EXPECT_EQ(languageAsked({"chipflash", "--lang=ru"}), QStringLiteral("ru"));
-    EXPECT_EQ(languageAsked({"chipflash", "--size", "4M"}), std::nullopt);
+    EXPECT_EQ(languageAsked({"chipflash", "--size", "4Mbit"}), std::nullopt);
     EXPECT_EQ(parseCommandLine({"chipflash", "--lang", "en"}).language, QStringLiteral("en"));
     EXPECT_EQ(parseCommandLine({"chipflash", "--lang", "RU"}).language, QString());
     const StartOptions bad = parseCommandLine({"chipflash", "--lang", "xx"});
@@ -211,6 +213,25 @@ TEST_F(InLanguage, TheSessionsLinesAndTheErrorsAreEnglish) {
     EXPECT_EQ(form->mainLog().value(0), QStringLiteral("No connection 0 byte"));
     const QStringList all = portErrors + form->mainLog() + asker.errors + asker.details;
     EXPECT_TRUE(cyrillicIn(all).isEmpty()) << lines(all);
+}
+
+// Bytes shown as text: to an English reader 0xC0 is a byte, "." as any that is not printable
+// ASCII; the original texts read code page 1251, "А". The hex view starts the same way.
+TEST_F(InLanguage, BytesAsTextAreAsciiInEnglishAndCodePage1251Otherwise) {
+    const struct {
+        const char* language;
+        const char* line;
+        bool cp1251;
+    } cases[] = {{"en", "Read byte 192   [0xC0]   [.]", false}, {"", "Read byte 192   [0xC0]   [А]", true}};
+    for (const auto& c : cases) {
+        build(QLatin1String(c.language));
+        EXPECT_EQ(decodeReply('O', 'R', 0xC0), QString::fromUtf8(c.line));
+        form->BtnHexView->click();
+        ASSERT_NE(form->FormHex, nullptr);
+        EXPECT_EQ(form->FormHex->ActCp1251->isChecked(), c.cp1251);
+        EXPECT_EQ(form->FormHex->View1->byteText(), c.cp1251 ? ByteText::Cp1251 : ByteText::Ascii);
+        TearDown();
+    }
 }
 
 // Chosen by the locale as the program chooses at start: the C locale shows the original texts

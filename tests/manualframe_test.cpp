@@ -16,7 +16,11 @@ const QString kBad = QStringLiteral("Не корректные данные");
 
 class ManualFrame : public FormTest {
 protected:
-    void type(int box, const QString& text) { form->Edit[box]->setText(text); }
+    // As the operator types: the box emptied, then the text key by key through the filter.
+    void type(int box, const QString& text) {
+        form->Edit[box]->clear();
+        QTest::keyClicks(form->Edit[box], text);
+    }
 };
 
 TEST_F(ManualFrame, SendRightAfterStartPutsTheZeroFrameOnTheWire) {
@@ -43,26 +47,31 @@ TEST_F(ManualFrame, CaptionFollowsTheBoxes) {
         const char* text;
         const char* caption;
     } cases[] = {
-        {1, "256", "Crc 58"},          // only the low 8 bits count
-        {5, "300", "Crc 22"},          // 58 ^ 44
-        {5, "-1", "Crc 197"},          // 58 ^ 255
-        {5, "2147483647", "Crc 197"},
+        {5, "255", "Crc 197"},  // 58 ^ 255
+        {5, "$2C", "Crc 22"},   // 58 ^ 44
+        {5, "0xA5", "Crc 159"},
+        {5, " +0XaF", "Crc 149"},
+        {9, "1", "Crc 59"},
+        // A box is one byte: more, or less than 0, is refused rather than cut to its low bits.
+        {1, "256", "Не корректные данные"},
+        {5, "300", "Не корректные данные"},
+        {5, "-1", "Не корректные данные"},
+        {5, "2147483647", "Не корректные данные"},
         {5, "2147483648", "Не корректные данные"},
         {5, "", "Не корректные данные"},
         {5, "1.5", "Не корректные данные"},
-        {5, "$2C", "Crc 22"},
-        {9, "1", "Crc 59"},
     };
     for (const Case& c : cases) {
         for (int i = 1; i <= 9; ++i)
             type(i, QStringLiteral("0"));
         type(c.box, QString::fromUtf8(c.text));
+        EXPECT_EQ(form->Edit[c.box]->text(), QString::fromUtf8(c.text));
         EXPECT_EQ(form->LbCrc->text(), QString::fromUtf8(c.caption)) << c.box << " " << c.text;
     }
 }
 
-TEST_F(ManualFrame, SendShowsTheLowBitsOfWhatWasTyped) {
-    type(5, QStringLiteral("300"));
+TEST_F(ManualFrame, SendPutsWhatWasTypedOnTheWireOrNothing) {
+    type(5, QStringLiteral("0x2C"));
     form->BtnSend->click();
     EXPECT_EQ(lastLine(), QStringLiteral("write 0 0 0 0 44 0 0 0 0 22crc ; 12 Byte"));
     EXPECT_EQ(wire(), bytes({0x3A, 0, 0, 0, 0, 44, 0, 0, 0, 0, 22, 0x0D}));
@@ -70,6 +79,12 @@ TEST_F(ManualFrame, SendShowsTheLowBitsOfWhatWasTyped) {
     scripted->shortWrite = 5;  // the write timed out part way
     form->BtnSend->click();
     EXPECT_EQ(lastLine(), QStringLiteral("write 0 0 0 0 44 0 0 0 0 22crc ; 5 Byte"));
+
+    const QByteArray before = wire();
+    type(5, QStringLiteral("300"));
+    form->BtnSend->click();
+    EXPECT_EQ(lastLine(), kBad);
+    EXPECT_EQ(wire(), before);
 }
 
 TEST_F(ManualFrame, AnInvalidBoxRefusesToSendAndKeepsLaterBytes) {
@@ -97,19 +112,28 @@ TEST_F(ManualFrame, AnInvalidBoxRefusesToSendAndKeepsLaterBytes) {
     EXPECT_EQ(form->LbCrc->text(), QStringLiteral("Crc ") + QString::number(0x3A ^ 8 ^ 9));
 }
 
-TEST_F(ManualFrame, KeyFilterPassesDigitsPointAndBackspace) {
+// The filter lets through what a box number is made of; the conversion judges the rest.
+TEST_F(ManualFrame, KeyFilterPassesWhatABoxNumberIsMadeOf) {
     for (QLineEdit* box : {form->Edit[1], form->Edit[9], form->Edit11}) {
-        box->clear();
-        QTest::keyClicks(box, QStringLiteral("1a-+x $.5"));
-        EXPECT_EQ(box->text(), QStringLiteral("1.5"));
+        struct Case {
+            const char* typed;
+            const char* shown;
+        } cases[] = {
+            {"0xA5", "0xA5"}, {"$1F0", "$1F0"}, {" -x1f", " -x1f"}, {"+0XC", "+0XC"},
+            {"1g;z.5", "1.5"}, {"12hk,", "12"},
+        };
+        for (const Case& c : cases) {
+            box->clear();
+            QTest::keyClicks(box, QString::fromLatin1(c.typed));
+            EXPECT_EQ(box->text(), QString::fromLatin1(c.shown)) << c.typed;
+        }
         QTest::keyClick(box, Qt::Key_Backspace);
-        EXPECT_EQ(box->text(), QStringLiteral("1."));
+        EXPECT_EQ(box->text(), QStringLiteral("1"));
     }
-    EXPECT_EQ(form->LbCrc->text(), kBad);
     // The address box has no filter.
     form->Edit10->clear();
-    QTest::keyClicks(form->Edit10, QStringLiteral("$1F"));
-    EXPECT_EQ(form->Edit10->text(), QStringLiteral("$1F"));
+    QTest::keyClicks(form->Edit10, QStringLiteral("$1Fg"));
+    EXPECT_EQ(form->Edit10->text(), QStringLiteral("$1Fg"));
 }
 
 }  // namespace

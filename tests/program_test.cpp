@@ -39,6 +39,8 @@ TEST_F(Program, AnUnerasedChipHoldsTheFileAfterOneStep) {
     EXPECT_EQ(verdict(), QStringLiteral("Program OK 3000 byte: erased, blank, written and verified"));
     EXPECT_EQ(mainLog().last(), verdict());
     EXPECT_EQ(asker.questions, QStringList{QStringLiteral("Program|Erase the chip and program it with image.bin?")});
+    // What it does cannot be undone: Enter alone does not start it.
+    EXPECT_EQ(asker.defaults, std::vector{Asker::Default::No});
     const QByteArray mem = chip();
     EXPECT_EQ(mem.left(3000), content);
     EXPECT_EQ(mem.mid(3000, 4096 - 3000), QByteArray(4096 - 3000, char(0xFF))) << "the rest of the chip is left erased";
@@ -238,6 +240,8 @@ TEST_F(Program, AStreamThatRunsOnIsDrainedAndNamed) {
     ASSERT_TRUE(runUntil([&] { return logHasPrefix(QStringLiteral("the programmer sent")); }));
     EXPECT_EQ(readFile(out), image.left(4096));
     EXPECT_EQ(mainLog().last(), QStringLiteral("the programmer sent 61440 bytes more than 4096: is its size 65536?"));
+    // After "Save to File", a log line alone reads like a success.
+    EXPECT_EQ(asker.errors, QStringList{mainLog().last()});
     EXPECT_TRUE(noneRefused());
 
     form->Memo1->clear();

@@ -2,6 +2,7 @@
 // Read, Write, EraseSector and EraseChip against the simulated programmer over a real pty.
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "platform/core/tcomport.h"
 #include "support/devicefixture.h"
@@ -29,14 +30,32 @@ TEST_F(SingleAddress, WriteLogsTheFrameAndTheChipHoldsTheByte) {
     EXPECT_EQ(uint8_t(chip()[16]), 171);
 }
 
-// Only the low 8 bits of the data box reach the frame: 256 is written as 0.
-TEST_F(SingleAddress, AWriteOf256SendsZero) {
-    form->Edit10->setText(QStringLiteral("16"));
-    form->Edit11->setText(QStringLiteral("256"));
+// The boxes take hex as typed, key by key.
+TEST_F(SingleAddress, WriteOfHexTypedInTheBoxesReachesThatAddress) {
+    form->Edit10->clear();
+    QTest::keyClicks(form->Edit10, QStringLiteral("$1F0"));
+    form->Edit11->clear();
+    QTest::keyClicks(form->Edit11, QStringLiteral("0xA5"));
     form->Button4->click();
-    EXPECT_EQ(mainLog().value(0), QStringLiteral("write 3 16 0 0 0 0 0 0 0 41crc ; 12 Byte"));
+    EXPECT_EQ(mainLog().value(0), QStringLiteral("write 3 240 1 0 165 0 0 0 0 109crc ; 12 Byte"));
     ASSERT_TRUE(runUntil([&] { return lastLine() == QStringLiteral("OK"); }));
-    EXPECT_EQ(uint8_t(chip()[16]), 0);
+    EXPECT_EQ(uint8_t(chip()[0x1F0]), 0xA5);
+}
+
+// The data box holds a byte: 256 or 300 is refused like any other bad text, not written as
+// its low 8 bits.
+TEST_F(SingleAddress, AWriteOfMoreThanAByteSendsNothing) {
+    form->Edit10->setText(QStringLiteral("16"));
+    for (const char* typed : {"256", "300", "-1"}) {
+        form->Edit11->clear();
+        QTest::keyClicks(form->Edit11, QString::fromLatin1(typed));
+        form->Button4->click();
+    }
+    settle();
+    EXPECT_EQ(device->stats().framesReceived, 0u);
+    EXPECT_TRUE(mainLog().isEmpty());
+    EXPECT_EQ(uint8_t(chip()[16]), 0xFF);
+    EXPECT_TRUE(asker.errors.isEmpty());
 }
 
 TEST_F(SingleAddress, EraseSectorAndEraseChipChangeTheChip) {
@@ -52,6 +71,7 @@ TEST_F(SingleAddress, EraseSectorAndEraseChipChangeTheChip) {
     asker.answers = {false};
     form->BtnEraseChip->click();
     EXPECT_EQ(asker.questions, QStringList{QStringLiteral("Сумневаюсь|Уверен?")});
+    EXPECT_EQ(asker.defaults, std::vector{Asker::Default::Yes});  // the erase's box as it always was
     settle();
     EXPECT_EQ(device->stats().framesReceived, 1u);
     EXPECT_EQ(uint8_t(chip()[0]), 0x00);

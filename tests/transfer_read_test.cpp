@@ -67,6 +67,32 @@ protected:
     QString path() const { return files.filePath(QStringLiteral("chip.bin")); }
 };
 
+// A 32 Kbit chip read as 64 Kbit gives itself twice: the read is good and saved, and its last
+// line says what the copy may mean. A blank chip, the same at every period, says nothing.
+TEST_F(TransferRead, AChipHalfTheSizeChosenIsSavedAndNamed) {
+    useSize(8192);
+    chipsim::Faults f;
+    f.realSize = 4096;
+    device->setFaults(f);
+    const QByteArray half = fillChipRandomly(12).left(4096);
+    for (const bool blank : {false, true}) {
+        if (blank)
+            device->fill(0xFF);
+        form->Memo1->clear();
+        asker.files = {path()};
+        form->BtnReadInFile->click();
+        ASSERT_TRUE(runUntil([&] { return logHasPrefix(QStringLiteral("Save to File ")); }));
+        settle();
+        EXPECT_EQ(readFile(path()), blank ? QByteArray(8192, char(0xFF)) : half + half);
+        const QString last = form->mainLog().last();
+        if (blank)
+            EXPECT_TRUE(last.startsWith(QStringLiteral("SHA-256 "))) << last.toStdString();
+        else
+            EXPECT_EQ(last, QStringLiteral("the second half is a copy of the first: is the chip 32 Kbit?"));
+        EXPECT_TRUE(asker.errors.isEmpty());
+    }
+}
+
 TEST_F(TransferRead, AnswerOtherThanOStopsWithoutAStream) {
     chipsim::Faults f;
     f.badCheck = {0, 1, 1};
@@ -126,6 +152,9 @@ TEST_F(TransferRead, StreamThatStopsComingEndsUnsavedAndTheNextWriteWorks) {
     const QStringList log = mainLog();
     EXPECT_EQ(log.mid(log.size() - 2), (QStringList{QStringLiteral("Нет связи 4086 byte"),
                                                      QStringLiteral("the programmer sent 10 bytes less than 4096")}));
+    // A failure the operator sees, not only a log line.
+    EXPECT_EQ(asker.errors, QStringList{QStringLiteral("the programmer sent 10 bytes less than 4096")});
+    EXPECT_TRUE(asker.details.value(0).contains(form->BitBtn1->text())) << asker.details.value(0).toStdString();
     EXPECT_FALSE(form->SpBtnBreak->isChecked());
     EXPECT_TRUE(noneRefused());
     EXPECT_TRUE(filesLeft().isEmpty());

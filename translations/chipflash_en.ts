@@ -54,10 +54,12 @@ Commands:
 Options:
   --port PORT            the port (ttyUSB0, /dev/pts/3); default: comport.ini
   --baud N               the line speed; default: comport.ini, else 57600
-  --size SIZE            chip size: 32K 64K 128K 256K 512K 1M 2M 4M (bits), or
-                         4096 .. 524288 bytes. Given, it is sent to the
+  --size SIZE            chip size: 32Kbit 64Kbit 128Kbit 256Kbit 512Kbit 1Mbit
+                         2Mbit 4Mbit, 4KB .. 512KB (1 KB = 1024 bytes), or
+                         4096 .. 524288 bytes; a bare K or M is refused (32K:
+                         32 Kbit or 32 KB?). Given, it is sent to the
                          programmer before a command that reads or writes the
-                         chip; left out, the size is 4M and the programmer is
+                         chip; left out, the size is 4Mbit and the programmer is
                          not told (it keeps the size it has)
   --no-set-size          do not send --size to the programmer
   --no-verify            write: do not read the chip back; write-byte: do not
@@ -109,10 +111,12 @@ Commands:
 Options:
   --port PORT            the port (ttyUSB0, /dev/pts/3); default: comport.ini
   --baud N               the line speed; default: comport.ini, else 57600
-  --size SIZE            chip size: 32K 64K 128K 256K 512K 1M 2M 4M (bits), or
-                         4096 .. 524288 bytes. Given, it is sent to the
+  --size SIZE            chip size: 32Kbit 64Kbit 128Kbit 256Kbit 512Kbit 1Mbit
+                         2Mbit 4Mbit, 4KB .. 512KB (1 KB = 1024 bytes), or
+                         4096 .. 524288 bytes; a bare K or M is refused (32K:
+                         32 Kbit or 32 KB?). Given, it is sent to the
                          programmer before a command that reads or writes the
-                         chip; left out, the size is 4M and the programmer is
+                         chip; left out, the size is 4Mbit and the programmer is
                          not told (it keeps the size it has)
   --no-set-size          do not send --size to the programmer
   --no-verify            write: do not read the chip back; write-byte: do not
@@ -142,6 +146,25 @@ compare: 0 equal, 1 not.
     </message>
 </context>
 <context>
+    <name>ChipSize</name>
+    <message>
+        <source>write %1 or %2</source>
+        <translation>write %1 or %2</translation>
+    </message>
+    <message>
+        <source>write %1</source>
+        <translation>write %1</translation>
+    </message>
+    <message>
+        <source>neither is a chip size</source>
+        <translation>neither is a chip size</translation>
+    </message>
+    <message>
+        <source>%1 could be %2 %3 (%4 bytes) or %2 %5 (%6 bytes): %7</source>
+        <translation>%1 could be %2 %3 (%4 bytes) or %2 %5 (%6 bytes): %7</translation>
+    </message>
+</context>
+<context>
     <name>Cli</name>
     <message>
         <source>(try chipflash-cli --help)</source>
@@ -150,10 +173,6 @@ compare: 0 equal, 1 not.
 </context>
 <context>
     <name>Cmdline</name>
-    <message>
-        <source>32K 64K 128K 256K 512K 1M 2M 4M, or a byte count 4096..524288 that is a power of two</source>
-        <translation>32K 64K 128K 256K 512K 1M 2M 4M, or a byte count 4096..524288 that is a power of two</translation>
-    </message>
     <message>
         <source>Reads, writes and erases flash chips through a programmer on a serial port.</source>
         <translation>Reads, writes and erases flash chips through a programmer on a serial port.</translation>
@@ -173,10 +192,6 @@ compare: 0 equal, 1 not.
     <message>
         <source>Start with this chip size: %1.</source>
         <translation>Start with this chip size: %1.</translation>
-    </message>
-    <message>
-        <source>Show the window in this language (ru: the original texts, en: English) instead of the locale's or the one chosen in Setup.</source>
-        <translation>Show the window in this language (ru: the original texts, en: English) instead of the locale's or the one chosen in Setup.</translation>
     </message>
     <message>
         <source>Try 'chipflash --help' for more information.</source>
@@ -205,6 +220,14 @@ compare: 0 equal, 1 not.
     <message>
         <source>the display %1 (DISPLAY) does not answer: no window can be opened there.</source>
         <translation>the display %1 (DISPLAY) does not answer: no window can be opened there.</translation>
+    </message>
+    <message>
+        <source>32Kbit 64Kbit 128Kbit 256Kbit 512Kbit 1Mbit 2Mbit 4Mbit, 4KB..512KB, or a byte count 4096..524288 that is a power of two</source>
+        <translation>32Kbit 64Kbit 128Kbit 256Kbit 512Kbit 1Mbit 2Mbit 4Mbit, 4KB..512KB, or a byte count 4096..524288 that is a power of two</translation>
+    </message>
+    <message>
+        <source>Show the window in this language (ru: the original texts, en: English) instead of the locale's or the one chosen in %1.</source>
+        <translation>Show the window in this language (ru: the original texts, en: English) instead of the locale's or the one chosen in %1.</translation>
     </message>
 </context>
 <context>
@@ -313,6 +336,42 @@ compare: 0 equal, 1 not.
         <source> (no reply within %1 s)</source>
         <translation> (no reply within %1 s)</translation>
     </message>
+    <message>
+        <source>%1% of the bytes differ (%2 of %3)</source>
+        <translation>%1% of the bytes differ (%2 of %3)</translation>
+    </message>
+    <message>
+        <source>The file is not this chip's image, it seems: %1, all over and with no pattern.</source>
+        <translation>The file is not this chip's image, it seems: %1, all over and with no pattern.</translation>
+    </message>
+    <message>
+        <source>%1 and %2 are different images, it seems: %3, all over and with no pattern.</source>
+        <translation>%1 and %2 are different images, it seems: %3, all over and with no pattern.</translation>
+    </message>
+    <message>
+        <source>%1 repeats itself every %2; %3 does not.</source>
+        <translation>%1 repeats itself every %2; %3 does not.</translation>
+    </message>
+    <message>
+        <source>From %1 on %2 is blank (0xFF) where %3 has data.</source>
+        <translation>From %1 on %2 is blank (0xFF) where %3 has data.</translation>
+    </message>
+    <message>
+        <source>%1 with bits set in %2 that %3 has clear (first at %4: %2 %5, %3 %6).</source>
+        <translation>%1 with bits set in %2 that %3 has clear (first at %4: %2 %5, %3 %6).</translation>
+    </message>
+    <message>
+        <source>%1 lacking only bits that %2 has set.</source>
+        <translation>%1 lacking only bits that %2 has set.</translation>
+    </message>
+    <message>
+        <source>Before %1 every differing byte of %2 lacks only bits that %3 has set.</source>
+        <translation>Before %1 every differing byte of %2 lacks only bits that %3 has set.</translation>
+    </message>
+    <message>
+        <source>Every differing byte of %1 lacks only bits that %2 has set.</source>
+        <translation>Every differing byte of %1 lacks only bits that %2 has set.</translation>
+    </message>
 </context>
 <context>
     <name>Errors</name>
@@ -363,6 +422,10 @@ compare: 0 equal, 1 not.
     <message>
         <source>Cannot save %1 (a link to %2): %3</source>
         <translation>Cannot save %1 (a link to %2): %3</translation>
+    </message>
+    <message>
+        <source>'%1' is not a byte (0 .. 255)</source>
+        <translation>'%1' is not a byte (0 .. 255)</translation>
     </message>
 </context>
 <context>
@@ -781,6 +844,18 @@ compare: 0 equal, 1 not.
         <source>The answer to the read was cut short: its byte did not come</source>
         <translation>The answer to the read was cut short: its byte did not come</translation>
     </message>
+    <message>
+        <source>%1 Mbit</source>
+        <translation>%1 Mbit</translation>
+    </message>
+    <message>
+        <source>%1 Kbit</source>
+        <translation>%1 Kbit</translation>
+    </message>
+    <message>
+        <source>the second half is a copy of the first: is the chip %1?</source>
+        <translation>the second half is a copy of the first: is the chip %1?</translation>
+    </message>
 </context>
 <context>
     <name>TComLed</name>
@@ -1138,6 +1213,10 @@ compare: 0 equal, 1 not.
         <source>Erase the chip and program it with %1?</source>
         <translation>Erase the chip and program it with %1?</translation>
     </message>
+    <message>
+        <source>Choose the chip's size in the list, send it to the programmer with "%1" and read again.</source>
+        <translation>Choose the chip's size in the list, send it to the programmer with "%1" and read again.</translation>
+    </message>
 </context>
 <context>
     <name>TFormHex</name>
@@ -1248,6 +1327,14 @@ compare: 0 equal, 1 not.
     <message>
         <source>More tools</source>
         <translation>More tools</translation>
+    </message>
+    <message>
+        <source>1251 text</source>
+        <translation>1251 text</translation>
+    </message>
+    <message>
+        <source>Show the text column in code page 1251 instead of ASCII</source>
+        <translation>Show the text column in code page 1251 instead of ASCII</translation>
     </message>
 </context>
 <context>

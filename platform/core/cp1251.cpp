@@ -48,6 +48,13 @@ QChar cp1251ToChar(unsigned char b) {
     return b < 0x80 ? QChar(char16_t(b)) : QChar(kHigh[b - 0x80]);
 }
 
+QChar byteTextChar(unsigned char b, ByteText how) {
+    if (b < 0x20 || b == 0x7F || (how == ByteText::Ascii && b > 0x7F))
+        return QLatin1Char('.');
+    const QChar c = cp1251ToChar(b);
+    return c.isPrint() ? c : QLatin1Char('.');
+}
+
 QString cp1251ToString(const unsigned char* data, int n) {
     QString s(qsizetype(n), Qt::Uninitialized);
     QChar* out = s.data();

@@ -122,6 +122,8 @@ bool loadLanguage(const QString& language) {
 
 QString loadedLanguage() { return loaded(); }
 
+ByteText byteTextOfLanguage() { return loaded().isEmpty() ? ByteText::Cp1251 : ByteText::Ascii; }
+
 void installLoadedLanguage() {
     if (!loaded().isEmpty() && !installed() && QCoreApplication::instance())
         installed() = QCoreApplication::installTranslator(&translator());

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/core/cp1251.h"
+
 // The code of the program's own texts, as --lang and Setup name it.
 inline constexpr char kOwnLanguage[] = "ru";
 
@@ -42,6 +44,10 @@ bool loadLanguage(const QString& language);
 QString loadedLanguage();
 // Puts the loaded translation into the application object made since loadLanguage().
 void installLoadedLanguage();
+
+// How the language loaded reads bytes as text: the original texts in code page 1251, a
+// translation in ASCII.
+ByteText byteTextOfLanguage();
 
 // A text marked with QT_TRANSLATE_NOOP, translated also where no application object exists
 // yet (the command line is read before the window's application is made).

@@ -33,9 +33,10 @@ QString QtAsker::saveFileName(QWidget* parent, const QString& initialDir, const 
                                         QFileDialog::DontConfirmOverwrite);
 }
 
-bool QtAsker::yesNo(QWidget* parent, const QString& text, const QString& caption) {
+bool QtAsker::yesNo(QWidget* parent, const QString& text, const QString& caption, Default byDefault) {
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(byDefault == Default::Yes ? QMessageBox::Yes : QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
     showPlain(box);
     return box.exec() == QMessageBox::Yes;
 }

@@ -14,8 +14,11 @@ public:
     // them, the first one chosen.
     virtual QString openFileName(QWidget* parent, const QString& initialDir, const QString& filter) = 0;
     virtual QString saveFileName(QWidget* parent, const QString& initialDir, const QString& filter) = 0;
-    // Yes/No box with a question-mark icon, Yes the default. True for Yes.
-    virtual bool yesNo(QWidget* parent, const QString& text, const QString& caption) = 0;
+    // The button that Enter presses in a yes/no box. A question whose Yes cannot be undone
+    // makes No the default, so that a stray Enter loses nothing.
+    enum class Default { Yes, No };
+    // Yes/No box with a question-mark icon. True for Yes; Escape answers No.
+    virtual bool yesNo(QWidget* parent, const QString& text, const QString& caption, Default byDefault) = 0;
     // The standard error box: error icon, one OK button, the application's title as caption.
     // The text is shown as given; errorBoxText() adds the full stop.
     virtual void error(QWidget* parent, const QString& text) = 0;
@@ -30,7 +33,7 @@ class QtAsker : public Asker {
 public:
     QString openFileName(QWidget* parent, const QString& initialDir, const QString& filter) override;
     QString saveFileName(QWidget* parent, const QString& initialDir, const QString& filter) override;
-    bool yesNo(QWidget* parent, const QString& text, const QString& caption) override;
+    bool yesNo(QWidget* parent, const QString& text, const QString& caption, Default byDefault) override;
     void error(QWidget* parent, const QString& text) override;
     void error(QWidget* parent, const QString& text, const QString& detail) override;
     bool exec(QDialog& dialog) override;

@@ -110,6 +110,32 @@ std::vector<VerdictCase> verdictCases() {
           QStringLiteral("From 0x000000 on the chip is blank (0xFF) where the file has data: the write stopped early, or "
                          "the chip is smaller than the chosen size (8192 bytes).")},
          64},
+        // Another image altogether: that comes first, before any word of cells or erasing.
+        {"OtherImage",
+         [](Bytes& c, const Bytes&) {
+             for (size_t i = 0; i < c.size(); ++i)
+                 c[i] = uint8_t(0x91 + i * 11 + (i >> 2) * 5);
+         },
+         {Finding::OtherImage, Finding::BitsSet},
+         {QStringLiteral("Differing ranges: 0x000000-0x00003F (64 bytes)"),
+          QStringLiteral("The file is not this chip's image, it seems: 100% of the bytes differ (64 of 64), all over "
+                         "and with no pattern."),
+          QStringLiteral("61 bytes with bits set that the file has clear (first at 0x000000: chip 0x91, file 0x35): a "
+                         "bad cell, a bad contact or a wrong chip size."),
+          QStringLiteral("3 bytes lacking only bits that the file has set, as on a chip that was not erased.")},
+         64},
+        // A data line read inverted: every byte differs, both ways, but in one bit: a contact.
+        {"OneBitEverywhere",
+         [](Bytes& c, const Bytes&) {
+             for (uint8_t& b : c)
+                 b ^= 0x04;
+         },
+         {Finding::BitsSet},
+         {QStringLiteral("Differing ranges: 0x000000-0x00003F (64 bytes)"),
+          QStringLiteral("32 bytes with bits set that the file has clear (first at 0x000002: chip 0x47, file 0x43): a "
+                         "bad cell, a bad contact or a wrong chip size."),
+          QStringLiteral("32 bytes lacking only bits that the file has set, as on a chip that was not erased.")},
+         64},
         // One 0xFF at the very end is a cell, not a write that stopped.
         {"LastByteBlank",
          [](Bytes& c, const Bytes&) { c[63] = 0xFF; },
@@ -141,6 +167,38 @@ TEST_P(CompareVerdict, NamesWhatThePatternPointsTo) {
 
 INSTANTIATE_TEST_SUITE_P(Table, CompareVerdict, ::testing::ValuesIn(verdictCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Two files compared: the same findings, told of the files by name, and no chip blamed.
+TEST(Compare, TwoFilesAreSpokenOfAsFiles) {
+    const Bytes a = image(64);
+    Bytes notErased = a, other(64), stopped = a;
+    notErased[3] &= 0x0F;
+    for (size_t i = 0; i < other.size(); ++i)
+        other[i] = uint8_t(0x91 + i * 11 + (i >> 2) * 5);
+    std::fill(stopped.begin() + 40, stopped.end(), 0xFF);
+    const QString A = QStringLiteral("old.bin"), B = QStringLiteral("new.hex");
+    struct Case {
+        const Bytes& first;
+        QStringList lines;
+    } cases[] = {
+        {notErased, {QStringLiteral("Differing ranges: 0x000003 (1 byte)"),
+                     QStringLiteral("Every differing byte of old.bin lacks only bits that new.hex has set.")}},
+        {other, {QStringLiteral("Differing ranges: 0x000000-0x00003F (64 bytes)"),
+                 QStringLiteral("old.bin and new.hex are different images, it seems: 100% of the bytes differ (64 of "
+                                "64), all over and with no pattern."),
+                 QStringLiteral("61 bytes with bits set in old.bin that new.hex has clear (first at 0x000000: old.bin "
+                                "0x91, new.hex 0x35)."),
+                 QStringLiteral("3 bytes lacking only bits that new.hex has set.")}},
+        {stopped, {QStringLiteral("Differing ranges: 0x000028-0x00003F (24 bytes)"),
+                   QStringLiteral("From 0x000028 on old.bin is blank (0xFF) where new.hex has data.")}},
+    };
+    for (const Case& c : cases) {
+        const QStringList lines = Comparison(c.first, a, 16).fileDetails(A, B);
+        EXPECT_EQ(text(lines), text(c.lines));
+        for (const QString& l : lines)
+            EXPECT_FALSE(l.contains(QLatin1String("chip"))) << l.toStdString();
+    }
+}
 
 TEST(Compare, ARepeatingFileMakesARepeatingChipNoVerdict) {
     // The image itself repeats every 32 bytes: so may the chip, for any size.

@@ -29,8 +29,9 @@ QString ScriptedAsker::saveFileName(QWidget*, const QString& initialDir, const Q
     return next(files);
 }
 
-bool ScriptedAsker::yesNo(QWidget*, const QString& text, const QString& caption) {
+bool ScriptedAsker::yesNo(QWidget*, const QString& text, const QString& caption, Default byDefault) {
     questions << caption + QLatin1Char('|') + text;
+    defaults.push_back(byDefault);
     QCoreApplication::processEvents();
     if (answers.empty())
         return true;
