@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The receive handler: traffic lines, decoding, reply capture and the chip stream.
+#include <functional>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,10 +25,20 @@ protected:
         for (const QByteArray& b : batches)
             scripted->queue(b);
         pump();
+        // Until the pause has taken a short reply as it is: how long that takes is the
+        // machine's business, so the time is only a safety net.
+        runWhile([this] { return SessionProbe(*form->engine).replyPending(); });
+    }
+    // Until the watch after a whole stream is over and what comes is a reply again.
+    void awaitStreamWatch() {
+        runWhile([this] { return form->engine->draining(); });
+    }
+    void runWhile(const std::function<bool()>& busy) {
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 100)
+        while (busy() && t.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        EXPECT_FALSE(busy()) << "it never ended";
     }
     // Batches that follow each other as a reply's pieces do.
     void deliverNow(const QByteArray& batch) {
@@ -168,6 +180,7 @@ TEST_F(Receive, FailedSaveShowsTheErrorKeepsTheDataAndReceivingGoesOn) {
     EXPECT_EQ(form->engine->readBuf()[4095], 'c');
     EXPECT_TRUE(mainLog().isEmpty());
 
+    awaitStreamWatch();
     deliver({"OT\r"});
     EXPECT_EQ(mainLog(), QStringList{QStringLiteral("Test OK")});
 }
