@@ -58,6 +58,8 @@ SIGUSR1 saves the memory (with --save), SIGUSR2 restarts the device, SIGINT/SIGT
                           stream; with N only among its first N reads; may be repeated
   --real-size BYTES       the chip in the socket holds only BYTES (a power of two below
                           --size): its addresses wrap there, so a larger read repeats it
+  --reset-loop MS         the device keeps resetting: every MS ms it sends 'O','B',CR
+                          of its own, and it executes and answers no frame
   --verbose               log every frame and its reply to stderr
   --help                  show this text
 Frames are numbered from 1 in arrival order, bad ones included; every and run combine.
@@ -244,6 +246,8 @@ Args parseArgs(const std::vector<std::string>& argv) {
             f.realSize = number32(opt, value());
             if (f.realSize < kMinChipSize || f.realSize > kMaxChipSize || (f.realSize & (f.realSize - 1)) != 0)
                 usageError("--real-size must be a power of two, 4096..524288");
+        } else if (opt == "--reset-loop") {
+            f.resetLoopMs = number32(opt, value());
         } else if (opt == "--verbose" || opt == "-v") {
             a.verbose = true;
         } else {

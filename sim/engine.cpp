@@ -121,7 +121,17 @@ std::vector<Chunk> Engine::startup() const {
     const auto& faults = options_.faults;
     if (faults.floodBytes != 0 && faults.floodOn == 0)
         out.push_back({junk(faults.floodBytes), microseconds(0), Chunk::Kind::Flood, false});
+    auto beat = heartbeat();
+    out.insert(out.end(), beat.begin(), beat.end());
     return out;
+}
+
+std::vector<Chunk> Engine::heartbeat() const {
+    const std::uint32_t ms = options_.faults.resetLoopMs;
+    if (ms == 0)
+        return {};
+    // A reset stops a running stream, as the reset frame's answer does.
+    return {{bytes3('O', 'B', '\r'), milliseconds(ms), Chunk::Kind::Heartbeat, true}};
 }
 
 std::vector<Chunk> Engine::restart() {
@@ -190,7 +200,10 @@ void Engine::handleFrame(const Frame& f, std::vector<Chunk>& out) {
         return;
     }
 
-    if (faults.restartOn.contains(frameNo)) {
+    if (faults.resetLoopMs != 0) {
+        // Restarting again before it gets to the frame.
+        log("frame " + std::to_string(frameNo) + ": " + hex(f) + " -> nothing (reset loop)");
+    } else if (faults.restartOn.contains(frameNo)) {
         // Said whether or not announcements are on: the restart is what the host must notice.
         log("frame " + std::to_string(frameNo) + ": " + hex(f) + " -> restart");
         writePointer_ = 0;

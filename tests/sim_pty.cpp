@@ -166,6 +166,47 @@ TEST(SimPty, ResetStopsARunningStream) {
     EXPECT_EQ(c.read(3 + 4096).size(), 3u + 4096u);
 }
 
+// A device caught in a reset loop says "O","B" again and again, of its own, and takes no frame;
+// one that falls into it mid-stream stops streaming.
+TEST(SimPty, AResetLoopBeatsAndTakesNoFrame) {
+    PtyDevice dev(smallChip(), 9600);  // the stream lasts some four seconds
+    dev.fill(0xA5);
+    dev.start();
+    Client c(dev.slavePath());
+    ASSERT_TRUE(c.ok());
+    c.send(makeFrame(code::Stream));
+    ASSERT_EQ(c.read(3 + 20).size(), 23u);
+    Faults f;
+    f.resetLoopMs = 50;
+    dev.setFaults(f);
+    dev.setBaud(0);
+    c.send(makeFrame(code::WriteByte, 0, 0x00));
+    c.send(makeFrame(code::ReadByte, 0));
+    // What is left of the stream, then the beats.
+    Bytes streamed;
+    const Bytes ob = bytes("OB\r");
+    while (streamed.size() < 4096 && !std::equal(ob.begin(), ob.begin() + 2, streamed.end() - std::min<std::size_t>(2, streamed.size()), streamed.end())) {
+        const Bytes b = c.read(1);
+        ASSERT_EQ(b.size(), 1u) << "the line went quiet";
+        streamed.push_back(b[0]);
+    }
+    ASSERT_GE(streamed.size(), 2u);
+    EXPECT_LT(streamed.size(), 4096u - 20u) << "the stream stopped";
+    EXPECT_TRUE(std::all_of(streamed.begin(), streamed.end() - 2, [](std::uint8_t b) { return b == 0xA5; }));
+    EXPECT_EQ(c.read(1), bytes("\r"));
+    EXPECT_EQ(c.read(9), cat({ob, ob, ob})) << "it beats on";
+    EXPECT_EQ(dev.memory()[0], 0xA5) << "no frame was executed";
+    EXPECT_EQ(dev.stats().framesReceived, 3u);
+    EXPECT_TRUE(dev.idle()) << "the beats are owed to nobody";
+
+    // Out of the loop it answers again.
+    dev.setFaults({});
+    c.drain(200);
+    c.send(makeFrame(code::SelfTest));
+    EXPECT_EQ(c.read(3), bytes("OT\r"));
+    EXPECT_TRUE(c.drain(200).empty());
+}
+
 // A device busy erasing takes in the frames that come meanwhile and answers them in order,
 // after the erase's own answer: a host that did not wait for the erase gets its late "OO" first.
 TEST(SimPty, FramesSentDuringAnEraseAreAnsweredInOrderAfterIt) {
