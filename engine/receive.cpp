@@ -57,6 +57,9 @@ void Session::handleBatch(const uint8_t* batch, int count) {
         stream_.keep(batch, count);
         return;
     }
+    // All a block's answer is looked at, whatever the replies it is cut into.
+    if (InTransfer)
+        blockAnswer_.take(batch, count);
     int used = 0;
     if (const auto reply = replies_.feed(batch, count, clock_.elapsed(), &used)) {
         replyComplete(*reply);

@@ -11,3 +11,7 @@ QString trafficLine(const uint8_t* batch, int count);
 
 // The main-log line for the first three bytes of a reply (missing ones read as 0), or none.
 std::optional<QString> decodeReply(uint8_t first, uint8_t second, uint8_t third);
+
+// The first two bytes of a reply as a person reads them: printable ones as they are, others as
+// \xHH.
+QString replyShown(uint8_t first, uint8_t second);
