@@ -36,6 +36,9 @@ SIGUSR1 saves the memory (with --save), SIGUSR2 restarts the device, SIGINT/SIGT
   --restart-every N       restart ('D','e',CR, write pointer to 0) as every Nth frame
                           arrives, instead of answering it
   --restart-run M:N       the same for N frames in a row starting at frame M
+  --break-every N         take every Nth frame for a break as it arrives: 'O','B',CR,
+                          write pointer to 0; the frame is not executed
+  --break-run M:N         the same for N frames in a row starting at frame M
   --short-reply K         cut replies to their first K bytes (1 or 2); nothing else of
                           that frame follows, not even its stream
   --short-reply-every N   only every Nth frame's reply (default: every reply)
@@ -195,6 +198,10 @@ Args parseArgs(const std::vector<std::string>& argv) {
             f.restartOn.every = number32(opt, value());
         } else if (opt == "--restart-run") {
             f.restartOn = run(opt, value(), f.restartOn);
+        } else if (opt == "--break-every") {
+            f.breakOn.every = number32(opt, value());
+        } else if (opt == "--break-run") {
+            f.breakOn = run(opt, value(), f.breakOn);
         } else if (opt == "--short-reply") {
             f.shortReplyBytes = number32(opt, value());
             if (f.shortReplyBytes < 1 || f.shortReplyBytes > 2)

@@ -208,6 +208,10 @@ void Engine::handleFrame(const Frame& f, std::vector<Chunk>& out) {
         log("frame " + std::to_string(frameNo) + ": " + hex(f) + " -> restart");
         writePointer_ = 0;
         out.push_back({bytes3('D', 'e', '\r'), microseconds(0), Chunk::Kind::Announce, true});
+    } else if (faults.breakOn.contains(frameNo)) {
+        log("frame " + std::to_string(frameNo) + ": " + hex(f) + " -> break");
+        writePointer_ = 0;
+        out.push_back({bytes3('O', 'B', '\r'), microseconds(0), Chunk::Kind::Reply, true});
     } else {
         std::vector<std::uint8_t> reply, glued;
         std::vector<Chunk> stream;

@@ -75,6 +75,9 @@ struct Faults {
     // The device restarts as the frame arrives: 'D','e',CR (announce or not) instead of an
     // answer, the write pointer back to 0, a running stream stops. The frame is not executed.
     FrameSet restartOn;
+    // The device takes the frame for a break as it arrives: 'O','B',CR instead of an answer,
+    // the write pointer back to 0, a running stream stops. The frame is not executed.
+    FrameSet breakOn;
     // The reply (with any stream bytes glued to it) is cut to its first K bytes and nothing
     // else of that frame's output follows, not even its stream (0: off)...
     std::uint32_t shortReplyBytes = 0;

@@ -58,7 +58,7 @@ TEST(ChipsimProgram, HelpNamesEveryOption) {
                                "--lose-reply-every", "--lose-reply-run", "--split-replies", "--glue-stream",
                                "--short-stream", "--garbage", "--reply-delay", "--verbose", "--restart-every",
                                "--restart-run", "--short-reply", "--wrong-reply", "--long-stream", "--flood",
-                               "--flood-on", "--vanish-after-frames", "--vanish-after-stream-bytes", "--reset-loop"})
+                               "--flood-on", "--vanish-after-frames", "--vanish-after-stream-bytes", "--reset-loop", "--break-every", "--break-run"})
         EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
 }
 
