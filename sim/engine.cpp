@@ -130,8 +130,8 @@ std::vector<Chunk> Engine::heartbeat() const {
     const std::uint32_t ms = options_.faults.resetLoopMs;
     if (ms == 0)
         return {};
-    // A reset stops a running stream, as the reset frame's answer does.
-    return {{bytes3('O', 'B', '\r'), milliseconds(ms), Chunk::Kind::Heartbeat, true}};
+    // Behind whatever is on its way out: a loop begun mid-stream follows the stream.
+    return {{bytes3('O', 'B', '\r'), milliseconds(ms), Chunk::Kind::Heartbeat, false}};
 }
 
 std::vector<Chunk> Engine::restart() {

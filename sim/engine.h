@@ -110,8 +110,9 @@ struct Faults {
     // The chip in the socket is smaller than the size the device is set to: every address it
     // sees wraps at realSize as well (0: off), so a larger read repeats the chip.
     std::uint32_t realSize = 0;
-    // The device is caught in a reset loop: every this many ms it says 'O','B',CR of its own,
-    // a running stream stops, and no frame is executed or answered (0: off).
+    // The device is caught in a reset loop: every this many ms it says 'O','B',CR of its own
+    // (behind what is already on its way out, a stream included), and no frame is executed or
+    // answered (0: off).
     std::uint32_t resetLoopMs = 0;
 };
 

@@ -167,9 +167,9 @@ TEST(SimPty, ResetStopsARunningStream) {
 }
 
 // A device caught in a reset loop says "O","B" again and again, of its own, and takes no frame;
-// one that falls into it mid-stream stops streaming.
+// one that falls into it mid-stream finishes the stream first.
 TEST(SimPty, AResetLoopBeatsAndTakesNoFrame) {
-    PtyDevice dev(smallChip(), 9600);  // the stream lasts some four seconds
+    PtyDevice dev(smallChip(), 115200);  // the stream lasts some 350 ms
     dev.fill(0xA5);
     dev.start();
     Client c(dev.slavePath());
@@ -179,22 +179,11 @@ TEST(SimPty, AResetLoopBeatsAndTakesNoFrame) {
     Faults f;
     f.resetLoopMs = 50;
     dev.setFaults(f);
-    dev.setBaud(0);
     c.send(makeFrame(code::WriteByte, 0, 0x00));
     c.send(makeFrame(code::ReadByte, 0));
-    // What is left of the stream, then the beats.
-    Bytes streamed;
+    EXPECT_EQ(c.read(4096 - 20), Bytes(4096 - 20, 0xA5)) << "the rest of the stream";
     const Bytes ob = bytes("OB\r");
-    while (streamed.size() < 4096 && !std::equal(ob.begin(), ob.begin() + 2, streamed.end() - std::min<std::size_t>(2, streamed.size()), streamed.end())) {
-        const Bytes b = c.read(1);
-        ASSERT_EQ(b.size(), 1u) << "the line went quiet";
-        streamed.push_back(b[0]);
-    }
-    ASSERT_GE(streamed.size(), 2u);
-    EXPECT_LT(streamed.size(), 4096u - 20u) << "the stream stopped";
-    EXPECT_TRUE(std::all_of(streamed.begin(), streamed.end() - 2, [](std::uint8_t b) { return b == 0xA5; }));
-    EXPECT_EQ(c.read(1), bytes("\r"));
-    EXPECT_EQ(c.read(9), cat({ob, ob, ob})) << "it beats on";
+    EXPECT_EQ(c.read(9), cat({ob, ob, ob})) << "then the beats, and nothing else";
     EXPECT_EQ(dev.memory()[0], 0xA5) << "no frame was executed";
     EXPECT_EQ(dev.stats().framesReceived, 3u);
     EXPECT_TRUE(dev.idle()) << "the beats are owed to nobody";
