@@ -324,6 +324,7 @@ private:
     bool draining_ = false;   // a stream runs on past the chip's size
     bool streamRanOn_ = false;  // the last stream did
     uint64_t surplus_ = 0;    // the bytes it has sent past it
+    qint64 drainFrom_ = 0;    // when the drain began
     QTimer drainQuiet_;
     bool syncing_ = false;      // getting in step: every byte is scanned, none is a reply
 

@@ -37,9 +37,18 @@ public:
     bool take(const uint8_t* bytes, int count, uint32_t chipSize, int64_t nowMs);
     void setQuietMs(int ms) { quietMs_ = ms; }
     int quietMs() const { return quietMs_; }
-    // How long the stream may stay quiet from now before it counts as stopped (0 or less: it
-    // has stopped).
-    int64_t msUntilStopped(int64_t nowMs) const { return quietMs_ - (nowMs - lastAt_); }
+    // The line's speed, which the stream's bytes must keep up with.
+    void setBitsPerSecond(int bitsPerSecond) { bitsPerSecond_ = bitsPerSecond; }
+    // How long the stream may go on as it does from now before it counts as stopped (0 or
+    // less: it has stopped): quiet for the quiet time, or coming too slowly.
+    int64_t msUntilStopped(int64_t nowMs) const;
+    // Its bound counts from its start, whatever trickles in: bytes that come at less than a
+    // quarter of the line's speed, after the quiet time's allowance, are no stream (a device
+    // that keeps saying something else would otherwise hold it for ever).
+    bool tooSlow(int64_t nowMs) const { return startAt_ + slowestMs(count_, bitsPerSecond_) + quietMs_ <= nowMs; }
+    int64_t startedAt() const { return startAt_; }
+    // The longest that bytes may take to come: four times their time on the line.
+    static int64_t slowestMs(uint64_t bytes, int bitsPerSecond);
 
 private:
     std::vector<uint8_t>& buffer_;
@@ -48,5 +57,7 @@ private:
     bool answered_ = false;
     QByteArray kept_;
     int64_t lastAt_ = 0;
+    int64_t startAt_ = 0;
     int quietMs_ = 3000;
+    int bitsPerSecond_ = 57600;
 };

@@ -903,7 +903,14 @@ TEST_F(CliSignal, AClosedStandardOutputEndsTheWriteAsCtrlCDoes) {
 
     EXPECT_EQ(r.exit, 1) << "ended by the program, not by SIGPIPE";
     EXPECT_EQ(r.err, QStringLiteral("chipflash-cli: standard output: Broken pipe\n") + kInterrupted);
-    expectResetAfter(2);
+    // The first line is the answer to the write's own reset: ended there, the write sends no
+    // block (the programmer would place one after the reset at address 0), and the reset frame
+    // follows the write's.
+    QElapsedTimer t;
+    t.start();
+    while (count(255) < 3 && t.elapsed() < 3000)
+        QThread::msleep(5);
+    EXPECT_EQ(codes(), (std::vector<uint8_t>{255, 255, 255}));
     expectChipIsAPrefixOfTheImage();
     EXPECT_EQ(count(5), 0u) << "no read-back after a broken write";
     EXPECT_FALSE(lockFileLeft(port));
