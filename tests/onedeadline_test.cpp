@@ -98,7 +98,8 @@ TEST_F(OneDeadline, TheWatchAfterAStreamEndsWhenItTricklesOn) {
     form->BtnReadInFile->click();
     ASSERT_TRUE(form->engine->inReadFile());
     device->setFaults(resetLoop(20, longStream));
-    ASSERT_TRUE(ended(QStringLiteral("the programmer sent at least "))) << mainLog().join(QLatin1Char('\n')).toStdString();
+    // Ended by the trickle, "at least"; by a quiet moment, should the window stall that long.
+    ASSERT_TRUE(ended(QStringLiteral("the programmer sent "))) << mainLog().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(ownLines().last().endsWith(QStringLiteral(" bytes more than 4096: its size is not 4096")))
         << ownLines().last().toStdString();
     EXPECT_EQ(readFile(out), image.left(4096));
