@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Waiting for the device's reply, and sending a block frame again when the device rejects it.
 #include <algorithm>
+#include <climits>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTimer>
 
+#include "engine/compare.h"
 #include "engine/session.h"
 #include "platform/core/tcomport.h"
 
@@ -36,11 +38,19 @@ bool Session::waitForReply(int boundMs, WaitLines lines, bool nameSilence) {
         return gaveUp(false);
     if (breakDown_)
         return gaveUp(true);
+    QDeadlineTimer bound(boundMs, Qt::PreciseTimer);
+    // Waiting again for the answer to the same frame, after a reply that did not answer it:
+    // the bound still counts from the first wait, or a device that keeps saying something
+    // else would hold the wait for ever.
+    if (answerDueSet_ && answerDue_ < bound)
+        bound = answerDue_;
+    answerDue_ = bound;
+    answerDueSet_ = true;
+    boundMs = int(std::clamp<qint64>(bound.remainingTime(), 0, INT_MAX));
     // The wait sleeps in the event loop until something comes (a batch, a click, a timer);
     // waitWake_ is what wakes it at the bound when nothing else does. It stays armed from one
     // wait to the next (a frame's wait is over in a millisecond, and arming a timer anew for
     // each is work on every frame): one due later than this bound is armed again.
-    const QDeadlineTimer bound(boundMs, Qt::PreciseTimer);
     if (!waitWake_.isActive() || waitWake_.remainingTime() > boundMs)
         waitWake_.start(std::max<qint64>(1, boundMs));
     for (;;) {
@@ -60,15 +70,30 @@ bool Session::waitForReply(int boundMs, WaitLines lines, bool nameSilence) {
 }
 
 bool Session::WriteByte() {
+    // What came for the block before, after its answer was taken, may have changed its meaning.
+    if (blockAnswer_.open() && !blockAnswerClear())
+        return false;
     int attempts = 0;
     for (;;) {
+        // A reset has gone out (or is owed) since the write began: Break, the window closing,
+        // a signal. The programmer would place this block at address 0.
+        if (resetsSent_ != transferResets_ || breakDown_) {
+            log(tr("Break %1 byte").arg(CountByte));
+            setBreakRequest(false);
+            return false;
+        }
+        // Where the programmer places it: after the bytes it acknowledged.
+        blockAnswer_.begin(CountByte);
         sendTx();
         if (!Wait_Reply())
             return false;
-        // Only a rejected check byte sends the block again. A block frame carries no address:
-        // one that the device may already have placed and that went out again would land 8
-        // bytes further on and shift the rest of the image. A stray byte, a reply cut short or
-        // garbage therefore accepts the block; the verify after the write judges the chip.
+        if (!blockAnswerClear())
+            return false;
+        // Only a clean rejection of the check byte sends the block again. A block frame carries
+        // no address: one that the device may already have placed and that went out again
+        // would land 8 bytes further on and shift the rest of the image. A stray byte in front
+        // of an acceptance, a reply cut short or garbage therefore accepts the block; the
+        // verify after the write judges the chip.
         if (RxCh == 'E') {
             ++attempts;
             log(tr("ErrCrc NewSend Attempt %1").arg(attempts));
@@ -85,15 +110,38 @@ bool Session::WriteByte() {
             setInTransfer(false);
             return false;
         }
-        if (RxCh == 'D' && RxSub_ == 'e') {
-            // The device restarted and lost its write pointer: the blocks after this one would
-            // land at its start. The write ends here, at what was acknowledged.
-            log(tr("reset mega"));
-            log(tr("Break %1 byte").arg(CountByte));
-            setBreakRequest(false);
-            setInTransfer(false);
-            return false;
-        }
         return true;
     }
+}
+
+bool Session::blockAnswerClear() {
+    const BlockAnswer& a = blockAnswer_;
+    if (a.restarted()) {
+        // The device restarted and lost its write pointer: the blocks after this one would
+        // land at its start. The write ends here, at what was acknowledged.
+        log(tr("reset mega"));
+        log(tr("Break %1 byte").arg(CountByte));
+    } else if (a.reset()) {
+        // So was the reset's answer: the programmer's write pointer is back at 0.
+        log(tr("Receive Break ") + QLatin1Char('B'));
+        log(tr("Break %1 byte").arg(CountByte));
+    } else if (a.rejectedAndAccepted() || a.bytesBeforeRejection()) {
+        // Sent again, a block that was placed would land 8 bytes on; taken, one that was not
+        // would leave a gap: either shifts the rest of the image.
+        QString shown;
+        for (int i = 0; i < a.shownCount(); ++i)
+            shown += (i ? QStringLiteral(" ") : QString()) + QStringLiteral("%1").arg(a.shown()[i], 2, 16, QLatin1Char('0')).toUpper();
+        if (a.count() > uint64_t(a.shownCount()))
+            shown += QStringLiteral(" …");
+        const QString what = a.rejectedAndAccepted() ? tr("both rejects and accepts it")
+                                                     : tr("has bytes in front of a rejection");
+        log(tr("The answer to the block at %1 (%2) %3: the chip may or may not hold it. Stop write: erase the chip "
+               "and write again")
+                .arg(hexAddress(a.at()), shown, what));
+    } else {
+        return true;
+    }
+    setBreakRequest(false);
+    setInTransfer(false);
+    return false;
 }

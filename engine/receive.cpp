@@ -46,6 +46,12 @@ void Session::handleBatch(const uint8_t* batch, int count) {
     }
     if (draining_) {
         surplus_ += uint64_t(count);
+        // Bytes that trickle in are no stream running on: a device that keeps saying something
+        // else would hold the drain, and the window, for ever.
+        if (clock_.elapsed() - drainFrom_ > opt_.drainQuietMs + ChipStream::slowestMs(surplus_, ComPort1->settings().bitsPerSecond())) {
+            endDrain(true);
+            return;
+        }
         drainQuiet_.start(opt_.drainQuietMs);
         updateBusy();
         return;
@@ -58,6 +64,9 @@ void Session::handleBatch(const uint8_t* batch, int count) {
         stream_.keep(batch, count);
         return;
     }
+    // All a block's answer is looked at, whatever the replies it is cut into.
+    if (InTransfer)
+        blockAnswer_.take(batch, count);
     int used = 0;
     if (const auto reply = replies_.feed(batch, count, clock_.elapsed(), &used)) {
         replyComplete(*reply);
@@ -139,6 +148,7 @@ void Session::streamComplete(uint64_t surplus) {
     // by silence, so the watch costs a reply's gap.
     surplus_ = surplus;
     draining_ = true;
+    drainFrom_ = clock_.elapsed();
     updateBusy();
     drainQuiet_.start(surplus_ > 0 ? opt_.drainQuietMs : Replies::gapMs(ComPort1->settings().bitsPerSecond()));
     if (!streamUnsaved_)
@@ -149,6 +159,7 @@ void Session::streamComplete(uint64_t surplus) {
 void Session::streamQuietElapsed() {
     if (!InReadFile)
         return;
+    stream_.setBitsPerSecond(ComPort1->settings().bitsPerSecond());
     const qint64 left = stream_.msUntilStopped(clock_.elapsed());
     if (left > 0) {
         streamQuiet_.start(int(left));
@@ -193,7 +204,16 @@ void Session::streamStopped() {
     if (!InReadFile)
         return;
     const uint32_t got = CountByte;
+    const qint64 now = clock_.elapsed();
+    const bool slow = stream_.tooSlow(now);
     streamLost();
+    if (slow) {
+        log(tr("the stream came too slowly: %1 bytes in %2 s at %3 baud")
+                .arg(got)
+                .arg(double(now - stream_.startedAt()) / 1000, 0, 'f', 1)
+                .arg(ComPort1->settings().bitsPerSecond()));
+        return;
+    }
     if (got == 0 || got >= ChipSize)
         return;
     // A length that is a chip size points to the programmer's size; any other to a stream

@@ -88,3 +88,10 @@ QString bytesShown(QByteArrayView bytes) {
     }
     return QLatin1Char('"') + text + QStringLiteral("\" (") + hex + QLatin1Char(')');
 }
+
+QString replyShown(uint8_t first, uint8_t second) {
+    auto show = [](uint8_t b) {
+        return b >= 0x20 && b < 0x7F ? QString(QChar(b)) : QStringLiteral("\\x%1").arg(b, 2, 16, QLatin1Char('0'));
+    };
+    return show(first) + show(second);
+}

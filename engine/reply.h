@@ -17,3 +17,6 @@ std::optional<QString> decodeReply(uint8_t first, uint8_t second, uint8_t third)
 // Bytes from the device named in a line: as text, a control byte as its picture, then each
 // byte in hex: "Er␍" (0x45 0x72 0x0D).
 QString bytesShown(QByteArrayView bytes);
+// The first two bytes of a reply as a person reads them: printable ones as they are, others as
+// \xHH.
+QString replyShown(uint8_t first, uint8_t second);

@@ -100,10 +100,15 @@ bool isResetFrame(const Frame& f) {
 int Session::sendTx() {
     if (draining_ && surplus_ == 0)
         endDrain(false);
+    const bool reset = isResetFrame(Tx);
+    // Counted before the write: one that fails part way may still have reset the programmer.
+    if (reset)
+        ++resetsSent_;
     const int written = ComPort1->write(Tx.data(), int(Tx.size()));
     // Every frame is owed an answer until one comes; a reset's answer is the point from which
     // replies are in step again.
-    replies_.frameSent(isResetFrame(Tx));
+    replies_.frameSent(reset);
+    answerDueSet_ = false;
     return written;
 }
 

@@ -12,9 +12,11 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include "engine/blockanswer.h"
 #include "engine/frame.h"
 #include "engine/images.h"
 #include "engine/ratemeter.h"
@@ -270,6 +272,9 @@ private:
     // a line names the port and what to check.
     bool waitForReply(int boundMs, WaitLines lines, bool nameSilence = false);
     bool WriteByte();
+    // The answer to the block as far as it has come: false, and the write ends with the lines
+    // that say why, when it says the programmer was reset or can be read neither way.
+    bool blockAnswerClear();
 
     void processMessages();
     void setInTransfer(bool on);
@@ -305,6 +310,11 @@ private:
 
     void sendResetQuietly();
 
+    // the block write
+    BlockAnswer blockAnswer_;     // what came for the block sent last
+    uint64_t resetsSent_ = 0;     // reset frames sent, by anyone
+    uint64_t transferResets_ = 0;  // ... when the write's own reset was answered
+
     bool breakDown_ = false;
     bool resetRefused_ = false;
     bool resetOwed_ = false;   // abortAll came while an operation ran: the reset follows its end
@@ -318,6 +328,10 @@ private:
     uint8_t replyLength_ = 0;  // how many bytes of it came
     bool RxWhole_ = true;    // the latest reply had all three bytes
     QTimer waitWake_;        // wakes a wait for a reply at its bound
+    // The deadline of the wait for the answer to the frame sent last: a wait taken up again for
+    // the same frame (what came did not answer it) keeps it.
+    QDeadlineTimer answerDue_;
+    bool answerDueSet_ = false;
     QTimer replyGap_;        // a reply cut short is taken as it is when this runs out
     QTimer streamQuiet_;     // runs out when the stream has stopped coming
     bool shownBusy_ = false;  // what busyChanged said last
@@ -328,6 +342,7 @@ private:
     bool draining_ = false;   // a stream runs on past the chip's size
     bool streamRanOn_ = false;  // the last stream did
     uint64_t surplus_ = 0;    // the bytes it has sent past it
+    qint64 drainFrom_ = 0;    // when the drain began
     QTimer drainQuiet_;
     bool syncing_ = false;      // getting in step: every byte is scanned, none is a reply
 

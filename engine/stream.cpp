@@ -2,6 +2,7 @@
 #include "engine/stream.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -39,9 +40,15 @@ ChipStream::Opening ChipStream::endAnswer() {
 
 void ChipStream::begin(int64_t nowMs, QByteArray held) {
     count_ = 0;
-    lastAt_ = nowMs;
+    lastAt_ = startAt_ = nowMs;
     held_ = std::move(held);
     chipSize_ = 0;
+}
+
+int64_t ChipStream::slowestMs(uint64_t bytes, int bitsPerSecond) {
+    // Twelve bits a byte is the most a frame of the line takes (start, 8 data, parity, two stop).
+    const int64_t bps = std::max(bitsPerSecond, 1);
+    return int64_t(std::min<uint64_t>(bytes, uint64_t(INT64_MAX) / 48000) * 48000 / uint64_t(bps));
 }
 
 bool ChipStream::take(const uint8_t* bytes, int count, uint32_t chipSize, int64_t nowMs) {
@@ -75,5 +82,7 @@ void ChipStream::takeHeld(uint32_t chipSize) {
 
 int64_t ChipStream::msUntilStopped(int64_t nowMs) const {
     const int allowed = chipSize_ != 0 && heldCompletes(chipSize_) ? settleMs_ : quietMs_;
-    return allowed - (nowMs - lastAt_);
+    const int64_t quiet = allowed - (nowMs - lastAt_);
+    const int64_t slow = startAt_ + slowestMs(count_, bitsPerSecond_) + quietMs_ - nowMs;
+    return std::min(quiet, slow);
 }

@@ -52,9 +52,19 @@ public:
     bool heldCompletes(uint32_t chipSize) const;
     // Puts the held bytes that complete the chip in front of what came.
     void takeHeld(uint32_t chipSize);
-    // How long the stream may stay quiet from now before it counts as stopped, or as complete
-    // with the held bytes (0 or less: it has).
+    // How long the stream may go on as it does from now before it counts as stopped, or as
+    // complete with the held bytes (0 or less: it has): quiet for the quiet time (the settle
+    // time when the held bytes would complete it), or coming too slowly.
     int64_t msUntilStopped(int64_t nowMs) const;
+    // The line's speed, which the stream's bytes must keep up with.
+    void setBitsPerSecond(int bitsPerSecond) { bitsPerSecond_ = bitsPerSecond; }
+    // Its bound counts from its start, whatever trickles in: bytes that come at less than a
+    // quarter of the line's speed, after the quiet time's allowance, are no stream (a device
+    // that keeps saying something else would otherwise hold it for ever).
+    bool tooSlow(int64_t nowMs) const { return startAt_ + slowestMs(count_, bitsPerSecond_) + quietMs_ <= nowMs; }
+    int64_t startedAt() const { return startAt_; }
+    // The longest that bytes may take to come: four times their time on the line.
+    static int64_t slowestMs(uint64_t bytes, int bitsPerSecond);
 
 private:
     std::vector<uint8_t>& buffer_;
@@ -65,6 +75,8 @@ private:
     QByteArray held_;
     int64_t lastAt_ = 0;
     uint32_t chipSize_ = 0;
+    int64_t startAt_ = 0;
     int quietMs_ = 3000;
     int settleMs_ = 51;
+    int bitsPerSecond_ = 57600;
 };

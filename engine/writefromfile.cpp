@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 
+#include "engine/reply.h"
 #include "engine/session.h"
 #include "platform/core/tcomport.h"
 
@@ -41,8 +42,16 @@ bool Session::writeImage(const QByteArray& bytes, const QString& name, bool note
 
     AdrInTx(0, 255, 0);
     sendTx();
-    if (!Wait_Reply() || RxCh != 'O')
+    if (!Wait_Reply())
         return false;
+    if (RxCh != 'O') {
+        // The receive handler reports only the replies it knows: this says why in every case.
+        log(tr("The programmer answered \"%1\" to the reset, not \"O\": nothing was written").arg(replyShown(RxCh, RxSub_)));
+        return false;
+    }
+    // From here no block follows a reset that the write did not send itself.
+    transferResets_ = resetsSent_;
+    blockAnswer_.clear();
 
     emit writingFrom(name);
 

@@ -41,6 +41,9 @@ SIGUSR1 saves the memory (with --save), SIGUSR2 restarts the device, SIGINT/SIGT
   --restart-every N       restart ('D','e',CR, write pointer to 0) as every Nth frame
                           arrives, instead of answering it
   --restart-run M:N       the same for N frames in a row starting at frame M
+  --break-every N         take every Nth frame for a break as it arrives: 'O','B',CR,
+                          write pointer to 0; the frame is not executed
+  --break-run M:N         the same for N frames in a row starting at frame M
   --short-reply K         cut replies to their first K bytes (1 or 2); nothing else of
                           that frame follows, not even its stream
   --short-reply-every N   only every Nth frame's reply (default: every reply)
@@ -63,6 +66,8 @@ SIGUSR1 saves the memory (with --save), SIGUSR2 restarts the device, SIGINT/SIGT
                           stream; with N only among its first N reads; may be repeated
   --real-size BYTES       the chip in the socket holds only BYTES (a power of two below
                           --size): its addresses wrap there, so a larger read repeats it
+  --reset-loop MS         the device keeps resetting: every MS ms it sends 'O','B',CR
+                          of its own, and it executes and answers no frame
   --verbose               log every frame and its reply to stderr
   --help                  show this text
 Frames are numbered from 1 in arrival order, bad ones included; every and run combine.
@@ -202,6 +207,10 @@ Args parseArgs(const std::vector<std::string>& argv) {
             f.restartOn.every = number32(opt, value());
         } else if (opt == "--restart-run") {
             f.restartOn = run(opt, value(), f.restartOn);
+        } else if (opt == "--break-every") {
+            f.breakOn.every = number32(opt, value());
+        } else if (opt == "--break-run") {
+            f.breakOn = run(opt, value(), f.breakOn);
         } else if (opt == "--short-reply") {
             f.shortReplyBytes = number32(opt, value());
             if (f.shortReplyBytes < 1 || f.shortReplyBytes > 2)
@@ -253,6 +262,8 @@ Args parseArgs(const std::vector<std::string>& argv) {
             f.realSize = number32(opt, value());
             if (f.realSize < kMinChipSize || f.realSize > kMaxChipSize || (f.realSize & (f.realSize - 1)) != 0)
                 usageError("--real-size must be a power of two, 4096..524288");
+        } else if (opt == "--reset-loop") {
+            f.resetLoopMs = number32(opt, value());
         } else if (opt == "--verbose" || opt == "-v") {
             a.verbose = true;
         } else {

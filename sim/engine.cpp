@@ -121,7 +121,17 @@ std::vector<Chunk> Engine::startup() const {
     const auto& faults = options_.faults;
     if (faults.floodBytes != 0 && faults.floodOn == 0)
         out.push_back({junk(faults.floodBytes), microseconds(0), Chunk::Kind::Flood, false});
+    auto beat = heartbeat();
+    out.insert(out.end(), beat.begin(), beat.end());
     return out;
+}
+
+std::vector<Chunk> Engine::heartbeat() const {
+    const std::uint32_t ms = options_.faults.resetLoopMs;
+    if (ms == 0)
+        return {};
+    // Behind whatever is on its way out: a loop begun mid-stream follows the stream.
+    return {{bytes3('O', 'B', '\r'), milliseconds(ms), Chunk::Kind::Heartbeat, false}};
 }
 
 std::vector<Chunk> Engine::restart() {
@@ -190,11 +200,18 @@ void Engine::handleFrame(const Frame& f, std::vector<Chunk>& out) {
         return;
     }
 
-    if (faults.restartOn.contains(frameNo)) {
+    if (faults.resetLoopMs != 0) {
+        // Restarting again before it gets to the frame.
+        log("frame " + std::to_string(frameNo) + ": " + hex(f) + " -> nothing (reset loop)");
+    } else if (faults.restartOn.contains(frameNo)) {
         // Said whether or not announcements are on: the restart is what the host must notice.
         log("frame " + std::to_string(frameNo) + ": " + hex(f) + " -> restart");
         writePointer_ = 0;
         out.push_back({bytes3('D', 'e', '\r'), microseconds(0), Chunk::Kind::Announce, true});
+    } else if (faults.breakOn.contains(frameNo)) {
+        log("frame " + std::to_string(frameNo) + ": " + hex(f) + " -> break");
+        writePointer_ = 0;
+        out.push_back({bytes3('O', 'B', '\r'), microseconds(0), Chunk::Kind::Reply, true});
     } else {
         std::vector<std::uint8_t> reply, glued;
         std::vector<Chunk> stream;

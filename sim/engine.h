@@ -76,6 +76,9 @@ struct Faults {
     // The device restarts as the frame arrives: 'D','e',CR (announce or not) instead of an
     // answer, the write pointer back to 0, a running stream stops. The frame is not executed.
     FrameSet restartOn;
+    // The device takes the frame for a break as it arrives: 'O','B',CR instead of an answer,
+    // the write pointer back to 0, a running stream stops. The frame is not executed.
+    FrameSet breakOn;
     // The reply (with any stream bytes glued to it) is cut to its first K bytes and nothing
     // else of that frame's output follows, not even its stream (0: off)...
     std::uint32_t shortReplyBytes = 0;
@@ -108,6 +111,10 @@ struct Faults {
     // The chip in the socket is smaller than the size the device is set to: every address it
     // sees wraps at realSize as well (0: off), so a larger read repeats the chip.
     std::uint32_t realSize = 0;
+    // The device is caught in a reset loop: every this many ms it says 'O','B',CR of its own
+    // (behind what is already on its way out, a stream included), and no frame is executed or
+    // answered (0: off).
+    std::uint32_t resetLoopMs = 0;
 };
 
 struct Options {
@@ -130,7 +137,9 @@ struct Options {
 
 struct Chunk {
     // Vanish carries no bytes: the device disappears when it reaches the head of the output.
-    enum class Kind { Reply, Stream, Announce, Flood, Vanish };
+    // A Heartbeat is the reset loop's 'O','B',CR: it goes out again, resetLoopMs after it
+    // went out, for as long as the loop lasts.
+    enum class Kind { Reply, Stream, Announce, Flood, Vanish, Heartbeat };
     std::vector<std::uint8_t> bytes;
     // Counted from when the frame arrived or the previous chunk finished, whichever is later.
     std::chrono::microseconds delay{0};
@@ -164,8 +173,11 @@ public:
     void feed(std::span<const std::uint8_t> input, std::vector<Chunk>& out);
     std::vector<Chunk> feed(std::span<const std::uint8_t> input);
 
-    // Power-up: the announcement, if enabled, and a flood set to come at start.
+    // Power-up: the announcement, if enabled, a flood set to come at start, and the reset
+    // loop's first heartbeat.
     std::vector<Chunk> startup() const;
+    // The reset loop's next 'O','B',CR, resetLoopMs from now (none when the loop is off).
+    std::vector<Chunk> heartbeat() const;
     // As if the device were power-cycled with the host attached: write pointer back to 0,
     // any stream stops, the partial frame is forgotten, and the announcement goes out.
     std::vector<Chunk> restart();

@@ -184,8 +184,14 @@ Faults PtyDevice::faults() const {
 }
 
 void PtyDevice::setFaults(Faults faults) {
-    std::lock_guard lock(mutex_);
-    engine_.setFaults(std::move(faults));
+    {
+        std::lock_guard lock(mutex_);
+        engine_.setFaults(std::move(faults));
+        // A reset loop begun while the device serves starts beating now.
+        auto beat = engine_.heartbeat();
+        inbox_.insert(inbox_.end(), beat.begin(), beat.end());
+    }
+    wake();
 }
 
 bool PtyDevice::saveImage(const std::string& path, std::string* error) const {
@@ -252,6 +258,10 @@ void PtyDevice::enqueue(std::vector<Chunk>& chunks, Clock::time_point arrived) {
                 lastEnd_ = std::max(lastEnd_, arrived);
             std::erase_if(queue_, [](const Pending& p) { return p.chunk.kind == Chunk::Kind::Stream; });
         }
+        // One heartbeat waits at a time; the one that goes out brings the next.
+        if (c.kind == Chunk::Kind::Heartbeat &&
+            std::any_of(queue_.begin(), queue_.end(), [](const Pending& p) { return p.chunk.kind == Chunk::Kind::Heartbeat; }))
+            continue;
         if (!c.bytes.empty() || c.kind == Chunk::Kind::Vanish) {
             Pending p;
             p.chunk = std::move(c);
@@ -340,7 +350,16 @@ bool PtyDevice::pump(Clock::time_point now, Clock::time_point& nextWake, bool& w
         }
         if (p.written == total) {
             lastEnd_ = baud != 0 ? std::max(now, p.due + byteTime(baud, total)) : now;
+            const bool beat = p.chunk.kind == Chunk::Kind::Heartbeat;
             queue_.pop_front();
+            if (beat) {
+                std::vector<Chunk> next;
+                {
+                    std::lock_guard lock(mutex_);
+                    next = engine_.heartbeat();
+                }
+                enqueue(next, now);
+            }
             continue;
         }
         nextWake = std::min(nextWake, p.due + byteTime(baud, p.written));
@@ -368,7 +387,11 @@ void PtyDevice::run() {
 
         {
             std::lock_guard lock(mutex_);
-            busy_ = !queue_.empty() || !arrivals_.empty() || !inbox_.empty();
+            // A reset loop's heartbeat is owed to nobody: a device that only beats is idle.
+            const bool owes = std::any_of(queue_.begin(), queue_.end(), [](const Pending& p) {
+                return p.chunk.kind != Chunk::Kind::Heartbeat;
+            });
+            busy_ = owes || !arrivals_.empty() || !inbox_.empty();
         }
 
         const bool wantInput = arrivals_.size() < kInputBacklog;

@@ -61,7 +61,7 @@ TEST(ChipsimProgram, HelpNamesEveryOption) {
                                "--short-stream", "--garbage", "--reply-delay", "--verbose", "--restart-every",
                                "--restart-run", "--short-reply", "--wrong-reply", "--long-stream", "--flood",
                                "--flood-on", "--vanish-after-frames", "--vanish-after-stream-bytes", "--ack",
-                               "--reset-ack"})
+                               "--reset-ack", "--reset-loop", "--break-every", "--break-run"})
         EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
 }
 

@@ -954,7 +954,17 @@ TEST_F(CliSignal, AClosedStandardOutputEndsTheWriteAsCtrlCDoes) {
 
     EXPECT_EQ(r.exit, 1) << "ended by the program, not by SIGPIPE";
     EXPECT_EQ(r.err, QStringLiteral("chipflash-cli: standard output: Broken pipe\n") + kInterrupted);
-    expectResetAfter(2);
+    // Ended at its first line (the answer to its own reset, or the note that it waits for the
+    // programmer), the write sends no block, as a block after the reset would be placed at
+    // address 0; the reset frame is the last frame.
+    QElapsedTimer t;
+    t.start();
+    while (!device->idle() && t.elapsed() < 3000)
+        QThread::msleep(5);
+    const std::vector<uint8_t> got = codes();
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_EQ(got.back(), 255);
+    EXPECT_EQ(count(2), 0u);
     expectChipIsAPrefixOfTheImage();
     EXPECT_EQ(count(5), 0u) << "no read-back after a broken write";
     EXPECT_FALSE(lockFileLeft(port));

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QTest>
 
 #include "engine/session.h"
 #include "platform/core/tcomport.h"
@@ -138,23 +139,51 @@ TEST_F(Program, BreakDuringTheEraseWaitEndsIt) {
     EXPECT_EQ(std::count(got.begin(), got.end(), 2), 0) << "nothing was written";
 }
 
-TEST_F(Program, BreakDuringTheWriteEndsIt) {
+// Break between two blocks, by a click or by Esc: its reset goes out at once, and no block
+// follows it (the programmer would place it at address 0).
+class ProgramBreak : public Program, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ProgramBreak, DuringTheWriteEndsItAndNoBlockFollowsTheReset) {
+    const bool esc = GetParam();
+    if (esc) {
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
     useSize(4096);
-    asker.files = {writeFile(QStringLiteral("image.bin"), randomBytes(4096, 2))};
+    const QByteArray image = randomBytes(4096, 2);
+    asker.files = {writeFile(QStringLiteral("image.bin"), image)};
     bool clicked = false;
     QObject::connect(form->engine, &Session::countChanged, form.get(), [&](uint32_t v) {
         if (v == 800 && !clicked) {
             clicked = true;
-            clickBreakSoon();
+            // At the loop's next event processing, between two blocks.
+            QTimer::singleShot(0, form.get(), [&] {
+                if (esc)
+                    QTest::keyClick(form.get(), Qt::Key_Escape);
+                else
+                    form->SpBtnBreak->click();
+            });
         }
     });
     form->BtnProgram->click();
     ASSERT_TRUE(runUntil([&] { return ended(); }, 30000));
+    settle();
     EXPECT_TRUE(clicked);
-    EXPECT_TRUE(verdict().startsWith(QStringLiteral("Program FAILED at the write: Break "))) << verdict().toStdString();
+    EXPECT_EQ(verdict(), QStringLiteral("Program FAILED at the write: Break 800 byte"));
     EXPECT_FALSE(logHasPrefix(QStringLiteral("Verify ")));
     EXPECT_TRUE(noneRefused());
+    EXPECT_FALSE(form->SpBtnBreak->isChecked());
+    const std::vector<uint8_t> got = codes();
+    ASSERT_EQ(got.back(), 255) << "Break's reset is the last frame";
+    EXPECT_EQ(std::count(got.begin(), got.end(), 2), 100);
+    const QByteArray mem = chip();
+    EXPECT_EQ(mem.left(800), image.left(800)) << "addresses 0 to 7 hold the first block";
+    EXPECT_EQ(mem.mid(800), QByteArray(4096 - 800, char(0xFF)));
 }
+
+INSTANTIATE_TEST_SUITE_P(Program, ProgramBreak, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Esc" : "Click"); });
 
 // A programmer that never answers is named at the first exchange, in seconds; one that has
 // answered keeps the whole bound for a reply it then loses.

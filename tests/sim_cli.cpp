@@ -38,6 +38,8 @@ TEST(SimCli, EachFaultOptionShowsOnTheWire) {
          cat({ot, bytes("\xAA" "Er\r"), ot, bytes("\xAA" "OT\r")})},
         {{"--restart-every", "2"}, cat({ot, de, ot, de})},
         {{"--restart-run", "2:2"}, cat({ot, de, de, ot})},
+        {{"--break-every", "3"}, cat({ot, ot, bytes("OB\r"), ot})},
+        {{"--break-run", "1:2"}, cat({bytes("OB\rOB\r"), ot, ot})},
         {{"--short-reply", "1"}, bytes("OOOO")},
         {{"--short-reply", "2", "--short-reply-every", "2"}, bytes("OT\rOTOT\rOT")},
         {{"--short-reply", "1", "--short-reply-run", "3:1"}, bytes("OT\rOT\rOOT\r")},

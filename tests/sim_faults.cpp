@@ -124,28 +124,33 @@ TEST(SimFaults, BadCheckFaultSkipsTheCommandButLostReplyDoesNot) {
     EXPECT_TRUE(out[0].cancelsStream);
 }
 
-TEST(SimFaults, RestartAsAFrameArrivesForgetsTheWritePointer) {
-    Options o;  // no announcements asked for: the restart says itself all the same
-    o.faults.restartOn = {0, 2, 1};
-    Engine e(o);
-    const std::array<std::uint8_t, 8> a{0xF0, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0};
-    const std::array<std::uint8_t, 8> b{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
-    const std::array<std::uint8_t, 8> c{0x3C, 0x3C, 0x3C, 0x3C, 0x3C, 0x3C, 0x3C, 0x3C};
-    EXPECT_EQ(wire(e.feed(makeBlockFrame(a))), bytes("OO\r"));
-    EXPECT_EQ(wire(e.feed(makeBlockFrame(b))), bytes("De\r"));
-    EXPECT_EQ(wire(e.feed(makeBlockFrame(c))), bytes("OO\r"));
-    EXPECT_EQ(e.writePointer(), 8u);
-    for (std::uint32_t i = 0; i < 8; ++i) {
-        EXPECT_EQ(e.read(i), 0x30) << i;      // a, then c over it at address 0 again
-        EXPECT_EQ(e.read(8 + i), 0xFF) << i;  // the frame that met the restart wrote nothing
-    }
+// A restart, and a frame taken for a break, both lose the write pointer and say so instead of
+// answering.
+TEST(SimFaults, RestartOrBreakAsAFrameArrivesForgetsTheWritePointer) {
+    for (const bool asBreak : {false, true}) {
+        Options o;  // no announcements asked for: the restart says itself all the same
+        (asBreak ? o.faults.breakOn : o.faults.restartOn) = {0, 2, 1};
+        const Bytes said = bytes(asBreak ? "OB\r" : "De\r");
+        Engine e(o);
+        const std::array<std::uint8_t, 8> a{0xF0, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0};
+        const std::array<std::uint8_t, 8> b{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+        const std::array<std::uint8_t, 8> c{0x3C, 0x3C, 0x3C, 0x3C, 0x3C, 0x3C, 0x3C, 0x3C};
+        EXPECT_EQ(wire(e.feed(makeBlockFrame(a))), bytes("OO\r"));
+        EXPECT_EQ(wire(e.feed(makeBlockFrame(b))), said);
+        EXPECT_EQ(wire(e.feed(makeBlockFrame(c))), bytes("OO\r"));
+        EXPECT_EQ(e.writePointer(), 8u);
+        for (std::uint32_t i = 0; i < 8; ++i) {
+            EXPECT_EQ(e.read(i), 0x30) << i;      // a, then c over it at address 0 again
+            EXPECT_EQ(e.read(8 + i), 0xFF) << i;  // the frame that met the restart wrote nothing
+        }
 
-    // A stream running when the restart comes stops.
-    Engine s(o);
-    ASSERT_EQ(s.feed(makeFrame(code::Stream)).size(), 2u);
-    auto out = s.feed(makeFrame(code::SelfTest));
-    ASSERT_EQ(out.size(), 1u);
-    EXPECT_TRUE(out[0].cancelsStream);
+        // A stream running when the restart comes stops.
+        Engine s(o);
+        ASSERT_EQ(s.feed(makeFrame(code::Stream)).size(), 2u);
+        auto out = s.feed(makeFrame(code::SelfTest));
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_TRUE(out[0].cancelsStream);
+    }
 }
 
 TEST(SimFaults, ShortReplyEndsTheFrameButAWrongOneLetsItsStreamFollow) {

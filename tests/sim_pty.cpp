@@ -167,6 +167,36 @@ TEST(SimPty, ResetStopsARunningStream) {
     EXPECT_EQ(c.read(3 + 4096).size(), 3u + 4096u);
 }
 
+// A device caught in a reset loop says "O","B" again and again, of its own, and takes no frame;
+// one that falls into it mid-stream finishes the stream first.
+TEST(SimPty, AResetLoopBeatsAndTakesNoFrame) {
+    PtyDevice dev(smallChip(), 115200);  // the stream lasts some 350 ms
+    dev.fill(0xA5);
+    dev.start();
+    Client c(dev.slavePath());
+    ASSERT_TRUE(c.ok());
+    c.send(makeFrame(code::Stream));
+    ASSERT_EQ(c.read(3 + 20).size(), 23u);
+    Faults f;
+    f.resetLoopMs = 50;
+    dev.setFaults(f);
+    c.send(makeFrame(code::WriteByte, 0, 0x00));
+    c.send(makeFrame(code::ReadByte, 0));
+    EXPECT_EQ(c.read(4096 - 20), Bytes(4096 - 20, 0xA5)) << "the rest of the stream";
+    const Bytes ob = bytes("OB\r");
+    EXPECT_EQ(c.read(9), cat({ob, ob, ob})) << "then the beats, and nothing else";
+    EXPECT_EQ(dev.memory()[0], 0xA5) << "no frame was executed";
+    EXPECT_EQ(dev.stats().framesReceived, 3u);
+    EXPECT_TRUE(dev.idle()) << "the beats are owed to nobody";
+
+    // Out of the loop it answers again.
+    dev.setFaults({});
+    c.drain(200);
+    c.send(makeFrame(code::SelfTest));
+    EXPECT_EQ(c.read(3), bytes("OT\r"));
+    EXPECT_TRUE(c.drain(200).empty());
+}
+
 // A device busy erasing takes in the frames that come meanwhile and answers them in order,
 // after the erase's own answer: a host that did not wait for the erase gets its late "OO" first.
 TEST(SimPty, FramesSentDuringAnEraseAreAnsweredInOrderAfterIt) {

@@ -141,6 +141,7 @@ struct EarlyEnd {
     Stop stop;
     QStringList tail;             // the main log's last lines, the device's answers left out
     std::vector<uint8_t> codes;   // what the device received, by command code
+    int placed;                   // the file's bytes the chip holds, the rest of it erased
 };
 
 class TransferWriteEarlyEnd : public TransferTest, public ::testing::WithParamInterface<EarlyEnd> {};
@@ -159,8 +160,8 @@ TEST_P(TransferWriteEarlyEnd, StopsAtTheBlockAndSaysWhy) {
         tuneSession(*form->engine, [&](Session::Options& o) { o.waitBoundMs = 500; });
         break;
     case Stop::BreakBetweenBlocks:
-        // The click lands while the loop processes events between blocks: the next block
-        // still goes out, after the reset that the click sent, and its wait ends at once.
+        // The click lands while the loop processes events between blocks, and its reset goes
+        // out at once: a block after it would land at address 0, so none follows.
         atProgress(16, [this] { clickBreakSoon(); });
         break;
     case Stop::BreakDuringAWait:
@@ -192,6 +193,9 @@ TEST_P(TransferWriteEarlyEnd, StopsAtTheBlockAndSaysWhy) {
     EXPECT_EQ(form->ProgressBar1->value(), 16) << "the bar keeps what went in";
     EXPECT_EQ(form->LbCountTxByte->text(), QStringLiteral("16"));
     EXPECT_TRUE(asker.errors.isEmpty());
+    const QByteArray mem = chip();
+    EXPECT_EQ(mem.left(c.placed), content.left(c.placed));
+    EXPECT_EQ(mem.mid(c.placed), QByteArray(mem.size() - c.placed, char(0xFF)));
 }
 
 std::vector<EarlyEnd> earlyEnds() {
@@ -201,10 +205,11 @@ std::vector<EarlyEnd> earlyEnds() {
         tenE << QStringLiteral("ErrCrc NewSend Attempt %1").arg(i);
     tenE << QStringLiteral("Break подрят 10 ErrCrc16 byte");
     return {
-        {"TenRejectedSends", Stop::TenRejectedSends, tenE, {R, B, B, B, B, B, B, B, B, B, B, B, B}},
-        {"NoReply", Stop::NoReply, {QStringLiteral("Нет связи 16 byte")}, {R, B, B, B}},
-        {"BreakBetweenBlocks", Stop::BreakBetweenBlocks, {QStringLiteral("Break 16 byte")}, {R, B, B, R, B}},
-        {"BreakDuringAWait", Stop::BreakDuringAWait, {QStringLiteral("Break 16 byte")}, {R, B, B, B, R}},
+        {"TenRejectedSends", Stop::TenRejectedSends, tenE, {R, B, B, B, B, B, B, B, B, B, B, B, B}, 16},
+        // The third block's reply is lost, not the block.
+        {"NoReply", Stop::NoReply, {QStringLiteral("Нет связи 16 byte")}, {R, B, B, B}, 24},
+        {"BreakBetweenBlocks", Stop::BreakBetweenBlocks, {QStringLiteral("Break 16 byte")}, {R, B, B, R}, 16},
+        {"BreakDuringAWait", Stop::BreakDuringAWait, {QStringLiteral("Break 16 byte")}, {R, B, B, B, R}, 24},
     };
 }
 
@@ -233,7 +238,9 @@ TEST_F(TransferWriteFrom, ResetAnswerOtherThanOWritesNothing) {
     device->setFaults(f);
     form->BtnWrFromFileClick();
     settle();
-    EXPECT_EQ(mainLog(), QStringList{QStringLiteral("Error crc")});
+    EXPECT_EQ(mainLog(), (QStringList{QStringLiteral("Error crc"),
+                                      QStringLiteral("The programmer answered \"Er\" to the reset, not \"O\": nothing was "
+                                                     "written")}));
     EXPECT_EQ(codes(), std::vector<uint8_t>{255});
     EXPECT_EQ(form->LabelFileName->text(), QStringLiteral("LabelFileName"));
     EXPECT_TRUE(noneRefused());

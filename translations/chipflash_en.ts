@@ -856,6 +856,26 @@ compare: 0 equal, 1 not.
         <source>the second half is a copy of the first: is the chip %1?</source>
         <translation>the second half is a copy of the first: is the chip %1?</translation>
     </message>
+    <message>
+        <source>both rejects and accepts it</source>
+        <translation>both rejects and accepts it</translation>
+    </message>
+    <message>
+        <source>has bytes in front of a rejection</source>
+        <translation>has bytes in front of a rejection</translation>
+    </message>
+    <message>
+        <source>The answer to the block at %1 (%2) %3: the chip may or may not hold it. Stop write: erase the chip and write again</source>
+        <translation>The answer to the block at %1 (%2) %3: the chip may or may not hold it. Stop write: erase the chip and write again</translation>
+    </message>
+    <message>
+        <source>the stream came too slowly: %1 bytes in %2 s at %3 baud</source>
+        <translation>the stream came too slowly: %1 bytes in %2 s at %3 baud</translation>
+    </message>
+    <message>
+        <source>The programmer answered "%1" to the reset, not "O": nothing was written</source>
+        <translation>The programmer answered "%1" to the reset, not "O": nothing was written</translation>
+    </message>
 </context>
 <context>
     <name>TComLed</name>

@@ -10,7 +10,15 @@ namespace {
 
 const QString kNoLink = QStringLiteral("Нет связи 1024 byte");
 const QString kBreak = QStringLiteral("Break 1024 byte");
+const QString kReceiveBreak = QStringLiteral("Receive Break B");
 QString attempt(int n) { return QStringLiteral("ErrCrc NewSend Attempt %1").arg(n); }
+const char* const kBoth = "both rejects and accepts it";
+const char* const kInFront = "has bytes in front of a rejection";
+QString unclear(const char* bytes, const char* what) {
+    return QStringLiteral("The answer to the block at 0x000400 (%1) %2: the chip may or may not hold it. Stop write: "
+                          "erase the chip and write again")
+        .arg(QLatin1String(bytes), QLatin1String(what));
+}
 
 struct ExchangeCase {
     const char* name;
@@ -55,11 +63,28 @@ std::vector<ExchangeCase> cases() {
         {"refusal in one batch", {{"0xL"}}, false, false, false, {refused}, 1, false},
         {"refusal split in three", {{"0", "x", "L"}}, false, false, false, {refused}, 1, false},
         {"reply split in single bytes", {{"O", "O", "\r"}}, false, false, true, {}, 1},
-        {"two replies in one pass: the second decides", {{"Er\r", "OO\r"}}, false, false, true, {}, 1},
+        // A block frame has no address: an answer that says the block was refused and also that
+        // it was placed, or that has bytes in front of its refusal, can be acted on neither way.
+        {"a rejection and an acceptance in one pass stop the write", {{"Er\r", "OO\r"}}, false, false, false,
+         {unclear("45 72 0D 4F 4F 0D", kBoth)}, 1, false},
+        {"a stray E in front of an acceptance stops it", {{"EOO\r"}}, false, false, false,
+         {unclear("45 4F 4F 0D", kBoth)}, 1, false},
+        {"a stray E in front of an acceptance split from it", {{"E", "OO\r"}}, false, false, false,
+         {unclear("45 4F 4F 0D", kBoth)}, 1, false},
+        {"a stray byte in front of a rejection stops it", {{"\x55" "Er\r"}}, false, false, false,
+         {unclear("55 45 72 0D", kInFront)}, 1, false},
+        {"an acceptance then a rejection stops it", {{"OO\rEr\r"}}, false, false, false,
+         {unclear("4F 4F 0D 45 72 0D", kInFront)}, 1, false},
+        {"a clean rejection of its own words still sends again", {{"Ex\r"}, {"OO\r"}}, false, false, true, {attempt(1)}, 2},
+        // "O","B" is the answer to a reset: the programmer's write pointer is back at 0.
+        {"the reset's answer ends the write", {{"OB\r"}}, false, false, false, {kReceiveBreak, kBreak}, 1, false},
+        {"the reset's answer behind a stray byte ends it too", {{"\x55" "OB\r"}}, false, false, false,
+         {kReceiveBreak, kBreak}, 1, false},
         {"nine E then O", nineEthenO, false, false, true, nineE, 10},
         {"ten E give up", tenEs, false, false, false, tenE, 10, false},
         {"no reply", {{}}, false, false, false, {kNoLink}, 1},
-        {"break already down", {{"OO\r"}}, true, false, false, {kBreak}, 1},
+        // Break's reset has gone out: the block would land at address 0, so it is not sent.
+        {"break already down", {{"OO\r"}}, true, false, false, {kBreak}, 0},
         {"reply and break in one pass", {{"OO\r"}}, false, true, false, {kBreak}, 1},
     };
 }
@@ -102,6 +127,32 @@ INSTANTIATE_TEST_SUITE_P(Table, Exchange, ::testing::ValuesIn(cases()),
                                      ch = '_';
                              return s;
                          });
+
+// What comes for a block after its answer was taken, before the next block goes out, still
+// belongs to it: a reset's answer there, or a rejection behind the acceptance, and the next
+// block is not sent.
+TEST_F(SessionTest, WhatComesAfterABlocksAnswerStopsTheNextBlock) {
+    for (const auto& [late, lines] : std::vector<std::pair<QByteArray, QStringList>>{
+             {"OB\r", {kReceiveBreak, kBreak}},
+             {"Er\r", {unclear("4F 4F 0D 45 72 0D", kInFront)}},
+         }) {
+        SetUp();  // a fresh session for each
+        log.clear();
+        SessionProbe(*session).CountByte() = 1024;
+        SessionProbe(*session).InTransfer() = true;
+        SessionProbe(*session).Tx() = {0x3A, 2, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0x0D};
+        SessionProbe(*session).new_crc_tx();
+        scripted->onWrite = [&](const QByteArray&) { scripted->queue("OO\r"); };
+        ASSERT_TRUE(SessionProbe(*session).WriteByte());
+        scripted->onWrite = {};
+        scripted->queue(late);
+        settle();
+        EXPECT_FALSE(SessionProbe(*session).WriteByte());
+        EXPECT_EQ(scripted->writes.size(), 1u) << "no second block";
+        EXPECT_EQ(log, lines);
+        EXPECT_FALSE(session->inTransfer());
+    }
+}
 
 class Wait : public SessionTest {};
 

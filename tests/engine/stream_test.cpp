@@ -124,12 +124,37 @@ TEST_F(Stream, StoppedOnceQuietForTheQuietTime) {
     stream.setQuietMs(3000);
     stream.begin(100);
     EXPECT_EQ(stream.msUntilStopped(100), 3000);
-    feed(QByteArray(10, 'a'), 4096, 2000, false);
+    feed(QByteArray(4000, 'a'), 524288, 2000, false);
     EXPECT_EQ(stream.msUntilStopped(4850), 150) << "a 2.85 s pause is no stop";
     EXPECT_GT(stream.msUntilStopped(4999), 0);
     EXPECT_LE(stream.msUntilStopped(5000), 0);
     feed(QByteArray(), 4096, 6000, false);
     EXPECT_LE(stream.msUntilStopped(6000), 0) << "an empty batch brings nothing";
+}
+
+// Counted from its start, a stream may take four times as long as its bytes take on the line,
+// and the quiet time more: bytes that trickle in never stop the quiet time running out, but
+// they do not hold the stream for ever.
+TEST_F(Stream, StoppedOnceItComesTooSlowly) {
+    stream.setQuietMs(3000);
+    stream.setBitsPerSecond(57600);  // 1200 bytes: 1000 ms allowed
+    stream.begin(0);
+    feed(QByteArray(1200, 'a'), 524288, 10, false);
+    for (int64_t t = 200; t < 4000; t += 200)
+        feed(QByteArray("OB\r"), 524288, t, false);
+    EXPECT_FALSE(stream.tooSlow(3900));
+    EXPECT_GT(stream.msUntilStopped(3900), 0);
+    // 1257 bytes by now: 1047 ms of theirs and the quiet time.
+    EXPECT_EQ(stream.msUntilStopped(4000), 47);
+    EXPECT_TRUE(stream.tooSlow(4047));
+    EXPECT_LE(stream.msUntilStopped(4047), 0);
+
+    // At the line's speed it is never too slow.
+    stream.begin(0);
+    for (int64_t t = 1; t <= 60000; t += 1)
+        feed(QByteArray(6, 'a'), 524288, t, false);
+    EXPECT_FALSE(stream.tooSlow(60000));
+    EXPECT_EQ(stream.msUntilStopped(60000), 3000);
 }
 
 }  // namespace
