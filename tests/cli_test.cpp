@@ -957,11 +957,7 @@ TEST_F(CliSignal, AClosedStandardOutputEndsTheWriteAsCtrlCDoes) {
     // Ended at its first line (the answer to its own reset, or the note that it waits for the
     // programmer), the write sends no block, as a block after the reset would be placed at
     // address 0; the reset frame is the last frame.
-    QElapsedTimer t;
-    t.start();
-    while (!device->idle() && t.elapsed() < 3000)
-        QThread::msleep(5);
-    const std::vector<uint8_t> got = codes();
+    const std::vector<uint8_t> got = frames().codesOnceIdle(*device);
     ASSERT_GE(got.size(), 2u);
     EXPECT_EQ(got.back(), 255);
     EXPECT_EQ(count(2), 0u);
