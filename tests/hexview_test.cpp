@@ -10,6 +10,8 @@
 #include <QCryptographicHash>
 #include <QDialog>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QLabel>
@@ -266,6 +268,32 @@ TEST_F(HexWindow, TextImagesAreShownAsTheBytesTheyHold) {
     QFile f(path("again.srec"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(parseSRecord(f.readAll(), 524288), image);
+}
+
+// Every action has a key of its own, shown in its menu entry and its tool tip, and a caption a
+// screen reader says; the menus are reached from the keyboard too.
+TEST_F(HexWindow, EveryActionHasItsOwnKeyShownWhereItIsOffered) {
+    QStringList keys;
+    int actions = 0;
+    for (QAction* a : form->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!a->objectName().startsWith(QLatin1String("Act")))
+            continue;
+        ++actions;
+        const QString key = a->shortcut().toString(QKeySequence::NativeText);
+        const std::string name = a->objectName().toStdString();
+        EXPECT_FALSE(key.isEmpty()) << name;
+        EXPECT_FALSE(keys.contains(key)) << name << " " << key.toStdString();
+        keys << key;
+        EXPECT_FALSE(a->text().isEmpty()) << name;
+        EXPECT_TRUE(a->toolTip().endsWith(QStringLiteral(" (") + key + QLatin1Char(')'))) << name;
+        bool inMenu = false;
+        for (QObject* o : a->associatedObjects())
+            inMenu |= qobject_cast<QMenu*>(o) != nullptr;
+        EXPECT_TRUE(inMenu) << name;
+    }
+    EXPECT_EQ(actions, 21);
+    for (QAction* m : form->menuBar()->actions())
+        EXPECT_TRUE(m->text().contains(QLatin1Char('&'))) << m->text().toStdString() << ": no Alt key";
 }
 
 // A screen reader names every button of the two side windows, the bars' own included.
