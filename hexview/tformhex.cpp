@@ -98,6 +98,8 @@ TFormHex::TFormHex(Asker& asker, QWidget* parent) : QMainWindow(parent), asker_(
     LabelSums->setFont(View1->font());
     LabelSums->setTextFormat(Qt::PlainText);
     LabelSums->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // A SHA-256 is 64 digits: in a narrow window its line breaks rather than widening the window.
+    LabelSums->setWordWrap(true);
     LabelSums->hide();
     column->addWidget(LabelSums);
     setCentralWidget(central);
