@@ -294,6 +294,12 @@ TEST_F(HexWindow, EveryActionHasItsOwnKeyShownWhereItIsOffered) {
     EXPECT_EQ(actions, 21);
     for (QAction* m : form->menuBar()->actions())
         EXPECT_TRUE(m->text().contains(QLatin1Char('&'))) << m->text().toStdString() << ": no Alt key";
+    press(Qt::Key_I, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->actions().contains(form->ActFind));
+    menu->close();
 }
 
 // A screen reader names every button of the two side windows, the bars' own included.
