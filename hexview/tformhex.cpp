@@ -313,6 +313,7 @@ void TFormHex::display(const QByteArray& image, const QString& name, const QStri
     shownName_ = name;
     shownPath_ = path;
     savedAs_.clear();
+    savedPath_.clear();
     note_.clear();
     comparing_ = false;
     other_.clear();
@@ -394,8 +395,7 @@ bool TFormHex::saveImage(const QString& path) {
     }
     View1->markSaved();
     savedAs_ = QFileInfo(path).fileName();
-    if (!showingChip_ && View1->edit().changedCount() == 0)
-        shownPath_ = QFileInfo(path).absoluteFilePath();
+    savedPath_ = QFileInfo(path).absoluteFilePath();
     message(tr("Saved %1 bytes to %2").arg(QString::number(image.size()), path));
     updateStatus();
     return true;
@@ -560,8 +560,11 @@ bool TFormHex::paste() {
 QString TFormHex::shownText() const { return showingChip_ ? tr("Chip image (%1)").arg(shownName_) : shownName_; }
 
 QString TFormHex::imageName() const {
+    // A file that holds just what is shown is that file.
     if (!showingChip_ && View1->edit().changedCount() == 0 && !shownPath_.isEmpty())
         return shownPath_;
+    if (!View1->edit().modified() && !savedPath_.isEmpty())
+        return savedPath_;
     QString name = showingChip_ ? tr("chip image (%1)").arg(shownName_) : shownName_;
     if (View1->edit().changedCount() > 0)
         name = tr("%1, changed in the hex view").arg(name);

@@ -132,7 +132,8 @@ private:
     bool showingChip_ = false;
     QString shownName_;  // the file's name, or what read the chip's image
     QString shownPath_;  // the file's path; empty for the chip's image
-    QString savedAs_;    // the file it was last saved to
+    QString savedAs_;    // the file it was last saved to, its name and its path
+    QString savedPath_;
     QString note_;       // a newer chip image waits
     bool comparing_ = false;
     QByteArray other_;

@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -556,6 +557,7 @@ TEST_F(HexWindow, AnEditedImageIsNotThrownAwayWithoutAQuestion) {
     EXPECT_EQ(parseIntelHex(f.readAll(), 524288), edited);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Hex view: Chip image (read in file) (changed, saved to out.hex)"));
     EXPECT_TRUE(form->LabelStatus->text().startsWith(QStringLiteral("Chip image (read in file), 4096 bytes; 1 byte changed, saved to out.hex")));
+    EXPECT_EQ(form->imageName(), QFileInfo(path("out.hex")).absoluteFilePath()) << "what the chip would be given is that file";
     press(Qt::Key_L, Qt::ControlModifier);
     EXPECT_EQ(asker.questions.size(), 2) << "saved: nothing to lose";
     EXPECT_EQ(form->View1->image(), newer);
