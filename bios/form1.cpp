@@ -466,6 +466,10 @@ void TForm1::closeEvent(QCloseEvent* e) {
 }
 
 void TForm1::FormCloseQuery(bool& canClose) {
+    if (!hexViewMayClose()) {
+        canClose = false;
+        return;
+    }
     if (busy()) {
         // End what runs as Break would; the window goes once the operation has unwound.
         closing_ = true;

@@ -142,6 +142,14 @@ public:
     void BtnBlankCheckClick();
     void BtnHexViewClick();
     void BtnProgramClick();
+    // Program's question and Program itself, for an image that passed its checks (a file's,
+    // or the hex view's); the name is what the question and the log call it, over: the window
+    // the question is asked over (this one when none).
+    bool programWith(const QByteArray& image, const QString& name, QWidget* over = nullptr);
+    // The hex view's image written over the chip as it is, after a question.
+    bool writeWith(const QByteArray& image, const QString& name, QWidget* over = nullptr);
+    // True when the hex view holds nothing unsaved, or the operator gives it up.
+    bool hexViewMayClose();
 
     // A transfer, a stream or a wait runs: the controls that would start another are refused.
     bool busy() const;

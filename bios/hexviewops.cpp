@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The hex view as the main window offers it: a button in the row of the checks that opens the
-// window on the last image read from the chip.
+// window on the last image read from the chip, and Program and the write of the image it shows.
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QStatusBar>
 
 #include "bios/form1.h"
 #include "engine/session.h"
 #include "hexview/tformhex.h"
+#include "platform/core/printable.h"
 #include "platform/gui/anchors.h"
+#include "platform/gui/asker.h"
 #include "platform/gui/buttonkey.h"
 #include "platform/gui/guard.h"
 
@@ -56,9 +59,54 @@ void TForm1::BtnHexViewClick() {
         };
         kept();
         connect(engine, &Session::chipImageChanged, FormHex, kept);
+        FormHex->setChipBusy(busy());
+        connect(engine, &Session::busyChanged, FormHex, &TFormHex::setChipBusy);
+        // Program and the write from the hex view are the window's own, on the image it shows.
+        auto fromHexView = [this](bool program, const QByteArray& image, const QString& shownName) {
+            // A name without a folder is placed in the one the open dialog is in, so that the
+            // write, which names its file's folder as the dialog's, leaves it where it was.
+            const QString name = QFileInfo(shownName).isRelative() && !OpenDialog1InitialDir.isEmpty()
+                                     ? OpenDialog1InitialDir + shownName
+                                     : shownName;
+            QString verdict;
+            const auto note = connect(engine, &Session::logLine, FormHex, [&verdict](const QString& line) {
+                // The last line that says how it went, not the checksums that follow a write.
+                if (!line.contains(QLatin1String("CRC-32")) && !line.startsWith(QLatin1String("SHA-256")))
+                    verdict = line;
+            });
+            runGuarded(asker_, FormHex, [&] {
+                if (busy())
+                    return;
+                if (program)
+                    programWith(engine->programImage(image, name), name, FormHex);
+                else
+                    writeWith(image, name, FormHex);
+            }, [this] { return closing_; });
+            disconnect(note);
+            if (FormHex && !verdict.isEmpty())
+                FormHex->statusBar()->showMessage(verdict);
+        };
+        connect(FormHex, &TFormHex::programRequested, this,
+                [fromHexView](const QByteArray& image, const QString& name) { fromHexView(true, image, name); });
+        connect(FormHex, &TFormHex::writeRequested, this,
+                [fromHexView](const QByteArray& image, const QString& name) { fromHexView(false, image, name); });
         FormHex->showChipImage();
     }
     FormHex->show();
     FormHex->raise();
     FormHex->activateWindow();
+}
+
+bool TForm1::writeWith(const QByteArray& image, const QString& name, QWidget* over) {
+    // Refused as a file would be, before the question and any frame.
+    engine->checkImage(image, name);
+    if (!asker_.yesNo(over ? over : this, tr("Write %1 to the chip without erasing it first?").arg(printableName(QFileInfo(name).fileName())),
+                      tr("Write"), Asker::Default::No))
+        return false;
+    return engine->writeImage(image, name);
+}
+
+bool TForm1::hexViewMayClose() {
+    // Asked once: a close taken up again after what ran has unwound asks no more.
+    return closing_ || !FormHex || FormHex->mayDiscard();
 }

@@ -33,9 +33,12 @@ void TForm1::BtnProgramClick() {
     if (name.isEmpty())
         return;
     // A file that cannot go on the chip is refused before the question and any frame.
-    const QByteArray image = engine->programImage(name);
-    if (!asker_.yesNo(this, tr("Erase the chip and program it with %1?").arg(printableName(QFileInfo(name).fileName())),
+    programWith(engine->programImage(name), name);
+}
+
+bool TForm1::programWith(const QByteArray& image, const QString& name, QWidget* over) {
+    if (!asker_.yesNo(over ? over : this, tr("Erase the chip and program it with %1?").arg(printableName(QFileInfo(name).fileName())),
                       tr("Program"), Asker::Default::No))
-        return;
-    engine->program(image, name);
+        return false;
+    return engine->program(image, name);
 }

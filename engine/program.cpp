@@ -1,13 +1,32 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Programming a chip in one step: the image checked against the chip before any frame, then
 // erase, blank check, write and verify, and one line that says how it went.
+#include <QCoreApplication>
+
 #include "engine/reply.h"
 #include "engine/session.h"
+#include "platform/core/printable.h"
 #include "platform/core/tcomport.h"
 
 QByteArray Session::programImage(const QString& path) {
     // Larger than the chip, empty, a record past its end: refused here, with both sizes.
-    const QByteArray image = loadImageFile(path).bytes;
+    return programImage(loadImageFile(path).bytes, path);
+}
+
+void Session::checkImage(const QByteArray& image, const QString& path) const {
+    // In the words a file's refusal has.
+    const QString name = printableName(path);
+    const QString nothingSent = QCoreApplication::translate("Images", "Nothing was sent to the programmer.");
+    if (image.size() > qint64(ChipSize))
+        throw EImageError(QCoreApplication::translate("Images", "%1 is larger than the chip: %2 bytes, the chip %3")
+                              .arg(name, QString::number(image.size()), QString::number(ChipSize)),
+                          nothingSent);
+    if (image.isEmpty())
+        throw EImageError(QCoreApplication::translate("Images", "%1 is empty").arg(name), nothingSent);
+}
+
+QByteArray Session::programImage(const QByteArray& image, const QString& path) {
+    checkImage(image, path);
     if (image.size() < qint64(ChipSize))
         log(tr("The image is %1 bytes, the chip %2: the rest of the chip is left erased").arg(image.size()).arg(ChipSize));
     return image;

@@ -128,6 +128,10 @@ public:
     // that cannot be programmed (none, empty, larger than the chip) throws; a shorter one is
     // said so in a line. The front end asks the operator between this and program().
     QByteArray programImage(const QString& path);
+    // The same for an image already in memory (the hex view's), called path where it is
+    // named; checkImage() the refusals alone, for a write of it.
+    QByteArray programImage(const QByteArray& image, const QString& path);
+    void checkImage(const QByteArray& image, const QString& path) const;
     // The chip erased, checked blank, written with the image (read from path) and verified;
     // one verdict line.
     bool program(const QByteArray& image, const QString& path);

@@ -91,5 +91,7 @@ bool Session::writeImage(const QByteArray& bytes, const QString& name, bool note
     setBreakRequest(false);
     if (!opt_.verifyAfterWrite)
         return true;
-    return verifyFile(name);
+    // Against what was written, not the file read again: an image from the hex view has no
+    // file, and a file changed since is not what the chip was given.
+    return verifyImage(bytes, name);
 }

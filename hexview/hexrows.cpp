@@ -28,20 +28,27 @@ bool rowDiffers(const Comparison& diff, qint64 row) {
 
 std::size_t rangeAt(const Comparison& diff, qint64 row) { return diff.rangeIndexAt(uint32_t(row * kBytesPerRow)); }
 
-QString rowText(const QByteArray& image, qint64 row, const Comparison* diff, ByteText how) {
+QChar markOf(bool differs, bool changed) {
+    return QLatin1Char(differs ? (changed ? '#' : '*') : changed ? '+' : ' ');
+}
+
+QString rowText(const QByteArray& image, qint64 row, const Comparison* diff, ByteText how, const QByteArray* opened) {
     QString s(kRowLength, QLatin1Char(' '));
     QChar* out = s.data();
     const qint64 start = row * kBytesPerRow;
     putHex(out, unsigned(start), 6);
-    if (diff && rowDiffers(*diff, row))
-        out[7] = QLatin1Char('*');
+    const bool anyDiffers = diff && rowDiffers(*diff, row);
+    bool anyChanged = false;
     for (int i = 0; i < kBytesPerRow && start + i < image.size(); ++i) {
         const auto b = uint8_t(image[start + i]);
         putHex(out + hexColumn(i), b, 2);
-        if (diff && diff->differs(uint32_t(start + i)))
-            out[hexColumn(i) + 2] = QLatin1Char('*');
+        const bool differs = anyDiffers && diff->differs(uint32_t(start + i));
+        const bool changed = opened && start + i < opened->size() && (*opened)[start + i] != char(b);
+        anyChanged |= changed;
+        out[hexColumn(i) + 2] = markOf(differs, changed);
         out[textColumn(i)] = byteTextChar(b, how);
     }
+    out[7] = markOf(anyDiffers, anyChanged);
     return s;
 }
 

@@ -28,11 +28,15 @@ bool rowDiffers(const Comparison& diff, qint64 row);
 // A row's place in the comparison's ranges: the range it shows or the first after it.
 std::size_t rangeAt(const Comparison& diff, qint64 row);
 
-// One row: "000010 * 41 42*43 …  AB.C…"; a "*" after the address marks a row with a difference,
-// one after a byte marks that byte, so the marks need no colour. Past the image's end the row is
-// blank. The text column reads the bytes as `how` says.
+// The mark after a byte or an address, so that the marks need no colour: "*" differs from the
+// other image, "+" changed since the image was opened, "#" both; a row's mark after its
+// address stands for every byte in it.
+QChar markOf(bool differs, bool changed);
+// One row: "000010 * 41 42*43+…  AB.C…"; the text column reads the bytes as `how` says; opened:
+// the image as it was opened, where changes are marked (nullptr: none are). Past the image's
+// end the row is blank.
 QString rowText(const QByteArray& image, qint64 row, const Comparison* diff = nullptr,
-                ByteText how = ByteText::Cp1251);
+                ByteText how = ByteText::Cp1251, const QByteArray* opened = nullptr);
 // The 16 bytes of a row in hex, for the other image's line under the view.
 QString rowHex(const QByteArray& image, qint64 row);
 // "0x000010–0x00001F  12 bytes": where a range runs and how many of its bytes differ.

@@ -434,6 +434,22 @@ compare: 0 equal, 1 not.
         <source>%1–%2  %3</source>
         <translation>%1–%2  %3</translation>
     </message>
+    <message>
+        <source>The image cannot be changed while it is being written to the chip</source>
+        <translation>The image cannot be changed while it is being written to the chip</translation>
+    </message>
+    <message>
+        <source>The hex column takes the digits 0 to 9 and A to F</source>
+        <translation>The hex column takes the digits 0 to 9 and A to F</translation>
+    </message>
+    <message>
+        <source>"%1" is not in the text column's code page (1251)</source>
+        <translation>"%1" is not in the text column's code page (1251)</translation>
+    </message>
+    <message>
+        <source>"%1" is not ASCII, in which the text column shows bytes now ("1251 text" shows code page 1251)</source>
+        <translation>"%1" is not ASCII, in which the text column shows bytes now ("1251 text" shows code page 1251)</translation>
+    </message>
 </context>
 <context>
     <name>Images</name>
@@ -1237,6 +1253,10 @@ compare: 0 equal, 1 not.
         <source>Choose the chip's size in the list, send it to the programmer with "%1" and read again.</source>
         <translation>Choose the chip's size in the list, send it to the programmer with "%1" and read again.</translation>
     </message>
+    <message>
+        <source>Write %1 to the chip without erasing it first?</source>
+        <translation>Write %1 to the chip without erasing it first?</translation>
+    </message>
 </context>
 <context>
     <name>TFormHex</name>
@@ -1271,10 +1291,6 @@ compare: 0 equal, 1 not.
     <message>
         <source>Save image</source>
         <translation>Save image</translation>
-    </message>
-    <message>
-        <source>Save the image shown to a file</source>
-        <translation>Save the image shown to a file</translation>
     </message>
     <message>
         <source>Previous difference</source>
@@ -1353,8 +1369,284 @@ compare: 0 equal, 1 not.
         <translation>1251 text</translation>
     </message>
     <message>
-        <source>Show the text column in code page 1251 instead of ASCII</source>
-        <translation>Show the text column in code page 1251 instead of ASCII</translation>
+        <source>Checksums</source>
+        <translation>Checksums</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>F&amp;ind</source>
+        <translation>F&amp;ind</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>Image</translation>
+    </message>
+    <message>
+        <source>Find</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>Save the image shown to a file: raw, Intel HEX or S-record by its extension</source>
+        <translation>Save the image shown to a file: raw, Intel HEX or S-record by its extension</translation>
+    </message>
+    <message>
+        <source>Program</source>
+        <translation>Program</translation>
+    </message>
+    <message>
+        <source>Erase the chip, check that it is blank, write the image shown and verify it</source>
+        <translation>Erase the chip, check that it is blank, write the image shown and verify it</translation>
+    </message>
+    <message>
+        <source>Write</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>Write the image shown over an erased chip</source>
+        <translation>Write the image shown over an erased chip</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>Take the last change back</source>
+        <translation>Take the last change back</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>Make the change taken back again</source>
+        <translation>Make the change taken back again</translation>
+    </message>
+    <message>
+        <source>Copy as hex</source>
+        <translation>Copy as hex</translation>
+    </message>
+    <message>
+        <source>Copy the bytes selected as hex text</source>
+        <translation>Copy the bytes selected as hex text</translation>
+    </message>
+    <message>
+        <source>Copy as bytes</source>
+        <translation>Copy as bytes</translation>
+    </message>
+    <message>
+        <source>Copy the bytes selected as they are</source>
+        <translation>Copy the bytes selected as they are</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>Write the bytes copied over as many bytes from the current one</source>
+        <translation>Write the bytes copied over as many bytes from the current one</translation>
+    </message>
+    <message>
+        <source>Select all</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>Select the whole image</source>
+        <translation>Select the whole image</translation>
+    </message>
+    <message>
+        <source>Fill</source>
+        <translation>Fill</translation>
+    </message>
+    <message>
+        <source>Fill the bytes selected with one byte</source>
+        <translation>Fill the bytes selected with one byte</translation>
+    </message>
+    <message>
+        <source>Hex or text column</source>
+        <translation>Hex or text column</translation>
+    </message>
+    <message>
+        <source>Type in the other column: hex digits or text</source>
+        <translation>Type in the other column: hex digits or text</translation>
+    </message>
+    <message>
+        <source>Show, type and find the text column in code page 1251 instead of ASCII</source>
+        <translation>Show, type and find the text column in code page 1251 instead of ASCII</translation>
+    </message>
+    <message>
+        <source>Hex bytes</source>
+        <translation>Hex bytes</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Find as</source>
+        <translation>Find as</translation>
+    </message>
+    <message>
+        <source>Type the bytes (DE AD BE EF) or the text to find; Enter finds them</source>
+        <translation>Type the bytes (DE AD BE EF) or the text to find; Enter finds them</translation>
+    </message>
+    <message>
+        <source>Find next</source>
+        <translation>Find next</translation>
+    </message>
+    <message>
+        <source>Find what the find box holds after the current byte</source>
+        <translation>Find what the find box holds after the current byte</translation>
+    </message>
+    <message>
+        <source>Find previous</source>
+        <translation>Find previous</translation>
+    </message>
+    <message>
+        <source>Find what the find box holds before the current byte</source>
+        <translation>Find what the find box holds before the current byte</translation>
+    </message>
+    <message>
+        <source>Show the CRC-32 and SHA-256 of the image and of the bytes selected</source>
+        <translation>Show the CRC-32 and SHA-256 of the image and of the bytes selected</translation>
+    </message>
+    <message>
+        <source>More menus</source>
+        <translation>More menus</translation>
+    </message>
+    <message>
+        <source>a newer image was read from the chip (%1): %2 shows it</source>
+        <translation>a newer image was read from the chip (%1): %2 shows it</translation>
+    </message>
+    <message>
+        <source>The image in the hex view (%1) has changes that were not saved. Throw them away?</source>
+        <translation>The image in the hex view (%1) has changes that were not saved. Throw them away?</translation>
+    </message>
+    <message>
+        <source>Nothing to find: type bytes in hex (DE AD BE EF)</source>
+        <translation>Nothing to find: type bytes in hex (DE AD BE EF)</translation>
+    </message>
+    <message>
+        <source>Nothing to find: type text of code page 1251</source>
+        <translation>Nothing to find: type text of code page 1251</translation>
+    </message>
+    <message>
+        <source>Nothing to find: type ASCII text ("1251 text" finds code page 1251)</source>
+        <translation>Nothing to find: type ASCII text ("1251 text" finds code page 1251)</translation>
+    </message>
+    <message>
+        <source>%1 is not found before %2</source>
+        <translation>%1 is not found before %2</translation>
+    </message>
+    <message>
+        <source>%1 is not found after %2</source>
+        <translation>%1 is not found after %2</translation>
+    </message>
+    <message>
+        <source>%1 found at %2</source>
+        <translation>%1 found at %2</translation>
+    </message>
+    <message>
+        <source>Select the bytes to fill first: Shift with the arrow keys, or the mouse</source>
+        <translation>Select the bytes to fill first: Shift with the arrow keys, or the mouse</translation>
+    </message>
+    <message>
+        <source>Fill %1–%2 (%3) with the byte, in hex:</source>
+        <translation>Fill %1–%2 (%3) with the byte, in hex:</translation>
+    </message>
+    <message>
+        <source>Not a byte in hex: %1</source>
+        <translation>Not a byte in hex: %1</translation>
+    </message>
+    <message>
+        <source>Type two hex digits, FF for an erased byte.</source>
+        <translation>Type two hex digits, FF for an erased byte.</translation>
+    </message>
+    <message>
+        <source>Filled %1 from %2 with %3</source>
+        <translation>Filled %1 from %2 with %3</translation>
+    </message>
+    <message>
+        <source>Copied %1 from %2</source>
+        <translation>Copied %1 from %2</translation>
+    </message>
+    <message>
+        <source>The clipboard holds no bytes in hex to paste</source>
+        <translation>The clipboard holds no bytes in hex to paste</translation>
+    </message>
+    <message>
+        <source>The clipboard holds no text of code page 1251 to paste</source>
+        <translation>The clipboard holds no text of code page 1251 to paste</translation>
+    </message>
+    <message>
+        <source>The clipboard holds no ASCII text to paste</source>
+        <translation>The clipboard holds no ASCII text to paste</translation>
+    </message>
+    <message>
+        <source>The clipboard holds %1, the selection %2: a paste writes over as many bytes as it brings</source>
+        <translation>The clipboard holds %1, the selection %2: a paste writes over as many bytes as it brings</translation>
+    </message>
+    <message>
+        <source>%1 from %2 would run past the image's end</source>
+        <translation>%1 from %2 would run past the image's end</translation>
+    </message>
+    <message>
+        <source>Pasted %1 at %2</source>
+        <translation>Pasted %1 at %2</translation>
+    </message>
+    <message>
+        <source>chip image (%1)</source>
+        <translation>chip image (%1)</translation>
+    </message>
+    <message>
+        <source>%1, changed in the hex view</source>
+        <translation>%1, changed in the hex view</translation>
+    </message>
+    <message>
+        <source>CRC-32 %1  SHA-256 %2</source>
+        <translation>CRC-32 %1  SHA-256 %2</translation>
+    </message>
+    <message>
+        <source>Image, %1: %2</source>
+        <translation>Image, %1: %2</translation>
+    </message>
+    <message>
+        <source>Selection %1–%2, %3: %4</source>
+        <translation>Selection %1–%2, %3: %4</translation>
+    </message>
+    <message>
+        <source>; %1 changed</source>
+        <translation>; %1 changed</translation>
+    </message>
+    <message>
+        <source>, not saved</source>
+        <translation>, not saved</translation>
+    </message>
+    <message>
+        <source>, saved to %1</source>
+        <translation>, saved to %1</translation>
+    </message>
+    <message>
+        <source>; being written to the chip</source>
+        <translation>; being written to the chip</translation>
+    </message>
+    <message>
+        <source>Hex view: %1</source>
+        <translation>Hex view: %1</translation>
+    </message>
+    <message>
+        <source> (changed, not saved)</source>
+        <translation> (changed, not saved)</translation>
+    </message>
+    <message>
+        <source> (changed, saved to %1)</source>
+        <translation> (changed, saved to %1)</translation>
     </message>
 </context>
 <context>
