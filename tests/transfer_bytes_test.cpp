@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Transfer, TransferReadBytes,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Ways the read ends before the chip does; nothing is saved in any of them.
-enum class Stop { TenFailedSends, EveryAnswerCut, NoReply, BreakBetweenAddresses, BreakDuringAWait };
+using Stop = EarlyStop;
 
 struct EarlyEnd {
     const char* name;
@@ -113,29 +113,8 @@ TEST_P(TransferReadBytesEarlyEnd, StopsAtTheAddressAndSavesNothing) {
     const EarlyEnd& c = GetParam();
     useSize(4096);
     fillChipRandomly(22);
-    chipsim::Faults f;
-    switch (c.stop) {
-    case Stop::TenFailedSends:
-        f.badCheck = {0, 11, 10};
-        break;
-    case Stop::EveryAnswerCut:
-        f = cutEvery(1);
-        break;
-    case Stop::NoReply:
-        f.lostReply = {0, 6, 1};
-        tuneSession(*form->engine, [&](Session::Options& o) { o.waitBoundMs = 500; });
-        break;
-    case Stop::BreakBetweenAddresses:
-        // The read frame for the next address still goes out, after the click's reset.
-        atProgress(100, [this] { clickBreakSoon(); });
-        break;
-    case Stop::BreakDuringAWait:
-        f.lostReply = {0, 101, 1};
-        atProgress(100, [this] {
-            QTimer::singleShot(100, form.get(), [this] { form->SpBtnBreak->click(); });
-        });
-        break;
-    }
+    // The reset is frame 1, the read of address N frame N + 2.
+    const chipsim::Faults f = arrangeEarlyStop(c.stop, c.count + 1, int(c.count));
     device->setFaults(f);
     form->Memo1->clear();
     asker.files = {files.filePath(QStringLiteral("bytes.bin"))};
@@ -170,11 +149,11 @@ std::vector<EarlyEnd> earlyEnds() {
         return v;
     };
     return {
-        {"TenFailedSends", Stop::TenFailedSends, 10, tenFailed(10), reads(20)},
+        {"TenFailedSends", Stop::TenRejectedSends, 10, tenFailed(10), reads(20)},
         // A random chip is not saved as zeros: no answer brought a byte.
         {"EveryAnswerCut", Stop::EveryAnswerCut, 0, tenFailed(0), reads(10)},
         {"NoReply", Stop::NoReply, 5, {QStringLiteral("Нет связи 5 byte")}, reads(6)},
-        {"BreakBetweenAddresses", Stop::BreakBetweenAddresses, 100, {QStringLiteral("Break 100 byte")},
+        {"BreakBetweenAddresses", Stop::BreakBetweenFrames, 100, {QStringLiteral("Break 100 byte")},
          then(reads(100), {R, A})},
         {"BreakDuringAWait", Stop::BreakDuringAWait, 100, {QStringLiteral("Break 100 byte")},
          then(reads(101), {R})},

@@ -28,6 +28,7 @@
 #include "platform/gui/tcomled.h"
 #include "support/devicefixture.h"
 #include "support/bytes.h"
+#include "support/sessionprobe.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -39,6 +40,10 @@ struct Received {
     uint8_t answer = 0;
     bool operator==(const Received&) const = default;
 };
+
+// Ways a block transfer ends before its last frame, the same for the write and the
+// byte-by-byte read.
+enum class EarlyStop { TenRejectedSends, EveryAnswerCut, NoReply, BreakBetweenFrames, BreakDuringAWait };
 
 class TransferTest : public DeviceTest {
 protected:
@@ -145,6 +150,37 @@ protected:
     // The operator clicks Break at the next event processing.
     void clickBreakSoon() {
         QTimer::singleShot(0, form.get(), [this] { form->SpBtnBreak->click(); });
+    }
+
+    // Sets up how a block transfer ends early: the fault strikes the device's frame number
+    // `frame`, the one right after the count reached `count`; Break is clicked at that count.
+    chipsim::Faults arrangeEarlyStop(EarlyStop stop, uint64_t frame, int count) {
+        chipsim::Faults f;
+        switch (stop) {
+        case EarlyStop::TenRejectedSends:
+            f.badCheck = {0, frame, 10};
+            break;
+        case EarlyStop::EveryAnswerCut:  // a read answer that ends after "O","R"
+            f.shortReplyBytes = 2;
+            f.shortReplyOn = {1, 0, 0};
+            break;
+        case EarlyStop::NoReply:
+            f.lostReply = {0, frame, 1};
+            tuneSession(*form->engine, [&](Session::Options& o) { o.waitBoundMs = 500; });
+            break;
+        case EarlyStop::BreakBetweenFrames:
+            // The click lands while the loop processes events between two frames.
+            atProgress(count, [this] { clickBreakSoon(); });
+            break;
+        case EarlyStop::BreakDuringAWait:
+            // The reply is lost, so the wait is still on whenever the click comes.
+            f.lostReply = {0, frame, 1};
+            atProgress(count, [this] {
+                QTimer::singleShot(100, form.get(), [this] { form->SpBtnBreak->click(); });
+            });
+            break;
+        }
+        return f;
     }
 
     static QString saved(const QString& path, qint64 size) {

@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Ways a write ends before the file does. The file is 64 bytes; whatever stops it hits the
 // third block, after 16 bytes went in.
-enum class Stop { TenRejectedSends, NoReply, BreakBetweenBlocks, BreakDuringAWait };
+using Stop = EarlyStop;
 
 struct EarlyEnd {
     const char* name;
@@ -150,27 +150,10 @@ TEST_P(TransferWriteEarlyEnd, StopsAtTheBlockAndSaysWhy) {
     const EarlyEnd& c = GetParam();
     const QByteArray content = randomBytes(64, 3);
     asker.files = {writeFile(QStringLiteral("image.bin"), content)};
-    chipsim::Faults f;
-    switch (c.stop) {
-    case Stop::TenRejectedSends:
-        f.badCheck = {0, 4, 10};
-        break;
-    case Stop::NoReply:
-        f.lostReply = {0, 4, 1};
-        tuneSession(*form->engine, [&](Session::Options& o) { o.waitBoundMs = 500; });
-        break;
-    case Stop::BreakBetweenBlocks:
-        // The click lands while the loop processes events between blocks, and its reset goes
-        // out at once: a block after it would land at address 0, so none follows.
-        atProgress(16, [this] { clickBreakSoon(); });
-        break;
-    case Stop::BreakDuringAWait:
-        f.lostReply = {0, 4, 1};
-        atProgress(16, [this] {
-            QTimer::singleShot(100, form.get(), [this] { form->SpBtnBreak->click(); });
-        });
-        break;
-    }
+    // The third block (frame 4, after the reset and two blocks), once 16 bytes went in. A
+    // Break between blocks sends its reset at once: a block after it would land at address 0,
+    // so none follows.
+    const chipsim::Faults f = arrangeEarlyStop(c.stop, 4, 16);
     device->setFaults(f);
 
     form->BtnWrFromFileClick();
@@ -208,7 +191,7 @@ std::vector<EarlyEnd> earlyEnds() {
         {"TenRejectedSends", Stop::TenRejectedSends, tenE, {R, B, B, B, B, B, B, B, B, B, B, B, B}, 16},
         // The third block's reply is lost, not the block.
         {"NoReply", Stop::NoReply, {QStringLiteral("Нет связи 16 byte")}, {R, B, B, B}, 24},
-        {"BreakBetweenBlocks", Stop::BreakBetweenBlocks, {QStringLiteral("Break 16 byte")}, {R, B, B, R}, 16},
+        {"BreakBetweenBlocks", Stop::BreakBetweenFrames, {QStringLiteral("Break 16 byte")}, {R, B, B, R}, 16},
         {"BreakDuringAWait", Stop::BreakDuringAWait, {QStringLiteral("Break 16 byte")}, {R, B, B, B, R}, 24},
     };
 }
