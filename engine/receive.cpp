@@ -193,8 +193,12 @@ void Session::streamStopped() {
         return;
     const uint32_t got = CountByte;
     streamLost();
-    if (got == 0 || got >= ChipSize)
+    if (got >= ChipSize)
         return;
+    if (got == 0) {
+        noteStreamCannotGoOn();
+        return;
+    }
     // A length that is a chip size points to the programmer's size; any other to a stream
     // that broke off.
     const QString guess = sizeGuess(ChipSize, got);
@@ -202,6 +206,9 @@ void Session::streamStopped() {
     if (guess.endsWith(QLatin1Char('?')))
         line += QStringLiteral(": ") + guess;
     log(line);
+    // A length that is a chip size points to the size, not to a read to go on with.
+    if (!guess.endsWith(QLatin1Char('?')))
+        noteStreamCannotGoOn();
 }
 
 // The stream stopped coming, or the device went away under it: nothing is saved.

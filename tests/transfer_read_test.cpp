@@ -124,8 +124,9 @@ TEST_F(TransferRead, StreamThatStopsComingEndsUnsavedAndTheNextWriteWorks) {
 
     ASSERT_TRUE(runUntil([&] { return !form->engine->inReadFile(); }, 3000));
     const QStringList log = mainLog();
-    EXPECT_EQ(log.mid(log.size() - 2), (QStringList{QStringLiteral("Нет связи 4086 byte"),
-                                                     QStringLiteral("the programmer sent 10 bytes less than 4096")}));
+    EXPECT_EQ(log.mid(log.size() - 3), (QStringList{QStringLiteral("Нет связи 4086 byte"),
+                                                     QStringLiteral("the programmer sent 10 bytes less than 4096"),
+                                                     kStreamCannotGoOn}));
     EXPECT_FALSE(form->SpBtnBreak->isChecked());
     EXPECT_TRUE(noneRefused());
     EXPECT_TRUE(filesLeft().isEmpty());
