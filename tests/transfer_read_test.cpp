@@ -185,6 +185,7 @@ TEST_F(TransferRead, BreakDuringTheStreamSavesNothing) {
     EXPECT_FALSE(form->SpBtnBreak->isChecked());
     EXPECT_TRUE(noneRefused());
     EXPECT_FALSE(logHasPrefix(QStringLiteral("Save to File ")));
+    EXPECT_TRUE(logHas(kStreamCannotGoOn));
     EXPECT_TRUE(filesLeft().isEmpty());
     EXPECT_EQ(codes(), (std::vector<uint8_t>{5, 255}));
 }
