@@ -10,8 +10,10 @@
 
 #include "bios/form1.h"
 #include "engine/boxnumber.h"
+#include "engine/compare.h"
 #include "engine/images.h"
 #include "engine/session.h"
+#include "platform/core/printable.h"
 #include "platform/gui/asker.h"
 
 void TForm1::BtnWrFromFileClick() {
@@ -48,7 +50,28 @@ void TForm1::BtnReadBytesClick() {
     const QString name = askSaveFileName();
     if (name.isEmpty())
         return;
-    engine->readAgreed(name, Session::ChipRead::ByBytes);
+    // A long read that ended early is not started over without the operator's word.
+    std::optional<PartialRead> goOn = engine->partialRead(name);
+    if (goOn) {
+        const QString kept = printableName(QFileInfo(goOn->path).fileName());
+        const QString where = hexAddress(goOn->address);
+        const QString text =
+            goOn->pass == 1
+                ? tr("An earlier byte-by-byte read into %1 stopped at %2; the %3 bytes it read are kept in %4.\n\n"
+                     "Go on from %2?\n\nNo reads the chip from the start, and what was kept is replaced.")
+                      .arg(printableName(QFileInfo(name).fileName()), where)
+                      .arg(goOn->address)
+                      .arg(kept)
+                : tr("An earlier byte-by-byte read into %1, reading until two reads agree, stopped at %2 of read %3; "
+                     "what it read is kept in %4.\n\nGo on from there?\n\nNo reads the chip from the start, and "
+                     "what was kept is replaced.")
+                      .arg(printableName(QFileInfo(name).fileName()), where)
+                      .arg(goOn->pass)
+                      .arg(kept);
+        if (!asker_.yesNo(this, text, tr("По байтно"), Asker::Default::Yes))
+            goOn.reset();
+    }
+    engine->readAgreed(name, Session::ChipRead::ByBytes, goOn);
 }
 
 void TForm1::ComboBox1Change() {

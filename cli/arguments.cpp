@@ -75,10 +75,11 @@ Parsed parseArguments(const QStringList& argv) {
     const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("FORMAT"));
     const QCommandLineOption passes(QStringLiteral("passes"), QString(), QStringLiteral("N"));
     const QCommandLineOption hex(QStringLiteral("hex"));
+    const QCommandLineOption resume(QStringLiteral("resume"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
     const QCommandLineOption lang(QStringLiteral("lang"), QString(), QStringLiteral("LANGUAGE"));
-    p.addOptions({port, baud, size, quiet, noVerify, yes, noSetSize, format, passes, hex, help, version, lang});
+    p.addOptions({port, baud, size, quiet, noVerify, yes, noSetSize, format, passes, hex, resume, help, version, lang});
     auto error = [&](const QString& text) {
         out.outcome = Parsed::Outcome::Error;
         out.error = text;
@@ -167,6 +168,13 @@ Parsed parseArguments(const QStringList& argv) {
         if (!n || *n < 1)
             return error(QCoreApplication::translate("Arguments", "--passes: not a number of reads (1 .. %1): ").arg(kMaxPasses) + p.value(passes));
         a.passes = *n;
+    }
+    if (p.isSet(resume)) {
+        // The programmer streams the chip from address 0 whatever it is told.
+        if (a.command != Command::ReadBytes)
+            return error(QCoreApplication::translate("Arguments", "--resume goes with read-bytes only: a read by the stream "
+                                                                  "always starts at address 0"));
+        a.resume = true;
     }
     if (p.isSet(hex)) {
         if (a.command != Command::Compare)
@@ -277,6 +285,10 @@ QString helpText(const QString& iniPath) {
         "                         reading, else raw\n"
         "  --passes N             read, read-bytes: read until two reads in a row agree,\n"
         "                         at most N reads (default 1); nothing is saved otherwise\n"
+        "  --resume               read-bytes: go on from where an earlier read-bytes into\n"
+        "                         the same FILE on the same --size ended early (what it\n"
+        "                         read is kept in FILE.partial-ADDRESS-of-SIZE until the\n"
+        "                         read is whole); a read by the stream cannot go on\n"
         "  --hex                  compare: the differing rows side by side, 16 bytes a\n"
         "                         row, differing bytes marked with *\n"
         "  --quiet                no progress, and only errors (read-byte still prints\n"
@@ -288,7 +300,8 @@ QString helpText(const QString& iniPath) {
         "Addresses and values are decimal, or hex after $, x or 0x. The line settings\n"
         "come from the window's comport.ini (%1).\n"
         "Ctrl+C (SIGINT), SIGTERM, SIGHUP and a closed output stop what runs and reset\n"
-        "the programmer; nothing half-read is saved.\n"
+        "the programmer; nothing half-read is saved as FILE (read-bytes keeps it in its\n"
+        "partial file, for --resume).\n"
         "Exit status: 0 done, 1 failed (the reason is the last line), 2 usage error;\n"
         "compare: 0 equal, 1 not.\n")
         .arg(iniPath);

@@ -37,6 +37,7 @@ struct Arguments {
     bool setSize = true;  // --size is sent to the programmer before a transfer
     ImageFormat format = ImageFormat::Auto;  // the image file's: by its name, or as --format says
     int passes = 1;    // read, read-bytes: reads until two in a row agree
+    bool resume = false;  // read-bytes: goes on from what an earlier read that ended early kept
     bool hex = false;  // compare: the differing rows side by side
 };
 

@@ -213,6 +213,7 @@ private:
         Session::Options o = s_.options();
         o.readPasses = a_.passes;
         o.verifyAfterWrite = a_.verify;
+        o.goOnHint = tr("read-bytes --resume into the same file, on the same size, goes on from there");
         s_.setOptions(o);
         if (!inStep() || !tellSize())
             return false;
@@ -222,7 +223,7 @@ private:
         case Command::Read:
             return s_.readAgreed(a_.file, Session::ChipRead::Stream);
         case Command::ReadBytes:
-            return s_.readAgreed(a_.file, Session::ChipRead::ByBytes);
+            return readBytes();
         case Command::Write:
             return s_.writeFromFile(a_.file);
         case Command::Verify:
@@ -313,6 +314,21 @@ private:
             }
         }
         return false;
+    }
+
+    // read-bytes goes on from what an earlier one kept only when told to: without --resume a
+    // script reads the chip as it always did, and a line says what it could have gone on from.
+    bool readBytes() {
+        std::optional<PartialRead> goOn = s_.partialRead(a_.file);
+        if (goOn && !a_.resume) {
+            s_.log(tr("%1 keeps an earlier read that stopped at %2: --resume goes on from there; this read starts "
+                      "from the start and replaces it")
+                       .arg(printableName(goOn->path), hexAddress(goOn->address)));
+            goOn.reset();
+        } else if (!goOn && a_.resume) {
+            s_.log(tr("Nothing kept to go on from: reading from the start"));
+        }
+        return s_.readAgreed(a_.file, Session::ChipRead::ByBytes, goOn);
     }
 
     // An image to compare, and the line that says when a file read as raw looks like records.

@@ -34,6 +34,8 @@ void Session::breakClick() {
     if (waitDepth_ == 0 && !InTransfer)
         setBreakRequest(false);
     setInTransfer(false);
+    if (InReadFile)
+        noteStreamCannotGoOn();
     setInReadFile(false);
     endDrain(true);
     ensureOpen();

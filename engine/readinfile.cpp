@@ -45,6 +45,7 @@ bool Session::readInFile(const QString& name) {
     if (RxCh == 'O' && opening.answered) {
         stream_.setSettleMs(Replies::gapMs(ComPort1->settings().bitsPerSecond()));
         stream_.begin(clock_.elapsed(), opening.held);
+        streamReadsFile_ = !streamUnsaved_ || readingAgreed_;
         setInReadFile(true);
         streamQuiet_.start(stream_.quietMs());
         takeStreamData(reinterpret_cast<const uint8_t*>(first.constData()), int(first.size()));

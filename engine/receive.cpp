@@ -214,8 +214,12 @@ void Session::streamStopped() {
                 .arg(ComPort1->settings().bitsPerSecond()));
         return;
     }
-    if (got == 0 || got >= ChipSize)
+    if (got >= ChipSize)
         return;
+    if (got == 0) {
+        noteStreamCannotGoOn();
+        return;
+    }
     // A length that is a chip size points to the programmer's size; any other to a stream
     // that broke off.
     const QString guess = sizeGuess(ChipSize, got);
@@ -224,6 +228,9 @@ void Session::streamStopped() {
         line += QStringLiteral(": ") + guess;
     log(line);
     emit streamLengthWrong(line);
+    // A length that is a chip size points to the size, not to a read to go on with.
+    if (!guess.endsWith(QLatin1Char('?')))
+        noteStreamCannotGoOn();
 }
 
 // The stream stopped coming, or the device went away under it: nothing is saved.

@@ -70,6 +70,7 @@ Session::Session(std::unique_ptr<Line> line, QObject* parent)
 void Session::portLost() {
     if (InReadFile) {
         streamLost();
+        noteStreamCannotGoOn();
         return;
     }
     if (waitDepth_ == 0 && !InTransfer)
@@ -78,7 +79,10 @@ void Session::portLost() {
 
 Session::~Session() = default;
 
-void Session::log(const QString& line) { emit logLine(line); }
+void Session::log(const QString& line) {
+    lastLine_ = line;
+    emit logLine(line);
+}
 
 void Session::ensureOpen() {
     if (ComPort1->connected())
@@ -175,6 +179,8 @@ void Session::setBreakRequest(bool down) {
 void Session::abortAll() {
     setBreakRequest(true);
     setInTransfer(false);
+    if (InReadFile)
+        noteStreamCannotGoOn();
     setInReadFile(false);
     endDrain(true);
     // A block loop that is between two blocks still sends the next one before a wait sees the

@@ -6,6 +6,7 @@
 // here and shows what the session reports through its signals.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QByteArray>
@@ -25,6 +26,21 @@
 
 class Line;
 class TComPort;
+
+// What a byte-by-byte read that ended early had read, kept in a file beside the file it was
+// reading into: its reads before this one (a read that must agree), and this read's addresses
+// from 0 up to the one it stopped at.
+struct PartialRead {
+    QString path;           // the partial file
+    uint32_t address = 0;   // the address the read stopped at: the next one to read
+    uint32_t chipSize = 0;
+    int pass = 1;           // which read of a read that reads until two agree (1: the first)
+};
+
+// The name of the partial file of a read into target: beside it, never its own name, saying
+// that it is partial, how far it came and on which size ("chip.bin.partial-0x0E0000-of-524288";
+// a later read of a read twice "chip.bin.partial-read2-0x0E0000-of-524288").
+QString partialReadPath(const QString& target, const PartialRead& partial);
 
 // An image the chip gave, kept after the read for a front end to show and save.
 struct ChipImage {
@@ -70,6 +86,12 @@ public:
         // How image files are read and saved: Auto by the name's extension (and, reading, by
         // the content), or the format the operator named.
         ImageFormat imageFormat = ImageFormat::Auto;
+        // A byte-by-byte read keeps what it has read beside its file at least this often (and
+        // at every eighth of the chip), so that a crash or a power cut loses little of it.
+        int keepEveryMs = 30'000;
+        // How the front end goes on with a kept read, for the line that says it was kept:
+        // "%1" is the address (empty: the window's words).
+        QString goOnHint;
     };
     const Options& options() const { return opt_; }
     void setOptions(const Options& options);
@@ -120,8 +142,7 @@ public:
     // Processes events until the running stream has ended; true when it was saved and the
     // programmer sent no more than the chip size.
     bool awaitStream();
-    // True when the file was saved.
-    bool readBytes(const QString& path);
+    // The byte-by-byte read of a whole chip is readAgreed(path, ChipRead::ByBytes).
 
     // --- program: erase, blank check, write, verify ---
     // The checks before any frame: the image is read and held against the chip size. An image
@@ -149,14 +170,23 @@ public:
     bool readChipImage(ChipImage::From from, const QString& file = {}, const QByteArray& against = {});
     // The last whole image any read took from the chip (a check's read-back included).
     const ChipImage& lastChipImage() const { return lastImage_; }
-    // The lines the last verify ended with, its first line and what follows it.
+    // The lines the last verify ended with, its first line and what follows it; or those a
+    // byte-by-byte read that kept what it read ended with (why it ended, where it is kept).
     const QStringList& lastReport() const { return lastReport_; }
 
     // --- a read you can trust ---
     enum class ChipRead { Stream, ByBytes };
     // Reads the chip until two reads in a row agree, at most readPasses times, and saves the
-    // file only then; when none agree, nothing is saved and a line says what changed.
-    bool readAgreed(const QString& path, ChipRead how);
+    // file only then; when none agree, nothing is saved and a line says what changed. With
+    // readPasses 1 it is one read, saved when whole. A byte-by-byte read keeps what it has
+    // read in its partial file, at intervals and when it ends early, and goes on from goOn
+    // (partialRead's) once a sample of the chip's bytes agrees with what was kept; a whole
+    // read removes its partial files. A stream always starts at address 0: it keeps nothing.
+    bool readAgreed(const QString& path, ChipRead how, const std::optional<PartialRead>& goOn = std::nullopt);
+    // The partial read of path that a byte-by-byte read on this chip size and readPasses can
+    // go on from, the furthest one; a line says why any other partial of path is not used.
+    // Throws as checkSaveTarget does when path cannot be saved.
+    std::optional<PartialRead> partialRead(const QString& path);
     // Waits at most ms for the device's next whole reply, for a front end that must know how a
     // one-frame command went; true when one came (RxCh and replySecond() say which). Break
     // ends it.
@@ -349,6 +379,51 @@ private:
     qint64 drainFrom_ = 0;    // when the drain began
     QTimer drainQuiet_;
     bool syncing_ = false;      // getting in step: every byte is scanned, none is a reply
+
+    // --- the byte-by-byte read (readbytes.cpp) and what it keeps (partialread.cpp) ---
+    // Where a read goes on from: the bytes kept of the read it goes on with (addresses 0 up
+    // to partial.address), and the whole read before it when that is not the first.
+    struct GoingOn {
+        PartialRead partial;
+        QByteArray bytes;
+        const std::vector<uint8_t>* previous = nullptr;
+    };
+    // One read of the chip from address 0, or from where `on` stopped, into ReadBuf; true
+    // when every address was read. Ended early, it keeps what it read.
+    bool readBytesPass(const GoingOn* on);
+    // The byte at address, ten sends at most; false when no byte came (the lines say why).
+    bool readAddress(uint32_t address, uint8_t& byte);
+    // Whether the chip holds what was kept, at a few addresses spread over it and the last
+    // ones; NotKnown: no byte came (the lines say why).
+    enum class Holds { Kept, Other, NotKnown };
+    Holds chipHoldsKept(const GoingOn& on);
+    // The running read's partial file, and the ones it replaces or removes.
+    struct Keeping {
+        QString target;  // empty: the running read keeps nothing
+        int pass = 1;
+        const std::vector<uint8_t>* previous = nullptr;  // the whole read before this one
+        QString file;    // the partial file that holds what was last kept
+        int keptPass = 0;
+        uint32_t keptAt = 0;
+        QElapsedTimer since;  // since the last keep
+        bool failureSaid = false;
+    } keeping_;
+    // The running read's first count addresses (and the read before it) into its partial
+    // file; true when that file holds them (written now or before).
+    bool keepPartial(uint32_t count);
+    // Ended early: kept, and a line says where.
+    void keepPartialAtEnd(bool started);
+    // Removes the partial files of the running read's target that it could have gone on
+    // from, or that are damaged, but `except`.
+    void dropPartials(const QString& except = {});
+    std::vector<PartialRead> partialsOf(const QString& target) const;
+    // The partial file's bytes as its name says they are; empty, with a line, otherwise.
+    std::optional<QByteArray> loadPartial(const PartialRead& partial);
+    QString lastLine_;       // the last line logged
+    bool readingAgreed_ = false;  // a read that must agree runs
+    bool streamReadsFile_ = false;  // the running stream is a read into a file, not a check
+    // A stream read into a file ended before the chip did: it cannot go on from there.
+    void noteStreamCannotGoOn();
 
     // the checks
     bool readChip();

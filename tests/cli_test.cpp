@@ -133,6 +133,21 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     QStringList filesLeft() const { return QDir(files.path()).entryList(QDir::Files | QDir::Hidden); }
+    // Beside these files, what a read-bytes into out.bin that ended early kept: the chip's
+    // first bytes, under a name that says how many and of which chip size.
+    void expectKeptBeside(const QStringList& others, uint32_t chipSize) {
+        QStringList left = filesLeft();
+        for (const QString& o : others)
+            EXPECT_TRUE(left.removeOne(o)) << o.toStdString();
+        ASSERT_EQ(left.size(), 1) << left.join(QLatin1Char(' ')).toStdString();
+        static const QRegularExpression name(QStringLiteral("^out\\.bin\\.partial-0x([0-9A-F]{6})-of-(\\d+)$"));
+        const QRegularExpressionMatch m = name.match(left[0]);
+        ASSERT_TRUE(m.hasMatch()) << left[0].toStdString();
+        EXPECT_EQ(m.captured(2).toUInt(), chipSize);
+        const int address = m.captured(1).toInt(nullptr, 16);
+        EXPECT_GT(address, 0);
+        EXPECT_EQ(readFile(path(left[0])), chip().left(address));
+    }
 
     QTemporaryDir config, files;
     // The C locale, where what the program prints is what scripts have always read; LANGUAGE
@@ -664,7 +679,11 @@ TEST_P(CliInterrupt, ResetsTheDeviceSavesNothingAndExits1) {
     frames().expectResetAfter(*device, c.transferCode);
     const std::vector<uint8_t> got = codes();
     EXPECT_EQ(std::count(got.begin(), got.end(), 5), c.transferCode == 5) << "no read-back after a broken write";
-    EXPECT_EQ(filesLeft(), QStringList{QStringLiteral("image.bin")}) << "nothing saved, not even in part";
+    // Nothing saved under the file's name; a byte-by-byte read keeps what it read beside it.
+    if (c.transferCode == 4)
+        expectKeptBeside({QStringLiteral("image.bin")}, 524288);
+    else
+        EXPECT_EQ(filesLeft(), QStringList{QStringLiteral("image.bin")}) << "nothing saved, not even in part";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -904,7 +923,10 @@ TEST_P(CliSignal, EndsTheTransferAsCtrlCDoes) {
     if (c.transferCode == 2)
         expectChipIsAPrefixOfTheImage();
     EXPECT_EQ(count(5), c.transferCode == 5 ? 1u : 0u) << "no read-back after a broken write";
-    EXPECT_EQ(filesLeft(), QStringList{QStringLiteral("image.bin")}) << "nothing saved, not even in part";
+    if (c.transferCode == 4)
+        expectKeptBeside({QStringLiteral("image.bin")}, 65536);
+    else
+        EXPECT_EQ(filesLeft(), QStringList{QStringLiteral("image.bin")}) << "nothing saved, not even in part";
     EXPECT_FALSE(lockFileLeft(port));
 }
 
@@ -1115,7 +1137,11 @@ TEST_F(Cli, ASaveThatFailsPartWayLeavesTheOldFileAndNoTemporaryOne) {
         EXPECT_TRUE(r.err.endsWith(QStringLiteral("chipflash-cli: Cannot save %1: File too large\n").arg(QStringLiteral("out.bin"))))
             << r.err.toStdString();
         EXPECT_EQ(readFile(path(QStringLiteral("out.bin"))), QByteArray("old"));
-        EXPECT_EQ(filesLeft(), QStringList{QStringLiteral("out.bin")});
+        // read-bytes kept what it read while it could, half the chip: the rest is past the limit.
+        if (QLatin1String(command) == QLatin1String("read"))
+            EXPECT_EQ(filesLeft(), QStringList{QStringLiteral("out.bin")});
+        else
+            EXPECT_EQ(filesLeft(), (QStringList{QStringLiteral("out.bin"), QStringLiteral("out.bin.partial-0x001000-of-8192")}));
     }
 }
 

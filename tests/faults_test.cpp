@@ -170,8 +170,10 @@ TEST_F(Faults, ADeviceUnpluggedDuringAStreamEndsIt) {
     form->BtnReadInFileClick();
     ASSERT_TRUE(runUntil([&] { return !form->engine->inReadFile(); }, 5000));
     EXPECT_EQ(ownLines().value(0), QStringLiteral("Read in File"));
-    const QString last = lastLine();
-    EXPECT_TRUE(last.startsWith(QStringLiteral("Нет связи "))) << last.toStdString();
+    // The programmer streams from address 0 only: the line says what the operator can do.
+    const QStringList log = mainLog();
+    EXPECT_TRUE(log.value(log.size() - 2).startsWith(QStringLiteral("Нет связи "))) << log.value(log.size() - 2).toStdString();
+    EXPECT_EQ(lastLine(), kStreamCannotGoOn);
     EXPECT_FALSE(form->ComPort1->connected());
     EXPECT_FALSE(form->ComLed1->isChecked());
     EXPECT_TRUE(noneRefused());

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 
+#include "engine/compare.h"
 #include "engine/session.h"
 #include "support/paintlog.h"
 #include "transfer_fixture.h"
@@ -96,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(Transfer, TransferReadBytes,
                                            BytesCase{"BreakLeftDownIsPutUp", {}, 0, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Ways the read ends before the chip does; nothing is saved in any of them.
+// Ways the read ends before the chip does; the file is not saved in any of them, and what was
+// read is kept beside it.
 using Stop = EarlyStop;
 
 struct EarlyEnd {
@@ -109,23 +111,33 @@ struct EarlyEnd {
 
 class TransferReadBytesEarlyEnd : public TransferTest, public ::testing::WithParamInterface<EarlyEnd> {};
 
-TEST_P(TransferReadBytesEarlyEnd, StopsAtTheAddressAndSavesNothing) {
+TEST_P(TransferReadBytesEarlyEnd, StopsAtTheAddressAndKeepsWhatWasRead) {
     const EarlyEnd& c = GetParam();
     useSize(4096);
-    fillChipRandomly(22);
+    const QByteArray image = fillChipRandomly(22).left(4096);
     // The reset is frame 1, the read of address N frame N + 2.
     const chipsim::Faults f = arrangeEarlyStop(c.stop, c.count + 1, int(c.count));
     device->setFaults(f);
     form->Memo1->clear();
-    asker.files = {files.filePath(QStringLiteral("bytes.bin"))};
+    const QString path = files.filePath(QStringLiteral("bytes.bin"));
+    asker.files = {path};
 
     form->BtnReadBytesClick();
     settle();
 
+    const QString kept = QStringLiteral("bytes.bin.partial-%1-of-4096").arg(hexAddress(c.count));
+    QStringList tail = c.tail;
+    if (c.count > 0)
+        tail << QStringLiteral("The first %1 bytes (up to %2) are kept in %3: read byte by byte into the same file "
+                               "again to go on from there")
+                    .arg(c.count)
+                    .arg(hexAddress(c.count), files.filePath(kept));
     const QStringList own = ownLines();
-    EXPECT_EQ(own.mid(own.size() - c.tail.size()), c.tail);
+    EXPECT_EQ(own.mid(own.size() - tail.size()), tail);
     EXPECT_EQ(codes(), c.codes);
-    EXPECT_TRUE(filesLeft().isEmpty());
+    // A read that brought no byte keeps nothing.
+    EXPECT_EQ(filesLeft(), c.count > 0 ? QStringList{kept} : QStringList{});
+    EXPECT_EQ(readFile(files.filePath(kept)), image.left(int(c.count)));
     EXPECT_FALSE(logHasPrefix(QStringLiteral("Save to File ")));
     EXPECT_EQ(form->engine->countByte(), c.count);
     EXPECT_EQ(form->ProgressBar1->value(), int(c.count));

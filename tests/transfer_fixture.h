@@ -34,6 +34,11 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 using WireFrame = std::array<uint8_t, 12>;
 
+// The line after a read by the stream that ended before the chip did.
+inline const QString kStreamCannotGoOn = QStringLiteral(
+    "A read by the stream cannot go on from where it stopped: the programmer always streams the chip from address 0. "
+    "Read it again, or byte by byte, which keeps what it read and can go on");
+
 // One frame the device took in, and the first byte it answered (0 when nothing went out).
 struct Received {
     WireFrame frame{};

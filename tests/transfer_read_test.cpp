@@ -150,8 +150,9 @@ TEST_F(TransferRead, StreamThatStopsComingEndsUnsavedAndTheNextWriteWorks) {
 
     ASSERT_TRUE(runUntil([&] { return !form->engine->inReadFile(); }, 3000));
     const QStringList log = mainLog();
-    EXPECT_EQ(log.mid(log.size() - 2), (QStringList{QStringLiteral("Нет связи 4086 byte"),
-                                                     QStringLiteral("the programmer sent 10 bytes less than 4096")}));
+    EXPECT_EQ(log.mid(log.size() - 3), (QStringList{QStringLiteral("Нет связи 4086 byte"),
+                                                     QStringLiteral("the programmer sent 10 bytes less than 4096"),
+                                                     kStreamCannotGoOn}));
     // A failure the operator sees, not only a log line.
     EXPECT_EQ(asker.errors, QStringList{QStringLiteral("the programmer sent 10 bytes less than 4096")});
     EXPECT_TRUE(asker.details.value(0).contains(form->BitBtn1->text())) << asker.details.value(0).toStdString();
@@ -213,6 +214,7 @@ TEST_F(TransferRead, BreakDuringTheStreamSavesNothing) {
     EXPECT_FALSE(form->SpBtnBreak->isChecked());
     EXPECT_TRUE(noneRefused());
     EXPECT_FALSE(logHasPrefix(QStringLiteral("Save to File ")));
+    EXPECT_TRUE(logHas(kStreamCannotGoOn));
     EXPECT_TRUE(filesLeft().isEmpty());
     EXPECT_EQ(codes(), (std::vector<uint8_t>{5, 255}));
 }

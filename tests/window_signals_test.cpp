@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -165,7 +166,21 @@ TEST_P(WindowSignalTable, EndsWhatRunsAsClosingDoesThenQuits) {
         EXPECT_EQ(now.left(blocks * 8), image.left(blocks * 8));
         EXPECT_EQ(now.mid(blocks * 8), QByteArray(int(kChip) - blocks * 8, char(0xFF)));
     }
-    EXPECT_EQ(filesLeft(), QStringList{QStringLiteral("image.bin")}) << "nothing saved, not even in part";
+    // Nothing saved under the file's name; a byte-by-byte read keeps the chip's first bytes
+    // beside it, under a name that says how many.
+    QStringList left = filesLeft();
+    if (c.code == 4) {
+        const QStringList kept = left.filter(QStringLiteral("out.bin.partial-"));
+        ASSERT_EQ(kept.size(), 1) << left.join(QLatin1Char(' ')).toStdString();
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("^out\\.bin\\.partial-0x([0-9A-F]{6})-of-%1$").arg(kChip)).match(kept[0]);
+        ASSERT_TRUE(m.hasMatch()) << kept[0].toStdString();
+        QFile f(files.filePath(kept[0]));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), chip().left(m.captured(1).toInt(nullptr, 16)));
+        left.removeOne(kept[0]);
+    }
+    EXPECT_EQ(left, QStringList{QStringLiteral("image.bin")}) << "nothing saved, not even in part";
     EXPECT_FALSE(lockFileLeft());
 }
 

@@ -29,6 +29,10 @@
         <translation>--format goes with read, read-bytes, write, verify, compare and program only</translation>
     </message>
     <message>
+        <source>--resume goes with read-bytes only: a read by the stream always starts at address 0</source>
+        <translation>--resume goes with read-bytes only: a read by the stream always starts at address 0</translation>
+    </message>
+    <message>
         <source>usage: chipflash-cli [options] COMMAND [ARGUMENTS]
 Reads, writes and erases a flash chip through the programmer on a serial port.
 
@@ -71,6 +75,10 @@ Options:
                          reading, else raw
   --passes N             read, read-bytes: read until two reads in a row agree,
                          at most N reads (default 1); nothing is saved otherwise
+  --resume               read-bytes: go on from where an earlier read-bytes into
+                         the same FILE on the same --size ended early (what it
+                         read is kept in FILE.partial-ADDRESS-of-SIZE until the
+                         read is whole); a read by the stream cannot go on
   --hex                  compare: the differing rows side by side, 16 bytes a
                          row, differing bytes marked with *
   --quiet                no progress, and only errors (read-byte still prints
@@ -82,7 +90,8 @@ Options:
 Addresses and values are decimal, or hex after $, x or 0x. The line settings
 come from the window's comport.ini (%1).
 Ctrl+C (SIGINT), SIGTERM, SIGHUP and a closed output stop what runs and reset
-the programmer; nothing half-read is saved.
+the programmer; nothing half-read is saved as FILE (read-bytes keeps it in its
+partial file, for --resume).
 Exit status: 0 done, 1 failed (the reason is the last line), 2 usage error;
 compare: 0 equal, 1 not.
 </source>
@@ -128,6 +137,10 @@ Options:
                          reading, else raw
   --passes N             read, read-bytes: read until two reads in a row agree,
                          at most N reads (default 1); nothing is saved otherwise
+  --resume               read-bytes: go on from where an earlier read-bytes into
+                         the same FILE on the same --size ended early (what it
+                         read is kept in FILE.partial-ADDRESS-of-SIZE until the
+                         read is whole); a read by the stream cannot go on
   --hex                  compare: the differing rows side by side, 16 bytes a
                          row, differing bytes marked with *
   --quiet                no progress, and only errors (read-byte still prints
@@ -139,7 +152,8 @@ Options:
 Addresses and values are decimal, or hex after $, x or 0x. The line settings
 come from the window's comport.ini (%1).
 Ctrl+C (SIGINT), SIGTERM, SIGHUP and a closed output stop what runs and reset
-the programmer; nothing half-read is saved.
+the programmer; nothing half-read is saved as FILE (read-bytes keeps it in its
+partial file, for --resume).
 Exit status: 0 done, 1 failed (the reason is the last line), 2 usage error;
 compare: 0 equal, 1 not.
 </translation>
@@ -371,6 +385,18 @@ compare: 0 equal, 1 not.
     <message>
         <source>Every differing byte of %1 lacks only bits that %2 has set.</source>
         <translation>Every differing byte of %1 lacks only bits that %2 has set.</translation>
+    </message>
+    <message>
+        <source>read-bytes --resume into the same file, on the same size, goes on from there</source>
+        <translation>read-bytes --resume into the same file, on the same size, goes on from there</translation>
+    </message>
+    <message>
+        <source>%1 keeps an earlier read that stopped at %2: --resume goes on from there; this read starts from the start and replaces it</source>
+        <translation>%1 keeps an earlier read that stopped at %2: --resume goes on from there; this read starts from the start and replaces it</translation>
+    </message>
+    <message>
+        <source>Nothing kept to go on from: reading from the start</source>
+        <translation>Nothing kept to go on from: reading from the start</translation>
     </message>
 </context>
 <context>
@@ -892,6 +918,62 @@ compare: 0 equal, 1 not.
         <source>The programmer answered "%1" to the reset, not "O": nothing was written</source>
         <translation>The programmer answered "%1" to the reset, not "O": nothing was written</translation>
     </message>
+    <message>
+        <source>%1 was kept by a read of a %2-byte chip, not of this %3-byte one: not used, and left as it is</source>
+        <translation>%1 was kept by a read of a %2-byte chip, not of this %3-byte one: not used, and left as it is</translation>
+    </message>
+    <message>
+        <source>%1 was kept by a read that reads until two reads agree (Read twice): not used by a single read, and left as it is</source>
+        <translation>%1 was kept by a read that reads until two reads agree (Read twice): not used by a single read, and left as it is</translation>
+    </message>
+    <message>
+        <source>%1 was kept by read %2 of a read, more than the %3 reads this one takes: not used, and left as it is</source>
+        <translation>%1 was kept by read %2 of a read, more than the %3 reads this one takes: not used, and left as it is</translation>
+    </message>
+    <message>
+        <source>%1 holds %2 bytes, not the %3 its name says: not used</source>
+        <translation>%1 holds %2 bytes, not the %3 its name says: not used</translation>
+    </message>
+    <message>
+        <source>%1 no longer holds what its name says (%2): reading from the start</source>
+        <translation>%1 no longer holds what its name says (%2): reading from the start</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 bytes</translation>
+    </message>
+    <message>
+        <source>What was read cannot be kept beside the file: %1</source>
+        <translation>What was read cannot be kept beside the file: %1</translation>
+    </message>
+    <message>
+        <source>read byte by byte into the same file again to go on from there</source>
+        <translation>read byte by byte into the same file again to go on from there</translation>
+    </message>
+    <message>
+        <source>The first %1 bytes (up to %2) are kept in %3: %4</source>
+        <translation>The first %1 bytes (up to %2) are kept in %3: %4</translation>
+    </message>
+    <message>
+        <source>Read %1, and the first %2 bytes of read %3 (up to %4), are kept in %5: %6</source>
+        <translation>Read %1, and the first %2 bytes of read %3 (up to %4), are kept in %5: %6</translation>
+    </message>
+    <message>
+        <source>A read by the stream cannot go on from where it stopped: the programmer always streams the chip from address 0. Read it again, or byte by byte, which keeps what it read and can go on</source>
+        <translation>A read by the stream cannot go on from where it stopped: the programmer always streams the chip from address 0. Read it again, or byte by byte, which keeps what it read and can go on</translation>
+    </message>
+    <message>
+        <source>Not gone on from %1: the chip holds %2 at %3, the kept read %4. Another chip, or one that changed? %5 is left as it is; a read from the start replaces it</source>
+        <translation>Not gone on from %1: the chip holds %2 at %3, the kept read %4. Another chip, or one that changed? %5 is left as it is; a read from the start replaces it</translation>
+    </message>
+    <message>
+        <source>Going on from %1 with the bytes kept in %2</source>
+        <translation>Going on from %1 with the bytes kept in %2</translation>
+    </message>
+    <message>
+        <source>Going on with read %1 from %2, with what %3 keeps</source>
+        <translation>Going on with read %1 from %2, with what %3 keeps</translation>
+    </message>
 </context>
 <context>
     <name>TComLed</name>
@@ -1256,6 +1338,30 @@ compare: 0 equal, 1 not.
     <message>
         <source>Write %1 to the chip without erasing it first?</source>
         <translation>Write %1 to the chip without erasing it first?</translation>
+    </message>
+    <message>
+        <source>An earlier byte-by-byte read into %1 stopped at %2; the %3 bytes it read are kept in %4.
+
+Go on from %2?
+
+No reads the chip from the start, and what was kept is replaced.</source>
+        <translation>An earlier byte-by-byte read into %1 stopped at %2; the %3 bytes it read are kept in %4.
+
+Go on from %2?
+
+No reads the chip from the start, and what was kept is replaced.</translation>
+    </message>
+    <message>
+        <source>An earlier byte-by-byte read into %1, reading until two reads agree, stopped at %2 of read %3; what it read is kept in %4.
+
+Go on from there?
+
+No reads the chip from the start, and what was kept is replaced.</source>
+        <translation>An earlier byte-by-byte read into %1, reading until two reads agree, stopped at %2 of read %3; what it read is kept in %4.
+
+Go on from there?
+
+No reads the chip from the start, and what was kept is replaced.</translation>
     </message>
 </context>
 <context>
