@@ -40,7 +40,7 @@ bool Session::readBytes(const QString& name) {
             log(tr("ErrCrc NewSend Attempt %1").arg(failed));
             if (failed >= 10) {
                 log(tr("Break подрят 10 ErrCrc%1 byte").arg(CountByte));
-                return false;
+                return fail(Failure::BadAnswer);
             }
         }
         ++CountByte;

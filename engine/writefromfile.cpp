@@ -41,8 +41,10 @@ bool Session::writeImage(const QByteArray& bytes, const QString& name, bool note
 
     AdrInTx(0, 255, 0);
     sendTx();
-    if (!Wait_Reply() || RxCh != 'O')
+    if (!Wait_Reply())
         return false;
+    if (RxCh != 'O')
+        return fail(Failure::BadAnswer);
 
     emit writingFrom(name);
 
