@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The flashing station: eight programmers on eight ports, a chipflash-cli on each, all at once.
-// Eight chipsim processes pace both ways at BAUD; each client reads its 32 Kbit chip byte by
-// byte (4096 frames). Eight together must take no longer than one alone, and no more CPU than
-// eight bare stop-and-wait loops doing the same, by much.
+// The flashing station: STATIONS programmers (8) on as many ports, a chipflash-cli on each,
+// all at once. As many chipsim processes pace both ways at BAUD; each client reads its 32 Kbit
+// chip byte by byte (4096 frames). All together must take no longer than one alone, and no
+// more CPU than as many bare stop-and-wait loops doing the same, by much.
 //
-// The machine may be shared: each figure is the median of ROUNDS rounds (one alone, eight
-// together, eight bare loops, side by side).
+// The machine may be shared: each figure is the median of ROUNDS rounds (one alone, all
+// together, the bare loops, side by side).
 //
-//   bench_station CHIPSIM CLI [BAUD [ROUNDS]]
+//   bench_station CHIPSIM CLI [BAUD [ROUNDS [STATIONS]]]
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kStations = 8;
 constexpr int kFrames = 4096;
 
 struct Child {
@@ -78,7 +77,7 @@ bool sameFile(const std::string& path, const std::vector<uint8_t>& image) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s CHIPSIM CLI [BAUD [ROUNDS]]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s CHIPSIM CLI [BAUD [ROUNDS [STATIONS]]]\n", argv[0]);
         return 2;
     }
     signal(SIGPIPE, SIG_IGN);
@@ -86,13 +85,14 @@ int main(int argc, char** argv) {
     const std::string cli = argv[2];
     const uint32_t baud = argc > 3 ? uint32_t(std::atol(argv[3])) : 115200;
     const int rounds = std::max(1, argc > 4 ? std::atoi(argv[4]) : 3);
+    const int stations = std::max(1, argc > 5 ? std::atoi(argv[5]) : 8);
     char dirTemplate[] = "/tmp/bench_station.XXXXXX";
     const std::string dir = mkdtemp(dirTemplate);
     const auto image = pattern(kFrames, 11);
     const std::string imagePath = dir + "/image.bin";
     std::ofstream(imagePath, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), kFrames);
     std::vector<std::unique_ptr<Sim>> sims;
-    for (int i = 0; i < kStations; ++i)
+    for (int i = 0; i < stations; ++i)
         sims.push_back(std::make_unique<Sim>(
             std::vector<std::string>{"--size", "4096", "--image", imagePath, "--baud", std::to_string(baud)}));
 
@@ -108,14 +108,14 @@ int main(int argc, char** argv) {
              sameFile(out(0), image) && ok;
         std::vector<pid_t> pids;
         t0 = Clock::now();
-        for (int i = 0; i < kStations; ++i)
+        for (int i = 0; i < stations; ++i)
             pids.push_back(spawnCli(cli, sims[size_t(i)]->port(), baud, out(i)));
         ok = reap(pids, t0, r.allWall, r.allCpu) && ok;
-        for (int i = 0; i < kStations; ++i)
+        for (int i = 0; i < stations; ++i)
             ok = ok && sameFile(out(i), image);
         pids.clear();
         t0 = Clock::now();
-        for (int i = 0; i < kStations; ++i)
+        for (int i = 0; i < stations; ++i)
             pids.push_back(spawnBare(sims[size_t(i)]->port(), image));
         ok = reap(pids, t0, r.bareWall, r.bareCpu) && ok;
     }
@@ -127,18 +127,23 @@ int main(int argc, char** argv) {
     };
     const Round tr = medianBy([](const Round& r) { return r.allWall / r.aloneWall; });
     const Round cr = medianBy([](const Round& r) { return r.allCpu / r.bareCpu; });
-    const double allWall = tr.allWall, aloneWall = tr.aloneWall, allCpu = cr.allCpu, bareCpu = cr.bareCpu;
+    const double allWall = tr.allWall, aloneWall = tr.aloneWall, bareWall = tr.bareWall, allCpu = cr.allCpu,
+                 bareCpu = cr.bareCpu;
     sims.clear();
-    for (int i = 0; i < kStations; ++i)
+    for (int i = 0; i < stations; ++i)
         std::remove(out(i).c_str());
     std::remove(imagePath.c_str());
     rmdir(dir.c_str());
 
     const double t = allWall / aloneWall, c = allCpu / bareCpu;
     const char* bad = ok ? nullptr : "WRONG DATA";
-    std::printf("| station: 8 chipflash-cli on 8 ports at %u baud, time ÷ one alone | %.2f s / %.2f s (4096 frames each) | %.3f | ≤ 1.05 | %s |\n",
-                baud, allWall, aloneWall, t, bad ? bad : t <= 1.05 ? "yes" : "**no**");
-    std::printf("| station: CPU of the 8 clients ÷ 8 bare loops | %.2f s / %.2f s | %.2f | ≤ 1.5 | %s |\n", allCpu,
-                bareCpu, c, bad ? bad : c <= 1.5 ? "yes" : "**no**");
+    // The bare loops' time beside it: what the machine and the simulated programmers allow
+    // that many at once, whatever the client.
+    std::printf("| station: %d chipflash-cli on %d ports at %u baud, time ÷ one alone | %.2f s / %.2f s (4096 frames each; "
+                "%d bare loops %.2f s) | %.3f | ≤ 1.05 | %s |\n",
+                stations, stations, baud, allWall, aloneWall, stations, bareWall, t,
+                bad ? bad : t <= 1.05 ? "yes" : "**no**");
+    std::printf("| station: CPU of the %d clients ÷ %d bare loops | %.2f s / %.2f s | %.2f | ≤ 1.5 | %s |\n", stations,
+                stations, allCpu, bareCpu, c, bad ? bad : c <= 1.5 ? "yes" : "**no**");
     return ok ? 0 : 1;
 }

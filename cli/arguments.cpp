@@ -47,6 +47,23 @@ std::optional<int32_t> number(const QString& text, int32_t max) {
 
 }  // namespace
 
+const char* commandName(Command c) {
+    for (const CommandForm& f : kCommands)
+        if (f.command == c)
+            return f.name;
+    return "";
+}
+
+bool jsonAsked(const QStringList& argv) {
+    for (const QString& a : argv.mid(1)) {
+        if (a == QLatin1String("--"))
+            break;
+        if (a == QLatin1String("--json"))
+            return true;
+    }
+    return false;
+}
+
 bool dependsOnSize(Command c) {
     switch (c) {
     case Command::Read:
@@ -76,10 +93,11 @@ Parsed parseArguments(const QStringList& argv) {
     const QCommandLineOption passes(QStringLiteral("passes"), QString(), QStringLiteral("N"));
     const QCommandLineOption hex(QStringLiteral("hex"));
     const QCommandLineOption resume(QStringLiteral("resume"));
+    const QCommandLineOption json(QStringLiteral("json"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
     const QCommandLineOption lang(QStringLiteral("lang"), QString(), QStringLiteral("LANGUAGE"));
-    p.addOptions({port, baud, size, quiet, noVerify, yes, noSetSize, format, passes, hex, resume, help, version, lang});
+    p.addOptions({port, baud, size, quiet, noVerify, yes, noSetSize, format, passes, hex, resume, json, help, version, lang});
     auto error = [&](const QString& text) {
         out.outcome = Parsed::Outcome::Error;
         out.error = text;
@@ -122,6 +140,7 @@ Parsed parseArguments(const QStringList& argv) {
                              .arg(p.value(size)));
     }
     a.quiet = p.isSet(quiet);
+    a.json = p.isSet(json);
 
     const QStringList pos = p.positionalArguments();
     if (pos.isEmpty())
@@ -293,6 +312,9 @@ QString helpText(const QString& iniPath) {
         "                         row, differing bytes marked with *\n"
         "  --quiet                no progress, and only errors (read-byte still prints\n"
         "                         its byte)\n"
+        "  --json                 print one line of JSON when the command ends: what it\n"
+        "                         did and how it went (man chipflash-cli); the other\n"
+        "                         lines go to stderr\n"
         "  -h, --help             show this text\n"
         "  -v, --version          show the version\n"
         "  --lang LANGUAGE        ru: the original texts, en: English; default: the locale's\n"

@@ -17,6 +17,10 @@ enum class Command {
 
 // The commands whose transfer counts on the programmer being on the chip size chosen.
 bool dependsOnSize(Command c);
+// The command's name on the command line ("read-bytes").
+const char* commandName(Command c);
+// --json is asked for, whether the rest of the command line can be read or not.
+bool jsonAsked(const QStringList& argv);
 
 // compare: this side is a read of the chip, not a file.
 inline const QString kChipSide = QStringLiteral("chip");
@@ -39,6 +43,7 @@ struct Arguments {
     int passes = 1;    // read, read-bytes: reads until two in a row agree
     bool resume = false;  // read-bytes: goes on from what an earlier read that ended early kept
     bool hex = false;  // compare: the differing rows side by side
+    bool json = false; // one JSON record on stdout when the command ends; the lines on stderr
 };
 
 // What parsing came to: a run, the help or the version (exit 0), or a usage error (exit 2).

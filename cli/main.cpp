@@ -11,6 +11,7 @@
 #include "cli/arguments.h"
 #include "cli/console.h"
 #include "cli/interrupt.h"
+#include "cli/record.h"
 #include "cli/runner.h"
 #include "engine/portsettings.h"
 #include "engine/session.h"
@@ -31,6 +32,21 @@ void setBaud(TComPort& port, int32_t bps) {
         }
     port.setBaudRate(TBaudRate::brCustom);
     port.setCustomBaudRate(bps);
+}
+
+// A command line that cannot run: the reason on stderr, and with --json its record on stdout.
+int usageError(const QString& reason, bool json, const QString& command = {}) {
+    std::fprintf(stderr, "chipflash-cli: %s\n%s\n", reason.toUtf8().constData(),
+                 QCoreApplication::translate("Cli", "(try chipflash-cli --help)").toUtf8().constData());
+    if (json) {
+        Record r;
+        r.command = command;
+        r.outcome = Outcome::Usage;
+        r.message = reason;
+        std::fputs(r.json().constData(), stdout);
+        std::fputc('\n', stdout);
+    }
+    return 2;
 }
 
 }  // namespace
@@ -60,21 +76,16 @@ int main(int argc, char** argv) {
         std::fputs("chipflash-cli " CHIPFLASH_VERSION "\n", stdout);
         return 0;
     case Parsed::Outcome::Error:
-        std::fprintf(stderr, "chipflash-cli: %s\n%s\n", parsed.error.toUtf8().constData(),
-                     QCoreApplication::translate("Cli", "(try chipflash-cli --help)").toUtf8().constData());
-        return 2;
+        return usageError(parsed.error, jsonAsked(QCoreApplication::arguments()));
     case Parsed::Outcome::Run:
         break;
     }
     const Arguments& args = parsed.args;
     // Erasing a chip is asked of a person; a script says so itself.
-    if (args.command == Command::Program && !args.yes && !isatty(STDIN_FILENO)) {
-        std::fprintf(stderr, "chipflash-cli: %s\n(try chipflash-cli --help)\n",
-                     QCoreApplication::translate("chipflash-cli", "program erases the chip: give --yes, or run it on a terminal to be asked")
-                         .toUtf8()
-                         .constData());
-        return 2;
-    }
+    if (args.command == Command::Program && !args.yes && !isatty(STDIN_FILENO))
+        return usageError(
+            QCoreApplication::translate("chipflash-cli", "program erases the chip: give --yes, or run it on a terminal to be asked"),
+            args.json, QLatin1String(commandName(args.command)));
     Console console(isatty(STDERR_FILENO) && !args.quiet);
 
     Session session(std::make_unique<SerialLine>());

@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
 
 #include "cli/console.h"
 #include "cli/interrupt.h"
+#include "cli/record.h"
 #include "engine/compare.h"
 #include "engine/images.h"
 #include "engine/portsettings.h"
@@ -67,20 +69,37 @@ public:
     Run(const Arguments& a, Session& s, Console& c, Interrupt& i) : a_(a), s_(s), c_(c), interrupt_(&i) {}
 
     int exec() {
+        clock_.start();
         // The connections end with this run: the session outlives it and still emits while it
         // closes the port.
         QObject::connect(&s_, &Session::logLine, &context_, [this](const QString& text) {
             // A byte the chip gave ("Read byte 10 … [LF]") is text from outside: on a terminal
             // its control characters would break the line or steer the terminal.
             const QString line = printableName(text);
-            last_ = line;
+            last_ = said_ = line;
             if (!a_.quiet)
-                c_.out(line);
+                show(line);
             else if (a_.command == Command::ReadByte && line.startsWith(readBytePrefix()))
-                c_.out(line);  // the command's answer, not chatter
+                output(line);  // the command's answer, not chatter
         });
-        QObject::connect(&s_, &Session::receiveError, &context_,
-                         [this](const QString& m, const QString& detail) { error(m, detail); });
+        // The receive handler's one piece of work that can fail is saving the stream it took.
+        QObject::connect(&s_, &Session::receiveError, &context_, [this](const QString& m, const QString& detail) {
+            kind_ = Outcome::File;
+            error(m, detail);
+        });
+        // How far a write came: the blocks the programmer acknowledged.
+        QObject::connect(&s_, &Session::writeBegun, &context_, [this] {
+            writing_ = true;
+            written_ = 0;
+        });
+        QObject::connect(&s_, &Session::countChanged, &context_, [this](uint32_t count) {
+            if (writing_)
+                written_ = count;
+        });
+        QObject::connect(&s_, &Session::transferChanged, &context_, [this](bool running) {
+            if (!running)
+                writing_ = false;
+        });
         QObject::connect(&s_, &Session::progressMaxChanged, &context_, [this](uint32_t max) { total_ = max; });
         QObject::connect(&s_, &Session::rateChanged, &context_,
                          [this](double rate, int left) { showProgress(rate, left); });
@@ -101,12 +120,24 @@ public:
             if (!interrupt_->happened())
                 ok = operate();
         } catch (const EComPort& e) {
+            kind_ = Outcome::Port;
             error(s_.comPort().settings().Port + QStringLiteral(": ") + e.message(), e.detail());
+        } catch (const EInOutError& e) {
+            kind_ = Outcome::File;
+            error(e.message(), e.detail());
         } catch (const EChipflash& e) {
             error(e.message(), e.detail());
         } catch (const std::exception& e) {
             error(QString::fromLocal8Bit(e.what()));
         }
+        const Outcome outcome = conclude(ok);
+        if (a_.json)
+            c_.out(QString::fromUtf8(record(outcome).json()));
+        return exitStatus(outcome);
+    }
+
+private:
+    Outcome conclude(bool ok) {
         interrupt_->setOnInterrupt({});
         c_.clearProgress();
         // What the operation said did not all reach the reader: the command has not done its
@@ -117,12 +148,12 @@ public:
         if (interrupt_->happened()) {
             error(resetSent_ ? text("interrupted; the programmer was sent the reset frame")
                              : QCoreApplication::translate("chipflash-cli", "interrupted"));
-            return 1;
+            return Outcome::Interrupted;
         }
         if (outLost)
-            return 1;
+            return Outcome::Interrupted;
         if (ok && !failed_)
-            return 0;
+            return Outcome::Ok;
         // The session's own last line says why; with --quiet it has not been shown yet. A
         // check's report is shown whole, its first line first.
         if (!failed_ && a_.quiet && !last_.isEmpty()) {
@@ -133,10 +164,114 @@ public:
             else
                 c_.err(last_);
         }
-        return 1;
+        if (kind_)
+            return *kind_;
+        switch (s_.failure()) {
+        case Session::Failure::NoAnswer:
+            return Outcome::NoAnswer;
+        case Session::Failure::BadAnswer:
+            return Outcome::BadAnswer;
+        case Session::Failure::Mismatch:
+            return Outcome::Mismatch;
+        case Session::Failure::None:
+            break;
+        }
+        return Outcome::Error;
     }
 
-private:
+    // The line that says how the run went: chipflash-cli's own error, else the session's
+    // verdict (a check's first line), else the last line the run wrote.
+    QString verdict() const {
+        if (!lastError_.isEmpty())
+            return lastError_;
+        const QStringList& report = a_.command == Command::Compare ? report_ : s_.lastReport();
+        if (!report.isEmpty() && report.last() == last_)
+            return report.first();
+        return said_;
+    }
+
+    QString formatOf(const QString& file) const { return imageFormatName(saveFormatFor(file, a_.format)); }
+
+    // The check a run ended on, by its differing ranges: none when it compared nothing.
+    std::optional<std::vector<DiffRange>> checkRanges() const {
+        if (a_.command == Command::Compare || a_.command == Command::WriteByte)
+            return ranges_;
+        const ChipImage& image = s_.lastChipImage();
+        const auto chip = bytesOf(image.bytes);
+        if (image.from == ChipImage::From::Verify)
+            return Comparison(chip, bytesOf(image.against)).ranges();
+        if (image.from == ChipImage::From::BlankCheck)
+            return Comparison(chip, bytesOf(QByteArray(image.bytes.size(), char(0xFF)))).ranges();
+        return std::nullopt;
+    }
+
+    Record record(Outcome outcome) const {
+        Record r;
+        r.command = QLatin1String(commandName(a_.command));
+        const bool twoFiles = a_.command == Command::Compare && a_.file != kChipSide && a_.file2 != kChipSide;
+        if (!twoFiles)
+            r.port = s_.comPort().settings().Port;
+        r.chipSize = s_.chipSize();
+        r.file = a_.file;
+        r.file2 = a_.file2;
+        if (!a_.file.isEmpty() && a_.file != kChipSide)
+            r.format = formatOf(a_.file);
+        if (!a_.file2.isEmpty() && a_.file2 != kChipSide)
+            r.format2 = formatOf(a_.file2);
+        const ChipImage& image = s_.lastChipImage();
+        switch (a_.command) {
+        case Command::Read:
+        case Command::ReadBytes:
+            r.bytes = s_.countByte();
+            if (image.from == ChipImage::From::Read && !image.file.isEmpty())
+                r.image = image.bytes;
+            break;
+        case Command::Verify:
+        case Command::BlankCheck:
+        case Command::Compare:
+            if (twoFiles)
+                break;
+            r.bytes = s_.countByte();
+            if (image.from != ChipImage::From::Nothing && image.from != ChipImage::From::Read)
+                r.image = image.bytes;
+            break;
+        case Command::Write:
+        case Command::Program:
+            r.bytes = written_;
+            if (!writeImage_.isEmpty() && written_ == writeImage_.size())
+                r.image = writeImage_;
+            break;
+        case Command::ReadByte:
+            r.address = a_.address;
+            if (outcome == Outcome::Ok) {
+                r.value = s_.replyThird();
+                r.bytes = 1;
+            }
+            break;
+        case Command::WriteByte:
+            r.address = a_.address;
+            r.value = a_.value;
+            r.bytes = byteWritten_ ? 1 : 0;
+            break;
+        case Command::EraseSector:
+            r.address = a_.address;
+            break;
+        case Command::Send:
+            if (replied_)
+                r.reply = s_.replyBytes();
+            break;
+        case Command::Erase:
+        case Command::SetSize:
+            break;
+        }
+        r.outcome = outcome;
+        r.message = verdict();
+        if (outcome == Outcome::Ok || outcome == Outcome::Mismatch)
+            r.ranges = checkRanges();
+        r.seconds = double(clock_.nsecsElapsed()) / 1e9;
+        return r;
+    }
+
     // A run before this one may have left an answer on its way (an erase it did not wait
     // out, a wait it gave up, Ctrl+C): every operation opens with the reset frame and its
     // answer, after which every reply is this run's.
@@ -182,6 +317,7 @@ private:
         const QString a = QString::fromLocal8Bit(answer).trimmed().toLower();
         if (a == QLatin1String("y") || a == QLatin1String("yes"))
             return true;
+        kind_ = Outcome::Declined;
         error(tr("program: not confirmed; nothing was sent"));
         return false;
     }
@@ -201,11 +337,14 @@ private:
             checkSaveTarget(a_.file);
         // The image is checked before the first frame, the reset that brings the programmer in
         // step included: a file that cannot go on the chip costs the chip nothing.
-        if (a_.command == Command::Write || a_.command == Command::Verify)
-            ::loadImage(a_.file, s_.chipSize(), a_.format);
+        if (a_.command == Command::Write || a_.command == Command::Verify) {
+            const Image image = ::loadImage(a_.file, s_.chipSize(), a_.format);
+            if (a_.command == Command::Write)
+                writeImage_ = image.bytes;
+        }
         // An image that cannot go on the chip is refused before the question and any frame.
         if (a_.command == Command::Program) {
-            programImage_ = s_.programImage(a_.file);
+            writeImage_ = s_.programImage(a_.file);
             if (!a_.yes && !confirm())
                 return false;
         }
@@ -219,7 +358,7 @@ private:
             return false;
         switch (a_.command) {
         case Command::Program:
-            return s_.program(programImage_, a_.file);
+            return s_.program(writeImage_, a_.file);
         case Command::Read:
             return s_.readAgreed(a_.file, Session::ChipRead::Stream);
         case Command::ReadBytes:
@@ -242,6 +381,7 @@ private:
             s_.writeByteCommand(a_.address, a_.value);
             if (!reply(kReplyMs, 'O'))
                 return false;
+            byteWritten_ = true;
             return !a_.verify || readBack();
         case Command::SetSize:
             s_.sendChipSize();
@@ -255,11 +395,13 @@ private:
         }
             if (!s_.awaitReply(kReplyMs))
                 return noReply(kReplyMs);
+            replied_ = true;
             // The reply is the command's output, whatever it is.
-            c_.out(tr("Reply %1 %2 %3: \"%4\"")
+            output(tr("Reply %1 %2 %3: \"%4\"")
                        .arg(hexByte(s_.rxCh()), hexByte(s_.replySecond()), hexByte(s_.replyThird()),
                             replyText(s_.rxCh(), s_.replySecond())));
             if (s_.rxCh() == 'E') {
+                kind_ = Outcome::BadAnswer;
                 error(QStringLiteral("the programmer answered \"%1\"").arg(replyText(s_.rxCh(), s_.replySecond())));
                 return false;
             }
@@ -297,18 +439,20 @@ private:
             const QString sizes = tr("%1 has %2, %3 %4").arg(nameB, byteCount(b.size()), nameA, byteCount(a.size()));
             line = line.isEmpty() ? tr("Compare FAILED: %1").arg(sizes) : line + QStringLiteral("; ") + sizes;
         }
+        ranges_ = cmp.ranges();
         if (line.isEmpty()) {
             s_.log(tr("Compare OK %1 byte").arg(cmp.length()));
             return true;
         }
+        kind_ = Outcome::Mismatch;
         report_ = QStringList{line} + (withChip ? cmp.details(s_.chipSize()) : cmp.fileDetails(nameA, nameB));
         for (const QString& l : report_)
             s_.log(l);
         if (a_.hex) {
-            c_.out(tr("address").leftJustified(8) + QStringLiteral("  ") + nameA.leftJustified(48) + QStringLiteral(" | ") + nameB);
+            output(tr("address").leftJustified(8) + QStringLiteral("  ") + nameA.leftJustified(48) + QStringLiteral(" | ") + nameB);
             for (auto d = cmp.firstDifference(); d; d = cmp.differenceAfter(*d / 16 * 16 + 15)) {
                 const uint32_t row = *d / 16 * 16;
-                c_.out((hexAddress(row) + QStringLiteral("  ") + hexRowSide(cmp, a, row) + QStringLiteral("| ") +
+                output((hexAddress(row) + QStringLiteral("  ") + hexRowSide(cmp, a, row) + QStringLiteral("| ") +
                         hexRowSide(cmp, b, row))
                            .trimmed());
             }
@@ -346,8 +490,10 @@ private:
         if (!s_.awaitReply(ms))
             return noReply(ms);
         const bool good = s_.rxCh() == first && (second == 0 || s_.replySecond() == second);
-        if (!good)
+        if (!good) {
+            kind_ = Outcome::BadAnswer;
             error(text("the programmer answered %1").arg(bytesShown(s_.replyBytes())));
+        }
         return good;
     }
 
@@ -362,12 +508,14 @@ private:
             if (s_.replyWhole() || s_.rxCh() != 'O' || s_.replySecond() != 'R')
                 break;
             if (sends == 10) {
+                kind_ = Outcome::BadAnswer;
                 error(text("the programmer's answer to the read was cut short %1 times: no byte came").arg(sends));
                 return false;
             }
         }
         if (s_.rxCh() == 'O' && s_.replySecond() == 'R')
             return true;
+        kind_ = Outcome::BadAnswer;
         error(text("the programmer answered \"%1\"").arg(replyText(s_.rxCh(), s_.replySecond())));
         return false;
     }
@@ -378,6 +526,9 @@ private:
             return false;
         const uint8_t held = s_.replyThird();
         const QString where = hexAddress(uint32_t(a_.address));
+        ranges_.emplace();
+        if (held != a_.value)
+            ranges_->push_back({uint32_t(a_.address), uint32_t(a_.address), 1});
         if (held == a_.value) {
             s_.log(tr("Verify OK %1 holds %2").arg(where, hexByte(held)));
             return true;
@@ -387,6 +538,7 @@ private:
         if ((held & a_.value) == held && held != a_.value)
             line += tr("; the byte was not erased: erase its sector first");
         s_.log(line);
+        kind_ = Outcome::Mismatch;
         return false;
     }
 
@@ -400,6 +552,7 @@ private:
     bool noReply(int ms) {
         if (interrupt_->happened())
             return false;
+        kind_ = Outcome::NoAnswer;
         if (!s_.comPort().connected())
             error(text("%1: the programmer went away").arg(s_.comPort().settings().Port));
         else
@@ -417,17 +570,44 @@ private:
     // said and what to do about it under it.
     void error(const QString& text, const QString& detail = {}) {
         failed_ = true;
+        lastError_ = said_ = text;
         c_.err(QStringLiteral("chipflash-cli: ") + text);
         for (const QString& line : detail.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             c_.err(QStringLiteral("  ") + line);
     }
 
+    // A line of the run: on stdout, or beside the JSON on stderr.
+    void show(const QString& line) {
+        if (a_.json)
+            c_.err(line);
+        else
+            c_.out(line);
+    }
+    // What the command is asked to print (a byte read, a reply, the rows that differ): with
+    // --json the record holds it, and a line beside it says it unless --quiet.
+    void output(const QString& line) {
+        said_ = line;
+        if (!a_.json)
+            c_.out(line);
+        else if (!a_.quiet)
+            c_.err(line);
+    }
+
     const Arguments& a_;
     Session& s_;
     Console& c_;
-    QString last_;
+    QString last_;   // the session's last line
+    QString said_;   // the last line of the run, the session's or chipflash-cli's own
+    QString lastError_;
     QStringList report_;  // compare's lines, for --quiet
-    QByteArray programImage_;  // program: the image, checked before the first frame
+    QByteArray writeImage_;  // write, program: the image, checked before the first frame
+    uint32_t written_ = 0;   // the bytes of it the programmer acknowledged
+    bool writing_ = false;
+    bool byteWritten_ = false;  // write-byte: the programmer acknowledged the byte
+    bool replied_ = false;      // send: a reply came
+    std::optional<std::vector<DiffRange>> ranges_;  // compare, write-byte's read-back
+    std::optional<Outcome> kind_;  // what chipflash-cli itself knows of a failure
+    QElapsedTimer clock_;
     uint32_t total_ = 0;
     bool failed_ = false;
     Interrupt* interrupt_;  // the program's, for its whole run

@@ -65,7 +65,7 @@ bool Session::verifyImage(const QByteArray& file, const QString& path, bool note
     lastReport_ = QStringList{line} + cmp.details(ChipSize);
     for (const QString& l : lastReport_)
         log(l);
-    return false;
+    return fail(Failure::Mismatch);
 }
 
 bool Session::readChipImage(ChipImage::From from, const QString& file, const QByteArray& against) {
@@ -105,7 +105,7 @@ bool Session::blankCheck() {
     log(tr("Not blank at %1: %2; %3")
             .arg(hexAddress(uint32_t(first)), hexByte(ReadBuf[size_t(first)]),
                  bytes(used, QT_TRANSLATE_NOOP("Session", "byte not blank"), QT_TRANSLATE_NOOP("Session", "bytes not blank"))));
-    return false;
+    return fail(Failure::Mismatch);
 }
 
 void Session::logChecksum(const uint8_t* data, qint64 n) { log(checksumLine(data, size_t(n))); }

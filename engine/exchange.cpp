@@ -26,11 +26,13 @@ bool Session::waitForReply(int boundMs, WaitLines lines, bool nameSilence) {
     const auto gaveUp = [&](bool onBreak) {
         if (lines == WaitLines::Logged)
             log(onBreak ? tr("Break %1 byte").arg(CountByte) : tr("Нет связи %1 byte").arg(CountByte));
-        if (onBreak)
+        if (onBreak) {
             setBreakRequest(false);
-        else if (nameSilence && lines == WaitLines::Logged && ComPort1->connected())
+            return false;
+        }
+        if (nameSilence && lines == WaitLines::Logged && ComPort1->connected())
             log(noAnswerText());
-        return false;
+        return fail(Failure::NoAnswer);
     };
     // Nothing would wake a wait on a closed port but its bound, nor one already broken off
     // but the next event.
@@ -102,13 +104,13 @@ bool Session::WriteByte() {
             log(tr("Break подрят 10 ErrCrc%1 byte").arg(CountByte));
             setBreakRequest(false);
             setInTransfer(false);
-            return false;
+            return fail(Failure::BadAnswer);
         }
         if (RxCh == '0' && RxData == 'L') {
             log(tr("Сообщение: Превышено число байт >524288. Stop write. %1 byte").arg(CountByte));
             setBreakRequest(false);
             setInTransfer(false);
-            return false;
+            return fail(Failure::BadAnswer);
         }
         return true;
     }
@@ -143,5 +145,5 @@ bool Session::blockAnswerClear() {
     }
     setBreakRequest(false);
     setInTransfer(false);
-    return false;
+    return fail(Failure::BadAnswer);
 }

@@ -81,7 +81,7 @@ bool Session::inStep(int boundMs) {
             replies_.forgetResets();
             answerMayBeOwed();
             resetRefused_ = true;
-            return false;
+            return fail(Failure::BadAnswer);
         }
         if (breakDown_) {
             log(tr("Break %1 byte").arg(CountByte));
@@ -94,7 +94,7 @@ bool Session::inStep(int boundMs) {
             // sends a reset of its own and waits for that.
             replies_.forgetResets();
             answerMayBeOwed();
-            return false;
+            return fail(Failure::NoAnswer);
         }
         if (!noticed && since.elapsed() >= opt_.syncNoticeMs) {
             log(tr("Waiting for the programmer"));

@@ -66,6 +66,7 @@ bool Session::program(const QByteArray& image, const QString& path) {
         return failed(tr("start"));
     if (RxCh != 'O') {
         why = tr("the programmer answered %1").arg(bytesShown(replyBytes()));
+        fail(Failure::BadAnswer);
         return failed(tr("start"));
     }
 
@@ -85,6 +86,7 @@ bool Session::program(const QByteArray& image, const QString& path) {
     // What follows its first byte "O" is the programmer's own choice.
     if (RxCh != 'O') {
         why = tr("the programmer answered %1").arg(bytesShown(replyBytes()));
+        fail(Failure::BadAnswer);
         return failed(tr("erase"));
     }
 

@@ -54,12 +54,14 @@ bool Session::readInFile(const QString& name) {
     setInReadFile(false);
     CountByte = 0;
     log(tr("Не получен ответ. Stop. ") + cp1251ToChar(RxCh));
-    return false;
+    return fail(Failure::BadAnswer);
 }
 
 bool Session::awaitStream() {
     while (InReadFile || draining_)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     // A programmer on another size has not given the chip, whatever was saved of it.
-    return streamSaved_ && !streamRanOn_;
+    if (streamRanOn_)
+        return fail(Failure::BadAnswer);
+    return streamSaved_;
 }

@@ -129,5 +129,5 @@ bool Session::readAgreed(const QString& path, ChipRead how, const std::optional<
                     .arg(addresses(changedCount), hexByte(bits), hexAddress(*first))
               : tr("Not saved: no two reads in a row agree in %1 reads; the chip size changed between them")
                     .arg(opt_.readPasses));
-    return false;
+    return fail(Failure::Mismatch);
 }

@@ -238,6 +238,7 @@ void Session::streamLost() {
     if (!InReadFile)
         return;
     setInReadFile(false);
+    failure_ = Failure::NoAnswer;
     // Whatever the device still sends of it is no answer to the next frame.
     replies_.mayBeOwed();
     log(tr("Нет связи %1 byte").arg(CountByte));

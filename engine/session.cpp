@@ -13,6 +13,7 @@
 BusyScope::BusyScope(Session& s, bool wait) : s_(s), wait_(wait) {
     // Every operation finds out afresh whether the programmer is there.
     if (s_.busyDepth_ == 0) {
+        s_.failure_ = Session::Failure::None;
         s_.answered_ = false;
         s_.owedAtStart_ = s_.answerOwed();
     }

@@ -128,6 +128,13 @@ public:
     bool inStep(int boundMs = -1);
     // The last inStep failed on an answer that was not one (its line names the bytes).
     bool resetRefused() const { return resetRefused_; }
+    // What made the last operation fail, as far as the session knows it, for a front end that
+    // records failures by kind: the programmer said nothing (or went away, or its stream
+    // stopped), it answered otherwise than it should, or the chip is not what it should be.
+    // Every operation starts at None; Break and the errors that are thrown are the front end's
+    // to tell.
+    enum class Failure { None, NoAnswer, BadAnswer, Mismatch };
+    Failure failure() const { return failure_; }
     // Something may still answer a frame sent before: a front end that starts fresh (the
     // command line) cannot know, and says so before its first operation.
     void answerMayBeOwed();
@@ -351,6 +358,12 @@ private:
 
     bool breakDown_ = false;
     bool resetRefused_ = false;
+    Failure failure_ = Failure::None;
+    // Says why the operation fails; false, for the operation to return.
+    bool fail(Failure why) {
+        failure_ = why;
+        return false;
+    }
     bool resetOwed_ = false;   // abortAll came while an operation ran: the reset follows its end
     bool streamSaved_ = false;  // how the last stream ended
     int busyDepth_ = 0;    // operations and waits running

@@ -47,7 +47,7 @@ bool Session::writeImage(const QByteArray& bytes, const QString& name, bool note
     if (RxCh != 'O') {
         // The receive handler reports only the replies it knows: this says why in every case.
         log(tr("The programmer answered \"%1\" to the reset, not \"O\": nothing was written").arg(replyShown(RxCh, RxSub_)));
-        return false;
+        return fail(Failure::BadAnswer);
     }
     // From here no block follows a reset that the write did not send itself.
     transferResets_ = resetsSent_;

@@ -83,6 +83,9 @@ Options:
                          row, differing bytes marked with *
   --quiet                no progress, and only errors (read-byte still prints
                          its byte)
+  --json                 print one line of JSON when the command ends: what it
+                         did and how it went (man chipflash-cli); the other
+                         lines go to stderr
   -h, --help             show this text
   -v, --version          show the version
   --lang LANGUAGE        ru: the original texts, en: English; default: the locale's
@@ -145,6 +148,9 @@ Options:
                          row, differing bytes marked with *
   --quiet                no progress, and only errors (read-byte still prints
                          its byte)
+  --json                 print one line of JSON when the command ends: what it
+                         did and how it went (man chipflash-cli); the other
+                         lines go to stderr
   -h, --help             show this text
   -v, --version          show the version
   --lang LANGUAGE        ru: the original texts, en: English; default: the locale's
