@@ -110,6 +110,15 @@ TEST(ChipsimProgram, ServesItsImageOnThePrintedPortAndSavesItOnExit) {
 // An image with no end (a device) gives the chip's size of it: chipsim serves it, whatever
 // memory it has. The limit makes a read to the end fail at once instead of taking the machine's.
 TEST(ChipsimProgram, ReadsAtMostTheChipsSizeOfAnImage) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr bool addressSanitizer = true;
+#elif defined(__has_feature)
+    constexpr bool addressSanitizer = __has_feature(address_sanitizer);
+#else
+    constexpr bool addressSanitizer = false;
+#endif
+    if (addressSanitizer)
+        GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under the memory limit this test sets";
     QTemporaryDir dir;
     const QString saved = dir.filePath(QStringLiteral("out.bin"));
     QProcess sim;
