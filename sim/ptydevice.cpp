@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -202,6 +203,12 @@ bool PtyDevice::saveImage(const std::string& path, std::string* error) const {
 ImageResult PtyDevice::loadImage(const std::string& path) {
     std::lock_guard lock(mutex_);
     return engine_.loadImage(path);
+}
+
+void PtyDevice::endExclusiveUse() {
+    std::lock_guard lock(mutex_);
+    if (slaveHold_ >= 0)
+        ::ioctl(slaveHold_, TIOCNXCL);
 }
 
 void PtyDevice::restart() {

@@ -48,6 +48,11 @@ public:
     ImageResult loadImage(const std::string& path);
     // A power cycle with the host attached: see Engine::restart().
     void restart();
+    // A host that was killed never closed its port. A real port's last close ends the
+    // exclusive use the host asked for; this pty never sees a last close (the device holds its
+    // slave open), so a host that was killed outright leaves it exclusive, and only root could
+    // open it again. This ends it, as the real port's last close would.
+    void endExclusiveUse();
     // Unplugged: once the host has read what was already sent (waiting at most a second), the
     // master side closes, so the host's port sees a hang-up, and the slave path disappears.
     // There is no coming back; stop() and the destructor still work. The faults

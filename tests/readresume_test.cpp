@@ -425,6 +425,7 @@ TEST_F(CliResume, AKilledReadGoesOnFromItsLastKeep) {
     EXPECT_EQ(f.readAll(), image.left(int(k->address)));
 
     device->setBaud(0);
+    device->endExclusiveUse();  // what the last close of a real port does for a killed program
     const CliResult r = run({QStringLiteral("read-bytes"), QStringLiteral("--resume"), kChip});
     EXPECT_EQ(r.exit, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("Going on from %1 with the bytes kept in %2").arg(hexAddress(k->address), k->name)))
