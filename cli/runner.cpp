@@ -51,6 +51,27 @@ QString hexRowSide(const Comparison& cmp, const QByteArray& image, uint32_t row)
 
 QString text(const char* source) { return QCoreApplication::translate("Cli", source); }
 
+// The kind of the run's record for how the session's operation ended.
+RunOutcome runOutcome(Outcome::Kind kind) {
+    switch (kind) {
+    case Outcome::Kind::NoAnswer:
+        return RunOutcome::NoAnswer;
+    case Outcome::Kind::Rejected:
+    case Outcome::Kind::Unclear:
+        return RunOutcome::BadAnswer;
+    case Outcome::Kind::Mismatch:
+        return RunOutcome::Mismatch;
+    case Outcome::Kind::FileError:
+        return RunOutcome::File;
+    case Outcome::Kind::Done:
+    case Outcome::Kind::Refused:
+    case Outcome::Kind::Break:
+    case Outcome::Kind::Failed:
+        break;
+    }
+    return RunOutcome::Error;
+}
+
 // How the session's line of a read reply begins, in the language it speaks.
 QString readBytePrefix() {
     return QCoreApplication::translate("Session", "Read byte %1   [0x%2]   [%3]").section(QLatin1String("%1"), 0, 0);
@@ -84,7 +105,7 @@ public:
         });
         // The receive handler's one piece of work that can fail is saving the stream it took.
         QObject::connect(&s_, &Session::receiveError, &context_, [this](const QString& m, const QString& detail) {
-            kind_ = Outcome::File;
+            kind_ = RunOutcome::File;
             error(m, detail);
         });
         // How far a write came: the blocks the programmer acknowledged.
@@ -120,24 +141,24 @@ public:
             if (!interrupt_->happened())
                 ok = operate();
         } catch (const EComPort& e) {
-            kind_ = Outcome::Port;
+            kind_ = RunOutcome::Port;
             error(s_.comPort().settings().Port + QStringLiteral(": ") + e.message(), e.detail());
         } catch (const EInOutError& e) {
-            kind_ = Outcome::File;
+            kind_ = RunOutcome::File;
             error(e.message(), e.detail());
         } catch (const EChipflash& e) {
             error(e.message(), e.detail());
         } catch (const std::exception& e) {
             error(QString::fromLocal8Bit(e.what()));
         }
-        const Outcome outcome = conclude(ok);
+        const RunOutcome outcome = conclude(ok);
         if (a_.json)
             c_.out(QString::fromUtf8(record(outcome).json()));
         return exitStatus(outcome);
     }
 
 private:
-    Outcome conclude(bool ok) {
+    RunOutcome conclude(bool ok) {
         interrupt_->setOnInterrupt({});
         c_.clearProgress();
         // What the operation said did not all reach the reader: the command has not done its
@@ -148,12 +169,12 @@ private:
         if (interrupt_->happened()) {
             error(resetSent_ ? text("interrupted; the programmer was sent the reset frame")
                              : QCoreApplication::translate("chipflash-cli", "interrupted"));
-            return Outcome::Interrupted;
+            return RunOutcome::Interrupted;
         }
         if (outLost)
-            return Outcome::Interrupted;
+            return RunOutcome::Interrupted;
         if (ok && !failed_)
-            return Outcome::Ok;
+            return RunOutcome::Ok;
         // The session's own last line says why; with --quiet it has not been shown yet. A
         // check's report is shown whole, its first line first.
         if (!failed_ && a_.quiet && !last_.isEmpty()) {
@@ -166,17 +187,7 @@ private:
         }
         if (kind_)
             return *kind_;
-        switch (s_.failure()) {
-        case Session::Failure::NoAnswer:
-            return Outcome::NoAnswer;
-        case Session::Failure::BadAnswer:
-            return Outcome::BadAnswer;
-        case Session::Failure::Mismatch:
-            return Outcome::Mismatch;
-        case Session::Failure::None:
-            break;
-        }
-        return Outcome::Error;
+        return runOutcome(s_.outcome().kind);
     }
 
     // The line that says how the run went: chipflash-cli's own error, else the session's
@@ -205,7 +216,7 @@ private:
         return std::nullopt;
     }
 
-    Record record(Outcome outcome) const {
+    Record record(RunOutcome outcome) const {
         Record r;
         r.command = QLatin1String(commandName(a_.command));
         const bool twoFiles = a_.command == Command::Compare && a_.file != kChipSide && a_.file2 != kChipSide;
@@ -243,7 +254,7 @@ private:
             break;
         case Command::ReadByte:
             r.address = a_.address;
-            if (outcome == Outcome::Ok) {
+            if (outcome == RunOutcome::Ok) {
                 r.value = s_.replyThird();
                 r.bytes = 1;
             }
@@ -266,7 +277,7 @@ private:
         }
         r.outcome = outcome;
         r.message = verdict();
-        if (outcome == Outcome::Ok || outcome == Outcome::Mismatch)
+        if (outcome == RunOutcome::Ok || outcome == RunOutcome::Mismatch)
             r.ranges = checkRanges();
         r.seconds = double(clock_.nsecsElapsed()) / 1e9;
         return r;
@@ -317,7 +328,7 @@ private:
         const QString a = QString::fromLocal8Bit(answer).trimmed().toLower();
         if (a == QLatin1String("y") || a == QLatin1String("yes"))
             return true;
-        kind_ = Outcome::Declined;
+        kind_ = RunOutcome::Declined;
         error(tr("program: not confirmed; nothing was sent"));
         return false;
     }
@@ -358,17 +369,17 @@ private:
             return false;
         switch (a_.command) {
         case Command::Program:
-            return s_.program(writeImage_, a_.file);
+            return s_.program(writeImage_, a_.file).ok();
         case Command::Read:
-            return s_.readAgreed(a_.file, Session::ChipRead::Stream);
+            return s_.readAgreed(a_.file, Session::ChipRead::Stream).ok();
         case Command::ReadBytes:
             return readBytes();
         case Command::Write:
-            return s_.writeFromFile(a_.file);
+            return s_.writeFromFile(a_.file).ok();
         case Command::Verify:
-            return s_.verifyFile(a_.file);
+            return s_.verifyFile(a_.file).ok();
         case Command::BlankCheck:
-            return s_.blankCheck();
+            return s_.blankCheck().ok();
         case Command::Erase:
             s_.eraseChipCommand();
             return reply(s_.options().eraseBoundMs, 'O');  // as long as Program waits for it
@@ -401,7 +412,7 @@ private:
                        .arg(hexByte(s_.rxCh()), hexByte(s_.replySecond()), hexByte(s_.replyThird()),
                             replyText(s_.rxCh(), s_.replySecond())));
             if (s_.rxCh() == 'E') {
-                kind_ = Outcome::BadAnswer;
+                kind_ = RunOutcome::BadAnswer;
                 error(QStringLiteral("the programmer answered \"%1\"").arg(replyText(s_.rxCh(), s_.replySecond())));
                 return false;
             }
@@ -422,7 +433,7 @@ private:
         QByteArray a;
         if (withChip) {
             s_.ensureOpen();
-            if (!inStep() || !tellSize() || !s_.readChipImage(ChipImage::From::Compare, nameB, b))
+            if (!inStep() || !tellSize() || !s_.readChipImage(ChipImage::From::Compare, nameB, b).ok())
                 return false;
             a = s_.lastChipImage().bytes;
         } else {
@@ -444,7 +455,7 @@ private:
             s_.log(tr("Compare OK %1 byte").arg(cmp.length()));
             return true;
         }
-        kind_ = Outcome::Mismatch;
+        kind_ = RunOutcome::Mismatch;
         report_ = QStringList{line} + (withChip ? cmp.details(s_.chipSize()) : cmp.fileDetails(nameA, nameB));
         for (const QString& l : report_)
             s_.log(l);
@@ -472,7 +483,7 @@ private:
         } else if (!goOn && a_.resume) {
             s_.log(tr("Nothing kept to go on from: reading from the start"));
         }
-        return s_.readAgreed(a_.file, Session::ChipRead::ByBytes, goOn);
+        return s_.readAgreed(a_.file, Session::ChipRead::ByBytes, goOn).ok();
     }
 
     // An image to compare, and the line that says when a file read as raw looks like records.
@@ -491,7 +502,7 @@ private:
             return noReply(ms);
         const bool good = s_.rxCh() == first && (second == 0 || s_.replySecond() == second);
         if (!good) {
-            kind_ = Outcome::BadAnswer;
+            kind_ = RunOutcome::BadAnswer;
             error(text("the programmer answered %1").arg(bytesShown(s_.replyBytes())));
         }
         return good;
@@ -508,14 +519,14 @@ private:
             if (s_.replyWhole() || s_.rxCh() != 'O' || s_.replySecond() != 'R')
                 break;
             if (sends == 10) {
-                kind_ = Outcome::BadAnswer;
+                kind_ = RunOutcome::BadAnswer;
                 error(text("the programmer's answer to the read was cut short %1 times: no byte came").arg(sends));
                 return false;
             }
         }
         if (s_.rxCh() == 'O' && s_.replySecond() == 'R')
             return true;
-        kind_ = Outcome::BadAnswer;
+        kind_ = RunOutcome::BadAnswer;
         error(text("the programmer answered \"%1\"").arg(replyText(s_.rxCh(), s_.replySecond())));
         return false;
     }
@@ -538,7 +549,7 @@ private:
         if ((held & a_.value) == held && held != a_.value)
             line += tr("; the byte was not erased: erase its sector first");
         s_.log(line);
-        kind_ = Outcome::Mismatch;
+        kind_ = RunOutcome::Mismatch;
         return false;
     }
 
@@ -552,7 +563,7 @@ private:
     bool noReply(int ms) {
         if (interrupt_->happened())
             return false;
-        kind_ = Outcome::NoAnswer;
+        kind_ = RunOutcome::NoAnswer;
         if (!s_.comPort().connected())
             error(text("%1: the programmer went away").arg(s_.comPort().settings().Port));
         else
@@ -606,7 +617,7 @@ private:
     bool byteWritten_ = false;  // write-byte: the programmer acknowledged the byte
     bool replied_ = false;      // send: a reply came
     std::optional<std::vector<DiffRange>> ranges_;  // compare, write-byte's read-back
-    std::optional<Outcome> kind_;  // what chipflash-cli itself knows of a failure
+    std::optional<RunOutcome> kind_;  // what chipflash-cli itself knows of a failure
     QElapsedTimer clock_;
     uint32_t total_ = 0;
     bool failed_ = false;

@@ -81,12 +81,12 @@ bool Session::inStep(int boundMs) {
             replies_.forgetResets();
             answerMayBeOwed();
             resetRefused_ = true;
-            return fail(Failure::BadAnswer);
+            return fail(Outcome::Kind::Rejected);
         }
         if (breakDown_) {
             log(tr("Break %1 byte").arg(CountByte));
             setBreakRequest(false);
-            return false;
+            return fail(Outcome::Kind::Break);
         }
         if (bound.hasExpired() || !ComPort1->connected()) {
             log(tr("Нет связи %1 byte").arg(CountByte));
@@ -94,7 +94,7 @@ bool Session::inStep(int boundMs) {
             // sends a reset of its own and waits for that.
             replies_.forgetResets();
             answerMayBeOwed();
-            return fail(Failure::NoAnswer);
+            return fail(Outcome::Kind::NoAnswer);
         }
         if (!noticed && since.elapsed() >= opt_.syncNoticeMs) {
             log(tr("Waiting for the programmer"));

@@ -20,6 +20,7 @@
 #include "engine/blockanswer.h"
 #include "engine/frame.h"
 #include "engine/images.h"
+#include "engine/outcome.h"
 #include "engine/ratemeter.h"
 #include "engine/replies.h"
 #include "engine/stream.h"
@@ -128,13 +129,10 @@ public:
     bool inStep(int boundMs = -1);
     // The last inStep failed on an answer that was not one (its line names the bytes).
     bool resetRefused() const { return resetRefused_; }
-    // What made the last operation fail, as far as the session knows it, for a front end that
-    // records failures by kind: the programmer said nothing (or went away, or its stream
-    // stopped), it answered otherwise than it should, or the chip is not what it should be.
-    // Every operation starts at None; Break and the errors that are thrown are the front end's
-    // to tell.
-    enum class Failure { None, NoAnswer, BadAnswer, Mismatch };
-    Failure failure() const { return failure_; }
+    // How the last operation ended (and, while one runs, how far it has come): its kind, the
+    // count, the line that says how it ended. Every operation starts at Done; the errors that
+    // are thrown are the front end's to tell.
+    const Outcome& outcome() const { return outcome_; }
     // Something may still answer a frame sent before: a front end that starts fresh (the
     // command line) cannot know, and says so before its first operation.
     void answerMayBeOwed();
@@ -143,7 +141,7 @@ public:
     // --- operations; each throws the component's or the file system's error ---
     // The three transfers; the file has been chosen by the front end.
     // True when the write ended with its "Ok" line (and, with verifyAfterWrite, the chip matched).
-    bool writeFromFile(const QString& path);
+    Outcome writeFromFile(const QString& path);
     // True when the stream has started; the receive handler collects and saves it.
     bool readInFile(const QString& path);
     // Processes events until the running stream has ended; true when it was saved and the
@@ -162,19 +160,19 @@ public:
     void checkImage(const QByteArray& image, const QString& path) const;
     // The chip erased, checked blank, written with the image (read from path) and verified;
     // one verdict line.
-    bool program(const QByteArray& image, const QString& path);
+    Outcome program(const QByteArray& image, const QString& path);
     // The write and the verify of an image already read (noteShort: say so when it is
     // shorter than the chip).
-    bool writeImage(const QByteArray& image, const QString& path, bool noteShort = true);
-    bool verifyImage(const QByteArray& image, const QString& path, bool noteShort = true);
+    Outcome writeImage(const QByteArray& image, const QString& path, bool noteShort = true);
+    Outcome verifyImage(const QByteArray& image, const QString& path, bool noteShort = true);
 
     // --- the checks ---
     // Reads the chip by the stream and compares it with the file; one line says how it went.
-    bool verifyFile(const QString& path);
+    Outcome verifyFile(const QString& path);
     // Reads the chip by the stream: every byte 0xFF, or the first one that is not and the count.
-    bool blankCheck();
+    Outcome blankCheck();
     // Reads the chip by the stream for a comparison made elsewhere; lastChipImage() holds it.
-    bool readChipImage(ChipImage::From from, const QString& file = {}, const QByteArray& against = {});
+    Outcome readChipImage(ChipImage::From from, const QString& file = {}, const QByteArray& against = {});
     // The last whole image any read took from the chip (a check's read-back included).
     const ChipImage& lastChipImage() const { return lastImage_; }
     // The lines the last verify ended with, its first line and what follows it; or those a
@@ -189,7 +187,7 @@ public:
     // read in its partial file, at intervals and when it ends early, and goes on from goOn
     // (partialRead's) once a sample of the chip's bytes agrees with what was kept; a whole
     // read removes its partial files. A stream always starts at address 0: it keeps nothing.
-    bool readAgreed(const QString& path, ChipRead how, const std::optional<PartialRead>& goOn = std::nullopt);
+    Outcome readAgreed(const QString& path, ChipRead how, const std::optional<PartialRead>& goOn = std::nullopt);
     // The partial read of path that a byte-by-byte read on this chip size and readPasses can
     // go on from, the furthest one; a line says why any other partial of path is not used.
     // Throws as checkSaveTarget does when path cannot be saved.
@@ -313,6 +311,10 @@ private:
     // a line names the port and what to check.
     bool waitForReply(int boundMs, WaitLines lines, bool nameSilence = false);
     bool WriteByte();
+    // The reply that came to the frame just sent begins with first (and second, where one is
+    // given); otherwise the operation fails as rejected, with the reply and the words that
+    // say so, unlogged.
+    bool answeredWith(uint8_t first, uint8_t second = 0);
     // The answer to the block as far as it has come: false, and the write ends with the lines
     // that say why, when it says the programmer was reset or can be read neither way.
     bool blockAnswerClear();
@@ -358,12 +360,14 @@ private:
 
     bool breakDown_ = false;
     bool resetRefused_ = false;
-    Failure failure_ = Failure::None;
-    // Says why the operation fails; false, for the operation to return.
-    bool fail(Failure why) {
-        failure_ = why;
+    Outcome outcome_;
+    // Says how the operation fails; false, for the operation to return.
+    bool fail(Outcome::Kind why) {
+        outcome_.kind = why;
         return false;
     }
+    // The running operation's outcome as it ends: ok, or how it failed.
+    Outcome ended(bool ok);
     bool resetOwed_ = false;   // abortAll came while an operation ran: the reset follows its end
     bool streamSaved_ = false;  // how the last stream ended
     int busyDepth_ = 0;    // operations and waits running
