@@ -77,6 +77,9 @@ QString readBytePrefix() {
     return QCoreApplication::translate("Session", "Read byte %1   [0x%2]   [%3]").section(QLatin1String("%1"), 0, 0);
 }
 
+// A byte of a reply as it came; a reply cut short has 0 for its missing bytes.
+uint8_t replyByte(const QByteArray& reply, int i) { return i < reply.size() ? uint8_t(reply[i]) : 0; }
+
 QString replyText(uint8_t first, uint8_t second) {
     auto show = [](uint8_t b) {
         return b >= 0x20 && b < 0x7F ? QString(QChar(b)) : QStringLiteral("\\x%1").arg(b, 2, 16, QLatin1Char('0'));
@@ -254,8 +257,8 @@ private:
             break;
         case Command::ReadByte:
             r.address = a_.address;
-            if (outcome == RunOutcome::Ok) {
-                r.value = s_.replyThird();
+            if (outcome == RunOutcome::Ok && byteRead_) {
+                r.value = *byteRead_;
                 r.bytes = 1;
             }
             break;
@@ -269,7 +272,7 @@ private:
             break;
         case Command::Send:
             if (replied_)
-                r.reply = s_.replyBytes();
+                r.reply = reply_;
             break;
         case Command::Erase:
         case Command::SetSize:
@@ -288,18 +291,18 @@ private:
     // answer, after which every reply is this run's.
     bool inStep() {
         s_.answerMayBeOwed();
-        if (s_.inStep(kReplyMs))
+        const Outcome o = s_.inStep(kReplyMs);
+        if (o)
             return true;
         // A programmer that answered otherwise is not silent: the session's line names what it said.
-        return !s_.resetRefused() && noReply(kReplyMs);
+        return o.kind != Outcome::Kind::Rejected && noReply(kReplyMs);
     }
 
     // The programmer on the size chosen before a transfer that counts on it.
     bool tellSize() {
         if (!a_.sizeIndex || !a_.setSize || !dependsOnSize(a_.command))
             return true;
-        s_.sendChipSize();
-        if (!reply(kReplyMs, 'O'))
+        if (!done(s_.tellChipSize(kReplyMs), kReplyMs))
             return false;
         s_.log(tr("Size %1 Byte sent to the programmer").arg(s_.chipSize()));
         return true;
@@ -381,42 +384,44 @@ private:
         case Command::BlankCheck:
             return s_.blankCheck().ok();
         case Command::Erase:
-            s_.eraseChipCommand();
-            return reply(s_.options().eraseBoundMs, 'O');  // as long as Program waits for it
+            // As long as Program waits for it.
+            return done(s_.eraseChip(s_.options().eraseBoundMs), s_.options().eraseBoundMs);
         case Command::EraseSector:
-            s_.eraseSectorCommand(a_.address);
-            return reply(kReplyMs, 'O');
-        case Command::ReadByte:
-            return readByte();
-        case Command::WriteByte:
-            s_.writeByteCommand(a_.address, a_.value);
-            if (!reply(kReplyMs, 'O'))
-                return false;
-            byteWritten_ = true;
-            return !a_.verify || readBack();
+            return done(s_.eraseSector(a_.address, kReplyMs), kReplyMs);
+        case Command::ReadByte: {
+            const Outcome o = s_.readByte(a_.address, kReplyMs);
+            byteRead_ = o.byte;
+            return done(o, kReplyMs, Words::Read);
+        }
+        case Command::WriteByte: {
+            const Outcome o = s_.writeByte(a_.address, uint8_t(a_.value), a_.verify, kReplyMs);
+            byteWritten_ = o.count == 1;
+            ranges_ = o.ranges;
+            // Once the byte was taken, what failed was its read-back.
+            return done(o, kReplyMs, byteWritten_ ? Words::Read : Words::Bytes);
+        }
         case Command::SetSize:
-            s_.sendChipSize();
-            return reply(kReplyMs, 'O');
-        case Command::Send:
-        {
+            return done(s_.tellChipSize(kReplyMs), kReplyMs);
+        case Command::Send: {
             Frame frame = s_.tx();
             std::copy(a_.frame.begin(), a_.frame.end(), frame.begin() + 1);
             sealFrame(frame);
-            s_.sendManualFrame(frame);
-        }
-            if (!s_.awaitReply(kReplyMs))
+            const Outcome o = s_.send(frame, kReplyMs);
+            if (o.kind == Outcome::Kind::NoAnswer || o.kind == Outcome::Kind::Break)
                 return noReply(kReplyMs);
             replied_ = true;
+            reply_ = o.reply;
+            const uint8_t first = replyByte(o.reply, 0), second = replyByte(o.reply, 1);
             // The reply is the command's output, whatever it is.
             output(tr("Reply %1 %2 %3: \"%4\"")
-                       .arg(hexByte(s_.rxCh()), hexByte(s_.replySecond()), hexByte(s_.replyThird()),
-                            replyText(s_.rxCh(), s_.replySecond())));
-            if (s_.rxCh() == 'E') {
+                       .arg(hexByte(first), hexByte(second), hexByte(replyByte(o.reply, 2)), replyText(first, second)));
+            if (!o) {
                 kind_ = RunOutcome::BadAnswer;
-                error(QStringLiteral("the programmer answered \"%1\"").arg(replyText(s_.rxCh(), s_.replySecond())));
+                error(QStringLiteral("the programmer answered \"%1\"").arg(replyText(first, second)));
                 return false;
             }
             return true;
+        }
         case Command::Compare:
             break;
         }
@@ -494,63 +499,30 @@ private:
         return image.bytes;
     }
 
-    // The device's answer to the frame just sent: its first byte as given, and its second
-    // where one is given (a read's "O","R"). The answers to the size, the erases and a byte
-    // written are the device's own choice past their first byte "O".
-    bool reply(int ms, uint8_t first, uint8_t second = 0) {
-        if (!s_.awaitReply(ms))
-            return noReply(ms);
-        const bool good = s_.rxCh() == first && (second == 0 || s_.replySecond() == second);
-        if (!good) {
+    // How a one-frame command went, in chipflash-cli's own words: an answer that was not the
+    // one owed shown as its bytes, or, for a read, as the text of its first two.
+    enum class Words { Bytes, Read };
+    bool done(const Outcome& o, int ms, Words words = Words::Bytes) {
+        switch (o.kind) {
+        case Outcome::Kind::Done:
+            return true;
+        case Outcome::Kind::Rejected:
             kind_ = RunOutcome::BadAnswer;
-            error(text("the programmer answered %1").arg(bytesShown(s_.replyBytes())));
-        }
-        return good;
-    }
-
-    // The byte at the address, into replyThird(). A read reply cut short before its byte is a
-    // failed try, as in the byte-by-byte read: the frame names its address, so sending it again
-    // is harmless, ten sends at most.
-    bool readByte() {
-        for (int sends = 1;; ++sends) {
-            s_.readByteCommand(a_.address, 0);
-            if (!s_.awaitReply(kReplyMs))
-                return noReply(kReplyMs);
-            if (s_.replyWhole() || s_.rxCh() != 'O' || s_.replySecond() != 'R')
-                break;
-            if (sends == 10) {
-                kind_ = RunOutcome::BadAnswer;
-                error(text("the programmer's answer to the read was cut short %1 times: no byte came").arg(sends));
-                return false;
-            }
-        }
-        if (s_.rxCh() == 'O' && s_.replySecond() == 'R')
-            return true;
-        kind_ = RunOutcome::BadAnswer;
-        error(text("the programmer answered \"%1\"").arg(replyText(s_.rxCh(), s_.replySecond())));
-        return false;
-    }
-
-    // write-byte: a flash byte can only lose bits, so what the chip holds is read, not assumed.
-    bool readBack() {
-        if (!readByte())
+            if (words == Words::Read)
+                error(text("the programmer answered \"%1\"").arg(replyText(replyByte(o.reply, 0), replyByte(o.reply, 1))));
+            else
+                error(text("the programmer answered %1").arg(bytesShown(o.reply)));
             return false;
-        const uint8_t held = s_.replyThird();
-        const QString where = hexAddress(uint32_t(a_.address));
-        ranges_.emplace();
-        if (held != a_.value)
-            ranges_->push_back({uint32_t(a_.address), uint32_t(a_.address), 1});
-        if (held == a_.value) {
-            s_.log(tr("Verify OK %1 holds %2").arg(where, hexByte(held)));
-            return true;
+        case Outcome::Kind::Unclear:
+            kind_ = RunOutcome::BadAnswer;
+            error(text("the programmer's answer to the read was cut short %1 times: no byte came").arg(Session::kReadSends));
+            return false;
+        case Outcome::Kind::Mismatch:
+            kind_ = RunOutcome::Mismatch;  // the session's line says where and how
+            return false;
+        default:
+            return noReply(ms);
         }
-        QString line = tr("Verify FAILED at %1: chip %2, written %3").arg(where, hexByte(held), hexByte(a_.value));
-        // Bits the byte had cleared stay cleared: the write landed on a byte that was not erased.
-        if ((held & a_.value) == held && held != a_.value)
-            line += tr("; the byte was not erased: erase its sector first");
-        s_.log(line);
-        kind_ = RunOutcome::Mismatch;
-        return false;
     }
 
     // As the command line's other errors, in lower case.
@@ -616,6 +588,8 @@ private:
     bool writing_ = false;
     bool byteWritten_ = false;  // write-byte: the programmer acknowledged the byte
     bool replied_ = false;      // send: a reply came
+    QByteArray reply_;          // ... and what it was
+    std::optional<uint8_t> byteRead_;  // read-byte: the byte the chip gave
     std::optional<std::vector<DiffRange>> ranges_;  // compare, write-byte's read-back
     std::optional<RunOutcome> kind_;  // what chipflash-cli itself knows of a failure
     QElapsedTimer clock_;

@@ -17,8 +17,6 @@ bool Session::Wait_Reply() {
     return waitForReply(boundMs, WaitLines::Logged, boundMs < opt_.waitBoundMs);
 }
 
-// For a front end that tells the operator in its own words how a one-frame command went.
-bool Session::awaitReply(int ms) { return waitForReply(ms, WaitLines::Silent); }
 
 bool Session::waitForReply(int boundMs, WaitLines lines, bool nameSilence) {
     BusyScope scope(*this, true);

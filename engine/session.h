@@ -124,11 +124,9 @@ public:
     // away (the traffic log still shows it) and, when an answer to an earlier frame may still
     // be on its way, the reset frame goes out and its answer ("O","B", or any reply that begins
     // with "O") is awaited, discarding all before it, bounded by boundMs (the wait bound when
-    // negative). False when the programmer did not answer in time, answered otherwise, or
-    // Break ended it; the log says which.
-    bool inStep(int boundMs = -1);
-    // The last inStep failed on an answer that was not one (its line names the bytes).
-    bool resetRefused() const { return resetRefused_; }
+    // negative). It fails when the programmer did not answer in time (NoAnswer), answered
+    // otherwise (Rejected) or Break ended it; the log says which.
+    Outcome inStep(int boundMs = -1);
     // How the last operation ended (and, while one runs, how far it has come): its kind, the
     // count, the line that says how it ended. Every operation starts at Done; the errors that
     // are thrown are the front end's to tell.
@@ -192,16 +190,6 @@ public:
     // go on from, the furthest one; a line says why any other partial of path is not used.
     // Throws as checkSaveTarget does when path cannot be saved.
     std::optional<PartialRead> partialRead(const QString& path);
-    // Waits at most ms for the device's next whole reply, for a front end that must know how a
-    // one-frame command went; true when one came (RxCh and replySecond() say which). Break
-    // ends it.
-    bool awaitReply(int ms);
-    uint8_t replySecond() const { return RxSub_; }
-    uint8_t replyThird() const { return RxThird_; }
-    // The latest reply's bytes as they came (a reply cut short has fewer than three).
-    QByteArray replyBytes() const;
-    // The latest reply came whole; false: it was cut short, and its missing bytes never came.
-    bool replyWhole() const { return RxWhole_; }
     // The chip size in bytes (a power of two, 4096 to 524288), and the frame that tells the
     // device. A size never changes under a running transfer, stream or wait: false, and
     // nothing changes.
@@ -223,6 +211,22 @@ public:
     void writeByteCommand(int32_t address, uint8_t data);
     void eraseSectorCommand(int32_t address);
     void eraseChipCommand();
+    // The same for a front end that must know how each went before it goes on: each waits at
+    // most boundMs for the answer to its frame and judges it, saying nothing of its own in the
+    // log (the receive handler's line of the reply aside); the reply is in the outcome where
+    // it was not the one owed. A read tries kReadSends times while its reply is cut short; its
+    // byte is the outcome's. A byte written is read back when readBack says so: one that
+    // differs is a Mismatch, and a line says so.
+    static constexpr int kReadSends = 10;
+    Outcome readByte(int32_t address, int boundMs);
+    Outcome writeByte(int32_t address, uint8_t value, bool readBack, int boundMs);
+    Outcome eraseSector(int32_t address, int boundMs);
+    // boundMs negative: as long as a chip erase takes (the erase bound).
+    Outcome eraseChip(int boundMs = -1);
+    // The chip size frame, answered.
+    Outcome tellChipSize(int boundMs);
+    // The manual frame, sent with its line; any answer but a rejection is done.
+    Outcome send(const Frame& frame, int boundMs);
     // The manual frame, all 12 bytes as the panel built them: composing it puts it in Tx,
     // sending it also opens the port, writes it and logs the frame line.
     void composeFrame(const Frame& frame) { Tx = frame; }
@@ -304,17 +308,22 @@ private:
     // --- the exchange ---
     void ComPort1RxChar(int count);
     bool Wait_Reply();
-    // The one wait for a reply behind Wait_Reply (its bound, its lines) and awaitReply (a
-    // bound of the caller's, no lines: the caller says what went wrong in its own words).
+    // The one wait for a reply behind Wait_Reply (its bound, its lines) and the single-address
+    // operations (a bound of the caller's, no lines: the front end says what went wrong in its
+    // own words).
     enum class WaitLines { Logged, Silent };
     // nameSilence: the programmer has not answered in this operation; if it does not now,
     // a line names the port and what to check.
     bool waitForReply(int boundMs, WaitLines lines, bool nameSilence = false);
     bool WriteByte();
+    // The latest reply's bytes as they came (a reply cut short has fewer than three).
+    QByteArray replyBytes() const;
     // The reply that came to the frame just sent begins with first (and second, where one is
     // given); otherwise the operation fails as rejected, with the reply and the words that
     // say so, unlogged.
     bool answeredWith(uint8_t first, uint8_t second = 0);
+    // The wait for the answer to the frame just sent, silent, and its judgement.
+    Outcome answerTo(int boundMs, uint8_t first, uint8_t second = 0);
     // The answer to the block as far as it has come: false, and the write ends with the lines
     // that say why, when it says the programmer was reset or can be read neither way.
     bool blockAnswerClear();
@@ -359,7 +368,6 @@ private:
     uint64_t transferResets_ = 0;  // ... when the write's own reset was answered
 
     bool breakDown_ = false;
-    bool resetRefused_ = false;
     Outcome outcome_;
     // Says how the operation fails; false, for the operation to return.
     bool fail(Outcome::Kind why) {
