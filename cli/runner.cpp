@@ -14,6 +14,7 @@
 #include "cli/console.h"
 #include "cli/interrupt.h"
 #include "cli/record.h"
+#include "engine/checkreport.h"
 #include "engine/compare.h"
 #include "engine/images.h"
 #include "engine/portsettings.h"
@@ -206,19 +207,6 @@ private:
 
     QString formatOf(const QString& file) const { return imageFormatName(saveFormatFor(file, a_.format)); }
 
-    // The check a run ended on, by its differing ranges: none when it compared nothing.
-    std::optional<std::vector<DiffRange>> checkRanges() const {
-        if (a_.command == Command::Compare || a_.command == Command::WriteByte)
-            return ranges_;
-        const ChipImage& image = s_.lastChipImage();
-        const auto chip = bytesOf(image.bytes);
-        if (image.from == ChipImage::From::Verify)
-            return Comparison(chip, bytesOf(image.against)).ranges();
-        if (image.from == ChipImage::From::BlankCheck)
-            return Comparison(chip, bytesOf(QByteArray(image.bytes.size(), char(0xFF)))).ranges();
-        return std::nullopt;
-    }
-
     Record record(RunOutcome outcome) const {
         Record r;
         r.command = QLatin1String(commandName(a_.command));
@@ -281,7 +269,7 @@ private:
         r.outcome = outcome;
         r.message = verdict();
         if (outcome == RunOutcome::Ok || outcome == RunOutcome::Mismatch)
-            r.ranges = checkRanges();
+            r.ranges = ranges_;
         r.seconds = double(clock_.nsecsElapsed()) / 1e9;
         return r;
     }
@@ -372,17 +360,17 @@ private:
             return false;
         switch (a_.command) {
         case Command::Program:
-            return s_.program(writeImage_, a_.file).ok();
+            return ended(s_.program(writeImage_, a_.file));
         case Command::Read:
-            return s_.readAgreed(a_.file, Session::ChipRead::Stream).ok();
+            return ended(s_.readAgreed(a_.file, Session::ChipRead::Stream));
         case Command::ReadBytes:
             return readBytes();
         case Command::Write:
-            return s_.writeFromFile(a_.file).ok();
+            return ended(s_.writeFromFile(a_.file));
         case Command::Verify:
-            return s_.verifyFile(a_.file).ok();
+            return ended(s_.verifyFile(a_.file));
         case Command::BlankCheck:
-            return s_.blankCheck().ok();
+            return ended(s_.blankCheck());
         case Command::Erase:
             // As long as Program waits for it.
             return done(s_.eraseChip(s_.options().eraseBoundMs), s_.options().eraseBoundMs);
@@ -444,27 +432,18 @@ private:
         } else {
             a = loadNoted(nameA);
         }
-        const Comparison cmp(bytesOf(a), bytesOf(b));
-        QString line;
-        if (const auto first = cmp.firstDifference())
-            line = tr("Compare FAILED at %1: %2 %3, %4 %5; %6")
-                       .arg(hexAddress(*first), nameA, hexByte(uint8_t(a[*first])), nameB, hexByte(uint8_t(b[*first])),
-                            cmp.count() == 1 ? tr("1 byte differs") : tr("%1 bytes differ").arg(cmp.count()));
-        // The chip is as large as the size chosen; a shorter image leaves the rest of it as it is.
-        if (withChip ? b.size() > a.size() : b.size() != a.size()) {
-            const QString sizes = tr("%1 has %2, %3 %4").arg(nameB, byteCount(b.size()), nameA, byteCount(a.size()));
-            line = line.isEmpty() ? tr("Compare FAILED: %1").arg(sizes) : line + QStringLiteral("; ") + sizes;
-        }
-        ranges_ = cmp.ranges();
-        if (line.isEmpty()) {
-            s_.log(tr("Compare OK %1 byte").arg(cmp.length()));
-            return true;
-        }
-        kind_ = RunOutcome::Mismatch;
-        report_ = QStringList{line} + (withChip ? cmp.details(s_.chipSize()) : cmp.fileDetails(nameA, nameB));
-        for (const QString& l : report_)
+        const Outcome report =
+            checkReport(bytesOf(a), bytesOf(b),
+                        {CheckSides::Check::Compare, nameA, nameB, withChip ? std::optional(s_.chipSize()) : std::nullopt});
+        ranges_ = report.ranges;
+        for (const QString& l : report.report)
             s_.log(l);
+        if (report.ok())
+            return true;
+        kind_ = RunOutcome::Mismatch;
+        report_ = report.report;
         if (a_.hex) {
+            const Comparison cmp(bytesOf(a), bytesOf(b));
             output(tr("address").leftJustified(8) + QStringLiteral("  ") + nameA.leftJustified(48) + QStringLiteral(" | ") + nameB);
             for (auto d = cmp.firstDifference(); d; d = cmp.differenceAfter(*d / 16 * 16 + 15)) {
                 const uint32_t row = *d / 16 * 16;
@@ -488,7 +467,13 @@ private:
         } else if (!goOn && a_.resume) {
             s_.log(tr("Nothing kept to go on from: reading from the start"));
         }
-        return s_.readAgreed(a_.file, Session::ChipRead::ByBytes, goOn).ok();
+        return ended(s_.readAgreed(a_.file, Session::ChipRead::ByBytes, goOn));
+    }
+
+    // A check's ranges are the run's (none when it compared nothing).
+    bool ended(const Outcome& o) {
+        ranges_ = o.ranges;
+        return o.ok();
     }
 
     // An image to compare, and the line that says when a file read as raw looks like records.
@@ -590,7 +575,7 @@ private:
     bool replied_ = false;      // send: a reply came
     QByteArray reply_;          // ... and what it was
     std::optional<uint8_t> byteRead_;  // read-byte: the byte the chip gave
-    std::optional<std::vector<DiffRange>> ranges_;  // compare, write-byte's read-back
+    std::optional<std::vector<DiffRange>> ranges_;  // the check the run ended on: its differing ranges
     std::optional<RunOutcome> kind_;  // what chipflash-cli itself knows of a failure
     QElapsedTimer clock_;
     uint32_t total_ = 0;

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 
+#include "engine/checkreport.h"
 #include "engine/checksum.h"
 #include "engine/compare.h"
 #include "engine/session.h"
@@ -45,29 +46,15 @@ Outcome Session::verifyImage(const QByteArray& file, const QString& path, bool n
         return ended(false);
     keepChipImage(ChipImage::From::Verify, path, ChipSize, file);
     const auto* f = reinterpret_cast<const uint8_t*>(file.constData());
-    const Comparison cmp(std::span(ReadBuf.data(), ChipSize), std::span(f, size_t(file.size())));
-    QString line;
-    if (const auto first = cmp.firstDifference())
-        line = tr("Verify FAILED at %1: chip %2, file %3; %4")
-                   .arg(hexAddress(*first), hexByte(ReadBuf[*first]), hexByte(f[*first]),
-                        bytes(cmp.count(), QT_TRANSLATE_NOOP("Session", "byte differs"), QT_TRANSLATE_NOOP("Session", "bytes differ")));
-    if (file.size() > ChipSize) {
-        // What lies past the chip's end can never be on it.
-        const QString sizes = tr("the file has %1 byte, the chip %2").arg(file.size()).arg(ChipSize);
-        line = line.isEmpty() ? tr("Verify FAILED: %1").arg(sizes) : line + QStringLiteral("; ") + sizes;
-    }
-    outcome_.ranges = cmp.ranges();
-    if (line.isEmpty()) {
-        lastReport_ = {tr("Verify OK %1 byte").arg(file.size())};
-        log(lastReport_.front());
-        outcome_.report = lastReport_;
-        return ended(true);
-    }
-    // The first line as scripts have always read it; where and why under it.
-    lastReport_ = QStringList{line} + cmp.details(ChipSize);
+    const Outcome report = checkReport(std::span(ReadBuf.data(), ChipSize), std::span(f, size_t(file.size())),
+                                       {CheckSides::Check::Verify, {}, {}, ChipSize});
+    lastReport_ = report.report;
     for (const QString& l : lastReport_)
         log(l);
-    outcome_.report = lastReport_;
+    outcome_.report = report.report;
+    outcome_.ranges = report.ranges;
+    if (report.ok())
+        return ended(true);
     return ended(fail(Outcome::Kind::Mismatch));
 }
 
