@@ -103,7 +103,7 @@ bool TForm1::writeWith(const QByteArray& image, const QString& name, QWidget* ov
     if (!asker_.yesNo(over ? over : this, tr("Write %1 to the chip without erasing it first?").arg(printableName(QFileInfo(name).fileName())),
                       tr("Write"), Asker::Default::No))
         return false;
-    return engine->writeImage(image, name);
+    return engine->writeImage(image, name).ok();
 }
 
 bool TForm1::hexViewMayClose() {

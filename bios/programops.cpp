@@ -40,5 +40,5 @@ bool TForm1::programWith(const QByteArray& image, const QString& name, QWidget* 
     if (!asker_.yesNo(over ? over : this, tr("Erase the chip and program it with %1?").arg(printableName(QFileInfo(name).fileName())),
                       tr("Program"), Asker::Default::No))
         return false;
-    return engine->program(image, name);
+    return engine->program(image, name).ok();
 }

@@ -41,7 +41,7 @@ int usageError(const QString& reason, bool json, const QString& command = {}) {
     if (json) {
         Record r;
         r.command = command;
-        r.outcome = Outcome::Usage;
+        r.outcome = RunOutcome::Usage;
         r.message = reason;
         std::fputs(r.json().constData(), stdout);
         std::fputc('\n', stdout);

@@ -9,37 +9,37 @@
 #include "chipflash_version.h"
 #include "engine/checksum.h"
 
-QString outcomeName(Outcome outcome) {
+QString outcomeName(RunOutcome outcome) {
     switch (outcome) {
-    case Outcome::Ok:
+    case RunOutcome::Ok:
         return QStringLiteral("ok");
-    case Outcome::NoAnswer:
+    case RunOutcome::NoAnswer:
         return QStringLiteral("no-answer");
-    case Outcome::BadAnswer:
+    case RunOutcome::BadAnswer:
         return QStringLiteral("bad-answer");
-    case Outcome::Mismatch:
+    case RunOutcome::Mismatch:
         return QStringLiteral("mismatch");
-    case Outcome::File:
+    case RunOutcome::File:
         return QStringLiteral("file");
-    case Outcome::Port:
+    case RunOutcome::Port:
         return QStringLiteral("port");
-    case Outcome::Interrupted:
+    case RunOutcome::Interrupted:
         return QStringLiteral("interrupted");
-    case Outcome::Declined:
+    case RunOutcome::Declined:
         return QStringLiteral("declined");
-    case Outcome::Usage:
+    case RunOutcome::Usage:
         return QStringLiteral("usage");
-    case Outcome::Error:
+    case RunOutcome::Error:
         break;
     }
     return QStringLiteral("error");
 }
 
-int exitStatus(Outcome outcome) {
+int exitStatus(RunOutcome outcome) {
     switch (outcome) {
-    case Outcome::Ok:
+    case RunOutcome::Ok:
         return 0;
-    case Outcome::Usage:
+    case RunOutcome::Usage:
         return 2;
     default:
         return 1;

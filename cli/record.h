@@ -14,7 +14,7 @@
 #include "engine/compare.h"
 
 // How a run ended. Every kind but Ok exits 1, but Usage, which exits 2.
-enum class Outcome {
+enum class RunOutcome {
     Ok,
     NoAnswer,     // the programmer said nothing in time, went away, or its stream stopped
     BadAnswer,    // it answered, but otherwise than it should: refused, rejected, restarted
@@ -28,8 +28,8 @@ enum class Outcome {
 };
 
 // "ok", "no-answer", …: the machine name of the kind.
-QString outcomeName(Outcome outcome);
-int exitStatus(Outcome outcome);
+QString outcomeName(RunOutcome outcome);
+int exitStatus(RunOutcome outcome);
 
 struct Record {
     QString command;  // empty: not known (a command line that could not be read)
@@ -43,7 +43,7 @@ struct Record {
     std::optional<QByteArray> reply; // send: the programmer's reply as it came
     qint64 bytes = 0;                // the chip's bytes moved
     std::optional<QByteArray> image; // the image whose checksums are given: read or written whole
-    Outcome outcome = Outcome::Error;
+    RunOutcome outcome = RunOutcome::Error;
     QString message;  // the line that says how it went, in the run's language
     // A check's differing ranges: empty when it matched; none when nothing was compared.
     std::optional<std::vector<DiffRange>> ranges;

@@ -14,6 +14,7 @@
 #include "cli/console.h"
 #include "cli/interrupt.h"
 #include "cli/record.h"
+#include "engine/checkreport.h"
 #include "engine/compare.h"
 #include "engine/images.h"
 #include "engine/portsettings.h"
@@ -51,10 +52,34 @@ QString hexRowSide(const Comparison& cmp, const QByteArray& image, uint32_t row)
 
 QString text(const char* source) { return QCoreApplication::translate("Cli", source); }
 
+// The kind of the run's record for how the session's operation ended.
+RunOutcome runOutcome(Outcome::Kind kind) {
+    switch (kind) {
+    case Outcome::Kind::NoAnswer:
+        return RunOutcome::NoAnswer;
+    case Outcome::Kind::Rejected:
+    case Outcome::Kind::Unclear:
+        return RunOutcome::BadAnswer;
+    case Outcome::Kind::Mismatch:
+        return RunOutcome::Mismatch;
+    case Outcome::Kind::FileError:
+        return RunOutcome::File;
+    case Outcome::Kind::Done:
+    case Outcome::Kind::Refused:
+    case Outcome::Kind::Break:
+    case Outcome::Kind::Failed:
+        break;
+    }
+    return RunOutcome::Error;
+}
+
 // How the session's line of a read reply begins, in the language it speaks.
 QString readBytePrefix() {
     return QCoreApplication::translate("Session", "Read byte %1   [0x%2]   [%3]").section(QLatin1String("%1"), 0, 0);
 }
+
+// A byte of a reply as it came; a reply cut short has 0 for its missing bytes.
+uint8_t replyByte(const QByteArray& reply, int i) { return i < reply.size() ? uint8_t(reply[i]) : 0; }
 
 QString replyText(uint8_t first, uint8_t second) {
     auto show = [](uint8_t b) {
@@ -84,7 +109,7 @@ public:
         });
         // The receive handler's one piece of work that can fail is saving the stream it took.
         QObject::connect(&s_, &Session::receiveError, &context_, [this](const QString& m, const QString& detail) {
-            kind_ = Outcome::File;
+            kind_ = RunOutcome::File;
             error(m, detail);
         });
         // How far a write came: the blocks the programmer acknowledged.
@@ -120,24 +145,24 @@ public:
             if (!interrupt_->happened())
                 ok = operate();
         } catch (const EComPort& e) {
-            kind_ = Outcome::Port;
+            kind_ = RunOutcome::Port;
             error(s_.comPort().settings().Port + QStringLiteral(": ") + e.message(), e.detail());
         } catch (const EInOutError& e) {
-            kind_ = Outcome::File;
+            kind_ = RunOutcome::File;
             error(e.message(), e.detail());
         } catch (const EChipflash& e) {
             error(e.message(), e.detail());
         } catch (const std::exception& e) {
             error(QString::fromLocal8Bit(e.what()));
         }
-        const Outcome outcome = conclude(ok);
+        const RunOutcome outcome = conclude(ok);
         if (a_.json)
             c_.out(QString::fromUtf8(record(outcome).json()));
         return exitStatus(outcome);
     }
 
 private:
-    Outcome conclude(bool ok) {
+    RunOutcome conclude(bool ok) {
         interrupt_->setOnInterrupt({});
         c_.clearProgress();
         // What the operation said did not all reach the reader: the command has not done its
@@ -148,12 +173,12 @@ private:
         if (interrupt_->happened()) {
             error(resetSent_ ? text("interrupted; the programmer was sent the reset frame")
                              : QCoreApplication::translate("chipflash-cli", "interrupted"));
-            return Outcome::Interrupted;
+            return RunOutcome::Interrupted;
         }
         if (outLost)
-            return Outcome::Interrupted;
+            return RunOutcome::Interrupted;
         if (ok && !failed_)
-            return Outcome::Ok;
+            return RunOutcome::Ok;
         // The session's own last line says why; with --quiet it has not been shown yet. A
         // check's report is shown whole, its first line first.
         if (!failed_ && a_.quiet && !last_.isEmpty()) {
@@ -166,17 +191,7 @@ private:
         }
         if (kind_)
             return *kind_;
-        switch (s_.failure()) {
-        case Session::Failure::NoAnswer:
-            return Outcome::NoAnswer;
-        case Session::Failure::BadAnswer:
-            return Outcome::BadAnswer;
-        case Session::Failure::Mismatch:
-            return Outcome::Mismatch;
-        case Session::Failure::None:
-            break;
-        }
-        return Outcome::Error;
+        return runOutcome(s_.outcome().kind);
     }
 
     // The line that says how the run went: chipflash-cli's own error, else the session's
@@ -192,20 +207,7 @@ private:
 
     QString formatOf(const QString& file) const { return imageFormatName(saveFormatFor(file, a_.format)); }
 
-    // The check a run ended on, by its differing ranges: none when it compared nothing.
-    std::optional<std::vector<DiffRange>> checkRanges() const {
-        if (a_.command == Command::Compare || a_.command == Command::WriteByte)
-            return ranges_;
-        const ChipImage& image = s_.lastChipImage();
-        const auto chip = bytesOf(image.bytes);
-        if (image.from == ChipImage::From::Verify)
-            return Comparison(chip, bytesOf(image.against)).ranges();
-        if (image.from == ChipImage::From::BlankCheck)
-            return Comparison(chip, bytesOf(QByteArray(image.bytes.size(), char(0xFF)))).ranges();
-        return std::nullopt;
-    }
-
-    Record record(Outcome outcome) const {
+    Record record(RunOutcome outcome) const {
         Record r;
         r.command = QLatin1String(commandName(a_.command));
         const bool twoFiles = a_.command == Command::Compare && a_.file != kChipSide && a_.file2 != kChipSide;
@@ -243,8 +245,8 @@ private:
             break;
         case Command::ReadByte:
             r.address = a_.address;
-            if (outcome == Outcome::Ok) {
-                r.value = s_.replyThird();
+            if (outcome == RunOutcome::Ok && byteRead_) {
+                r.value = *byteRead_;
                 r.bytes = 1;
             }
             break;
@@ -258,7 +260,7 @@ private:
             break;
         case Command::Send:
             if (replied_)
-                r.reply = s_.replyBytes();
+                r.reply = reply_;
             break;
         case Command::Erase:
         case Command::SetSize:
@@ -266,8 +268,8 @@ private:
         }
         r.outcome = outcome;
         r.message = verdict();
-        if (outcome == Outcome::Ok || outcome == Outcome::Mismatch)
-            r.ranges = checkRanges();
+        if (outcome == RunOutcome::Ok || outcome == RunOutcome::Mismatch)
+            r.ranges = ranges_;
         r.seconds = double(clock_.nsecsElapsed()) / 1e9;
         return r;
     }
@@ -277,18 +279,18 @@ private:
     // answer, after which every reply is this run's.
     bool inStep() {
         s_.answerMayBeOwed();
-        if (s_.inStep(kReplyMs))
+        const Outcome o = s_.inStep(kReplyMs);
+        if (o)
             return true;
         // A programmer that answered otherwise is not silent: the session's line names what it said.
-        return !s_.resetRefused() && noReply(kReplyMs);
+        return o.kind != Outcome::Kind::Rejected && noReply(kReplyMs);
     }
 
     // The programmer on the size chosen before a transfer that counts on it.
     bool tellSize() {
         if (!a_.sizeIndex || !a_.setSize || !dependsOnSize(a_.command))
             return true;
-        s_.sendChipSize();
-        if (!reply(kReplyMs, 'O'))
+        if (!done(s_.tellChipSize(kReplyMs), kReplyMs))
             return false;
         s_.log(tr("Size %1 Byte sent to the programmer").arg(s_.chipSize()));
         return true;
@@ -317,7 +319,7 @@ private:
         const QString a = QString::fromLocal8Bit(answer).trimmed().toLower();
         if (a == QLatin1String("y") || a == QLatin1String("yes"))
             return true;
-        kind_ = Outcome::Declined;
+        kind_ = RunOutcome::Declined;
         error(tr("program: not confirmed; nothing was sent"));
         return false;
     }
@@ -358,54 +360,56 @@ private:
             return false;
         switch (a_.command) {
         case Command::Program:
-            return s_.program(writeImage_, a_.file);
+            return ended(s_.program(writeImage_, a_.file));
         case Command::Read:
-            return s_.readAgreed(a_.file, Session::ChipRead::Stream);
+            return ended(s_.readAgreed(a_.file, Session::ChipRead::Stream));
         case Command::ReadBytes:
             return readBytes();
         case Command::Write:
-            return s_.writeFromFile(a_.file);
+            return ended(s_.writeFromFile(a_.file));
         case Command::Verify:
-            return s_.verifyFile(a_.file);
+            return ended(s_.verifyFile(a_.file));
         case Command::BlankCheck:
-            return s_.blankCheck();
+            return ended(s_.blankCheck());
         case Command::Erase:
-            s_.eraseChipCommand();
-            return reply(s_.options().eraseBoundMs, 'O');  // as long as Program waits for it
+            // As long as Program waits for it.
+            return done(s_.eraseChip(s_.options().eraseBoundMs), s_.options().eraseBoundMs);
         case Command::EraseSector:
-            s_.eraseSectorCommand(a_.address);
-            return reply(kReplyMs, 'O');
-        case Command::ReadByte:
-            return readByte();
-        case Command::WriteByte:
-            s_.writeByteCommand(a_.address, a_.value);
-            if (!reply(kReplyMs, 'O'))
-                return false;
-            byteWritten_ = true;
-            return !a_.verify || readBack();
+            return done(s_.eraseSector(a_.address, kReplyMs), kReplyMs);
+        case Command::ReadByte: {
+            const Outcome o = s_.readByte(a_.address, kReplyMs);
+            byteRead_ = o.byte;
+            return done(o, kReplyMs, Words::Read);
+        }
+        case Command::WriteByte: {
+            const Outcome o = s_.writeByte(a_.address, uint8_t(a_.value), a_.verify, kReplyMs);
+            byteWritten_ = o.count == 1;
+            ranges_ = o.ranges;
+            // Once the byte was taken, what failed was its read-back.
+            return done(o, kReplyMs, byteWritten_ ? Words::Read : Words::Bytes);
+        }
         case Command::SetSize:
-            s_.sendChipSize();
-            return reply(kReplyMs, 'O');
-        case Command::Send:
-        {
+            return done(s_.tellChipSize(kReplyMs), kReplyMs);
+        case Command::Send: {
             Frame frame = s_.tx();
             std::copy(a_.frame.begin(), a_.frame.end(), frame.begin() + 1);
             sealFrame(frame);
-            s_.sendManualFrame(frame);
-        }
-            if (!s_.awaitReply(kReplyMs))
+            const Outcome o = s_.send(frame, kReplyMs);
+            if (o.kind == Outcome::Kind::NoAnswer || o.kind == Outcome::Kind::Break)
                 return noReply(kReplyMs);
             replied_ = true;
+            reply_ = o.reply;
+            const uint8_t first = replyByte(o.reply, 0), second = replyByte(o.reply, 1);
             // The reply is the command's output, whatever it is.
             output(tr("Reply %1 %2 %3: \"%4\"")
-                       .arg(hexByte(s_.rxCh()), hexByte(s_.replySecond()), hexByte(s_.replyThird()),
-                            replyText(s_.rxCh(), s_.replySecond())));
-            if (s_.rxCh() == 'E') {
-                kind_ = Outcome::BadAnswer;
-                error(QStringLiteral("the programmer answered \"%1\"").arg(replyText(s_.rxCh(), s_.replySecond())));
+                       .arg(hexByte(first), hexByte(second), hexByte(replyByte(o.reply, 2)), replyText(first, second)));
+            if (!o) {
+                kind_ = RunOutcome::BadAnswer;
+                error(QStringLiteral("the programmer answered \"%1\"").arg(replyText(first, second)));
                 return false;
             }
             return true;
+        }
         case Command::Compare:
             break;
         }
@@ -422,33 +426,24 @@ private:
         QByteArray a;
         if (withChip) {
             s_.ensureOpen();
-            if (!inStep() || !tellSize() || !s_.readChipImage(ChipImage::From::Compare, nameB, b))
+            if (!inStep() || !tellSize() || !s_.readChipImage(ChipImage::From::Compare, nameB, b).ok())
                 return false;
             a = s_.lastChipImage().bytes;
         } else {
             a = loadNoted(nameA);
         }
-        const Comparison cmp(bytesOf(a), bytesOf(b));
-        QString line;
-        if (const auto first = cmp.firstDifference())
-            line = tr("Compare FAILED at %1: %2 %3, %4 %5; %6")
-                       .arg(hexAddress(*first), nameA, hexByte(uint8_t(a[*first])), nameB, hexByte(uint8_t(b[*first])),
-                            cmp.count() == 1 ? tr("1 byte differs") : tr("%1 bytes differ").arg(cmp.count()));
-        // The chip is as large as the size chosen; a shorter image leaves the rest of it as it is.
-        if (withChip ? b.size() > a.size() : b.size() != a.size()) {
-            const QString sizes = tr("%1 has %2, %3 %4").arg(nameB, byteCount(b.size()), nameA, byteCount(a.size()));
-            line = line.isEmpty() ? tr("Compare FAILED: %1").arg(sizes) : line + QStringLiteral("; ") + sizes;
-        }
-        ranges_ = cmp.ranges();
-        if (line.isEmpty()) {
-            s_.log(tr("Compare OK %1 byte").arg(cmp.length()));
-            return true;
-        }
-        kind_ = Outcome::Mismatch;
-        report_ = QStringList{line} + (withChip ? cmp.details(s_.chipSize()) : cmp.fileDetails(nameA, nameB));
-        for (const QString& l : report_)
+        const Outcome report =
+            checkReport(bytesOf(a), bytesOf(b),
+                        {CheckSides::Check::Compare, nameA, nameB, withChip ? std::optional(s_.chipSize()) : std::nullopt});
+        ranges_ = report.ranges;
+        for (const QString& l : report.report)
             s_.log(l);
+        if (report.ok())
+            return true;
+        kind_ = RunOutcome::Mismatch;
+        report_ = report.report;
         if (a_.hex) {
+            const Comparison cmp(bytesOf(a), bytesOf(b));
             output(tr("address").leftJustified(8) + QStringLiteral("  ") + nameA.leftJustified(48) + QStringLiteral(" | ") + nameB);
             for (auto d = cmp.firstDifference(); d; d = cmp.differenceAfter(*d / 16 * 16 + 15)) {
                 const uint32_t row = *d / 16 * 16;
@@ -472,7 +467,13 @@ private:
         } else if (!goOn && a_.resume) {
             s_.log(tr("Nothing kept to go on from: reading from the start"));
         }
-        return s_.readAgreed(a_.file, Session::ChipRead::ByBytes, goOn);
+        return ended(s_.readAgreed(a_.file, Session::ChipRead::ByBytes, goOn));
+    }
+
+    // A check's ranges are the run's (none when it compared nothing).
+    bool ended(const Outcome& o) {
+        ranges_ = o.ranges;
+        return o.ok();
     }
 
     // An image to compare, and the line that says when a file read as raw looks like records.
@@ -483,63 +484,30 @@ private:
         return image.bytes;
     }
 
-    // The device's answer to the frame just sent: its first byte as given, and its second
-    // where one is given (a read's "O","R"). The answers to the size, the erases and a byte
-    // written are the device's own choice past their first byte "O".
-    bool reply(int ms, uint8_t first, uint8_t second = 0) {
-        if (!s_.awaitReply(ms))
-            return noReply(ms);
-        const bool good = s_.rxCh() == first && (second == 0 || s_.replySecond() == second);
-        if (!good) {
-            kind_ = Outcome::BadAnswer;
-            error(text("the programmer answered %1").arg(bytesShown(s_.replyBytes())));
-        }
-        return good;
-    }
-
-    // The byte at the address, into replyThird(). A read reply cut short before its byte is a
-    // failed try, as in the byte-by-byte read: the frame names its address, so sending it again
-    // is harmless, ten sends at most.
-    bool readByte() {
-        for (int sends = 1;; ++sends) {
-            s_.readByteCommand(a_.address, 0);
-            if (!s_.awaitReply(kReplyMs))
-                return noReply(kReplyMs);
-            if (s_.replyWhole() || s_.rxCh() != 'O' || s_.replySecond() != 'R')
-                break;
-            if (sends == 10) {
-                kind_ = Outcome::BadAnswer;
-                error(text("the programmer's answer to the read was cut short %1 times: no byte came").arg(sends));
-                return false;
-            }
-        }
-        if (s_.rxCh() == 'O' && s_.replySecond() == 'R')
+    // How a one-frame command went, in chipflash-cli's own words: an answer that was not the
+    // one owed shown as its bytes, or, for a read, as the text of its first two.
+    enum class Words { Bytes, Read };
+    bool done(const Outcome& o, int ms, Words words = Words::Bytes) {
+        switch (o.kind) {
+        case Outcome::Kind::Done:
             return true;
-        kind_ = Outcome::BadAnswer;
-        error(text("the programmer answered \"%1\"").arg(replyText(s_.rxCh(), s_.replySecond())));
-        return false;
-    }
-
-    // write-byte: a flash byte can only lose bits, so what the chip holds is read, not assumed.
-    bool readBack() {
-        if (!readByte())
+        case Outcome::Kind::Rejected:
+            kind_ = RunOutcome::BadAnswer;
+            if (words == Words::Read)
+                error(text("the programmer answered \"%1\"").arg(replyText(replyByte(o.reply, 0), replyByte(o.reply, 1))));
+            else
+                error(text("the programmer answered %1").arg(bytesShown(o.reply)));
             return false;
-        const uint8_t held = s_.replyThird();
-        const QString where = hexAddress(uint32_t(a_.address));
-        ranges_.emplace();
-        if (held != a_.value)
-            ranges_->push_back({uint32_t(a_.address), uint32_t(a_.address), 1});
-        if (held == a_.value) {
-            s_.log(tr("Verify OK %1 holds %2").arg(where, hexByte(held)));
-            return true;
+        case Outcome::Kind::Unclear:
+            kind_ = RunOutcome::BadAnswer;
+            error(text("the programmer's answer to the read was cut short %1 times: no byte came").arg(Session::kReadSends));
+            return false;
+        case Outcome::Kind::Mismatch:
+            kind_ = RunOutcome::Mismatch;  // the session's line says where and how
+            return false;
+        default:
+            return noReply(ms);
         }
-        QString line = tr("Verify FAILED at %1: chip %2, written %3").arg(where, hexByte(held), hexByte(a_.value));
-        // Bits the byte had cleared stay cleared: the write landed on a byte that was not erased.
-        if ((held & a_.value) == held && held != a_.value)
-            line += tr("; the byte was not erased: erase its sector first");
-        s_.log(line);
-        kind_ = Outcome::Mismatch;
-        return false;
     }
 
     // As the command line's other errors, in lower case.
@@ -552,7 +520,7 @@ private:
     bool noReply(int ms) {
         if (interrupt_->happened())
             return false;
-        kind_ = Outcome::NoAnswer;
+        kind_ = RunOutcome::NoAnswer;
         if (!s_.comPort().connected())
             error(text("%1: the programmer went away").arg(s_.comPort().settings().Port));
         else
@@ -605,8 +573,10 @@ private:
     bool writing_ = false;
     bool byteWritten_ = false;  // write-byte: the programmer acknowledged the byte
     bool replied_ = false;      // send: a reply came
-    std::optional<std::vector<DiffRange>> ranges_;  // compare, write-byte's read-back
-    std::optional<Outcome> kind_;  // what chipflash-cli itself knows of a failure
+    QByteArray reply_;          // ... and what it was
+    std::optional<uint8_t> byteRead_;  // read-byte: the byte the chip gave
+    std::optional<std::vector<DiffRange>> ranges_;  // the check the run ended on: its differing ranges
+    std::optional<RunOutcome> kind_;  // what chipflash-cli itself knows of a failure
     QElapsedTimer clock_;
     uint32_t total_ = 0;
     bool failed_ = false;

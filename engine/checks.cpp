@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 
+#include "engine/checkreport.h"
 #include "engine/checksum.h"
 #include "engine/compare.h"
 #include "engine/session.h"
@@ -27,14 +28,14 @@ bool Session::readChip() {
     return readInFile(QString()) && awaitStream() && CountByte >= ChipSize;
 }
 
-bool Session::verifyFile(const QString& path) {
+Outcome Session::verifyFile(const QString& path) {
     lastReport_.clear();
     // The image, read before the chip is: a file that cannot be read, or does not fit, costs
     // no chip read, and nothing larger than the chip is ever held.
     return verifyImage(loadImageFile(path).bytes, path);
 }
 
-bool Session::verifyImage(const QByteArray& file, const QString& path, bool noteShort) {
+Outcome Session::verifyImage(const QByteArray& file, const QString& path, bool noteShort) {
     lastReport_.clear();
     if (noteShort && file.size() < qint64(ChipSize))
         log(tr("The image is %1 bytes, the chip %2: the rest of the chip is not compared").arg(file.size()).arg(ChipSize));
@@ -42,38 +43,27 @@ bool Session::verifyImage(const QByteArray& file, const QString& path, bool note
     BusyScope scope(*this);
     noteSizeUnsent();
     if (!readChip())
-        return false;
+        return ended(false);
     keepChipImage(ChipImage::From::Verify, path, ChipSize, file);
     const auto* f = reinterpret_cast<const uint8_t*>(file.constData());
-    const Comparison cmp(std::span(ReadBuf.data(), ChipSize), std::span(f, size_t(file.size())));
-    QString line;
-    if (const auto first = cmp.firstDifference())
-        line = tr("Verify FAILED at %1: chip %2, file %3; %4")
-                   .arg(hexAddress(*first), hexByte(ReadBuf[*first]), hexByte(f[*first]),
-                        bytes(cmp.count(), QT_TRANSLATE_NOOP("Session", "byte differs"), QT_TRANSLATE_NOOP("Session", "bytes differ")));
-    if (file.size() > ChipSize) {
-        // What lies past the chip's end can never be on it.
-        const QString sizes = tr("the file has %1 byte, the chip %2").arg(file.size()).arg(ChipSize);
-        line = line.isEmpty() ? tr("Verify FAILED: %1").arg(sizes) : line + QStringLiteral("; ") + sizes;
-    }
-    if (line.isEmpty()) {
-        lastReport_ = {tr("Verify OK %1 byte").arg(file.size())};
-        log(lastReport_.front());
-        return true;
-    }
-    // The first line as scripts have always read it; where and why under it.
-    lastReport_ = QStringList{line} + cmp.details(ChipSize);
+    const Outcome report = checkReport(std::span(ReadBuf.data(), ChipSize), std::span(f, size_t(file.size())),
+                                       {CheckSides::Check::Verify, {}, {}, ChipSize});
+    lastReport_ = report.report;
     for (const QString& l : lastReport_)
         log(l);
-    return fail(Failure::Mismatch);
+    outcome_.report = report.report;
+    outcome_.ranges = report.ranges;
+    if (report.ok())
+        return ended(true);
+    return ended(fail(Outcome::Kind::Mismatch));
 }
 
-bool Session::readChipImage(ChipImage::From from, const QString& file, const QByteArray& against) {
+Outcome Session::readChipImage(ChipImage::From from, const QString& file, const QByteArray& against) {
     BusyScope scope(*this);
     if (!readChip())
-        return false;
+        return ended(false);
     keepChipImage(from, file, ChipSize, against);
-    return true;
+    return ended(true);
 }
 
 void Session::keepChipImage(ChipImage::From from, const QString& file, uint32_t count, const QByteArray& against) {
@@ -84,12 +74,13 @@ void Session::keepChipImage(ChipImage::From from, const QString& file, uint32_t 
     emit chipImageChanged();
 }
 
-bool Session::blankCheck() {
+Outcome Session::blankCheck() {
     BusyScope scope(*this);
     noteSizeUnsent();
     if (!readChip())
-        return false;
+        return ended(false);
     keepChipImage(ChipImage::From::BlankCheck, QString(), ChipSize);
+    outcome_.ranges = Comparison(std::span(ReadBuf.data(), ChipSize), std::vector<uint8_t>(ChipSize, 0xFF)).ranges();
     qint64 first = -1, used = 0;
     for (uint32_t i = 0; i < ChipSize; ++i) {
         if (ReadBuf[i] == 0xFF)
@@ -100,12 +91,12 @@ bool Session::blankCheck() {
     }
     if (first < 0) {
         log(tr("Blank %1 byte").arg(ChipSize));
-        return true;
+        return ended(true);
     }
     log(tr("Not blank at %1: %2; %3")
             .arg(hexAddress(uint32_t(first)), hexByte(ReadBuf[size_t(first)]),
                  bytes(used, QT_TRANSLATE_NOOP("Session", "byte not blank"), QT_TRANSLATE_NOOP("Session", "bytes not blank"))));
-    return fail(Failure::Mismatch);
+    return ended(fail(Outcome::Kind::Mismatch));
 }
 
 void Session::logChecksum(const uint8_t* data, qint64 n) { log(checksumLine(data, size_t(n))); }

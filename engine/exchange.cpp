@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "engine/compare.h"
+#include "engine/reply.h"
 #include "engine/session.h"
 #include "platform/core/tcomport.h"
 
@@ -16,8 +17,6 @@ bool Session::Wait_Reply() {
     return waitForReply(boundMs, WaitLines::Logged, boundMs < opt_.waitBoundMs);
 }
 
-// For a front end that tells the operator in its own words how a one-frame command went.
-bool Session::awaitReply(int ms) { return waitForReply(ms, WaitLines::Silent); }
 
 bool Session::waitForReply(int boundMs, WaitLines lines, bool nameSilence) {
     BusyScope scope(*this, true);
@@ -28,11 +27,11 @@ bool Session::waitForReply(int boundMs, WaitLines lines, bool nameSilence) {
             log(onBreak ? tr("Break %1 byte").arg(CountByte) : tr("Нет связи %1 byte").arg(CountByte));
         if (onBreak) {
             setBreakRequest(false);
-            return false;
+            return fail(Outcome::Kind::Break);
         }
         if (nameSilence && lines == WaitLines::Logged && ComPort1->connected())
             log(noAnswerText());
-        return fail(Failure::NoAnswer);
+        return fail(Outcome::Kind::NoAnswer);
     };
     // Nothing would wake a wait on a closed port but its bound, nor one already broken off
     // but the next event.
@@ -71,6 +70,15 @@ bool Session::waitForReply(int boundMs, WaitLines lines, bool nameSilence) {
     }
 }
 
+bool Session::answeredWith(uint8_t first, uint8_t second) {
+    if (RxCh == first && (second == 0 || RxSub_ == second))
+        return true;
+    // Not logged: the operation's own line names the step it failed at.
+    outcome_.reply = replyBytes();
+    outcome_.verdict = tr("the programmer answered %1").arg(bytesShown(outcome_.reply));
+    return fail(Outcome::Kind::Rejected);
+}
+
 bool Session::WriteByte() {
     // What came for the block before, after its answer was taken, may have changed its meaning.
     if (blockAnswer_.open() && !blockAnswerClear())
@@ -82,7 +90,7 @@ bool Session::WriteByte() {
         if (resetsSent_ != transferResets_ || breakDown_) {
             log(tr("Break %1 byte").arg(CountByte));
             setBreakRequest(false);
-            return false;
+            return fail(Outcome::Kind::Break);
         }
         // Where the programmer places it: after the bytes it acknowledged.
         blockAnswer_.begin(CountByte);
@@ -104,13 +112,13 @@ bool Session::WriteByte() {
             log(tr("Break подрят 10 ErrCrc%1 byte").arg(CountByte));
             setBreakRequest(false);
             setInTransfer(false);
-            return fail(Failure::BadAnswer);
+            return fail(Outcome::Kind::Rejected);
         }
         if (RxCh == '0' && RxData == 'L') {
             log(tr("Сообщение: Превышено число байт >524288. Stop write. %1 byte").arg(CountByte));
             setBreakRequest(false);
             setInTransfer(false);
-            return fail(Failure::BadAnswer);
+            return fail(Outcome::Kind::Rejected);
         }
         return true;
     }
@@ -145,5 +153,5 @@ bool Session::blockAnswerClear() {
     }
     setBreakRequest(false);
     setInTransfer(false);
-    return fail(Failure::BadAnswer);
+    return fail(a.restarted() || a.reset() ? Outcome::Kind::Rejected : Outcome::Kind::Unclear);
 }

@@ -35,11 +35,10 @@ void Session::discardInput() {
     dropPartialReply();
 }
 
-bool Session::inStep(int boundMs) {
-    resetRefused_ = false;
+Outcome Session::inStep(int boundMs) {
     discardInput();
     if (!answerOwed())
-        return true;
+        return ended(true);
     if (boundMs < 0)
         boundMs = opt_.waitBoundMs;
     BusyScope scope(*this, true);
@@ -72,7 +71,7 @@ bool Session::inStep(int boundMs) {
             replies_.forgetResets();
             replies_.inStep();
             dropPartialReply();
-            return true;
+            return ended(true);
         }
         // The programmer said something else and then nothing: no answer is coming that an
         // operation could start on.
@@ -80,13 +79,12 @@ bool Session::inStep(int boundMs) {
             log(tr("The programmer answered the reset %1, not \"O\"").arg(bytesShown(replies_.lastBytes())));
             replies_.forgetResets();
             answerMayBeOwed();
-            resetRefused_ = true;
-            return fail(Failure::BadAnswer);
+            return ended(fail(Outcome::Kind::Rejected));
         }
         if (breakDown_) {
             log(tr("Break %1 byte").arg(CountByte));
             setBreakRequest(false);
-            return false;
+            return ended(fail(Outcome::Kind::Break));
         }
         if (bound.hasExpired() || !ComPort1->connected()) {
             log(tr("Нет связи %1 byte").arg(CountByte));
@@ -94,7 +92,7 @@ bool Session::inStep(int boundMs) {
             // sends a reset of its own and waits for that.
             replies_.forgetResets();
             answerMayBeOwed();
-            return fail(Failure::NoAnswer);
+            return ended(fail(Outcome::Kind::NoAnswer));
         }
         if (!noticed && since.elapsed() >= opt_.syncNoticeMs) {
             log(tr("Waiting for the programmer"));

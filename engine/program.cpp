@@ -32,43 +32,35 @@ QByteArray Session::programImage(const QByteArray& image, const QString& path) {
     return image;
 }
 
-bool Session::program(const QByteArray& image, const QString& path) {
+Outcome Session::program(const QByteArray& image, const QString& path) {
     ensureOpen();
     if (!ComPort1->connected())
-        return false;
+        return ended(false);
     BusyScope scope(*this);
     noteSizeUnsent();
-    QString why;
-    const auto note = connect(this, &Session::logLine, this, [&why](const QString& line) { why = line; });
-    struct Disconnect {
-        QMetaObject::Connection c;
-        ~Disconnect() { QObject::disconnect(c); }
-    } disconnect{note};
-    // The step's own last line says why; a Break that ended a stream leaves none, and its
-    // request still down, for this operation to take up.
-    auto failed = [&](const QString& step) {
+    // The verdict names the step and says why it failed in the step's own words. A Break that
+    // ended a stream leaves no line of its own, and its request still down, for this
+    // operation to take up.
+    auto failed = [&](const QString& step, const Outcome& why) {
+        QString reason = why.verdict;
+        outcome_.kind = why.kind;
         if (breakDown_) {
             setBreakRequest(false);
-            why = QStringLiteral("Break");
+            reason = QStringLiteral("Break");
+            outcome_.kind = Outcome::Kind::Break;
         }
-        QObject::disconnect(note);
-        log(tr("Program FAILED at the %1: %2").arg(step, why));
-        return false;
+        log(tr("Program FAILED at the %1: %2").arg(step, reason));
+        return ended(false);
     };
 
     // The first exchange: a programmer that is not there is named in seconds, before the
     // erase's long wait.
     if (!inStep())
-        return failed(tr("start"));
+        return failed(tr("start"), ended(false));
     AdrInTx(0, 255, 0);
     sendTx();
-    if (!Wait_Reply())
-        return failed(tr("start"));
-    if (RxCh != 'O') {
-        why = tr("the programmer answered %1").arg(bytesShown(replyBytes()));
-        fail(Failure::BadAnswer);
-        return failed(tr("start"));
-    }
+    if (!Wait_Reply() || !answeredWith('O'))
+        return failed(tr("start"), ended(false));
 
     log(tr("Erasing the chip (up to %1 s)").arg(opt_.eraseBoundMs / 1000));
     AdrInTx(0, 8, 0);
@@ -81,17 +73,14 @@ bool Session::program(const QByteArray& image, const QString& path) {
             ~Bound() { bound = was; }
         } erase(opt_.waitBoundMs, opt_.eraseBoundMs);
         if (!Wait_Reply())
-            return failed(tr("erase"));
+            return failed(tr("erase"), ended(false));
     }
     // What follows its first byte "O" is the programmer's own choice.
-    if (RxCh != 'O') {
-        why = tr("the programmer answered %1").arg(bytesShown(replyBytes()));
-        fail(Failure::BadAnswer);
-        return failed(tr("erase"));
-    }
+    if (!answeredWith('O'))
+        return failed(tr("erase"), ended(false));
 
-    if (!blankCheck())
-        return failed(tr("blank check"));
+    if (const Outcome blank = blankCheck(); !blank)
+        return failed(tr("blank check"), blank);
 
     {
         struct NoVerify {
@@ -100,13 +89,12 @@ bool Session::program(const QByteArray& image, const QString& path) {
             explicit NoVerify(bool& f) : flag(f), was(f) { flag = false; }
             ~NoVerify() { flag = was; }
         } noVerify(opt_.verifyAfterWrite);
-        if (!writeImage(image, path, false))
-            return failed(tr("write"));
+        if (const Outcome write = writeImage(image, path, false); !write)
+            return failed(tr("write"), write);
     }
     const uint32_t written = CountByte;
-    if (!verifyImage(image, path, false))
-        return failed(tr("verify"));
-    QObject::disconnect(note);
+    if (const Outcome verify = verifyImage(image, path, false); !verify)
+        return failed(tr("verify"), verify);
     log(tr("Program OK %1 byte: erased, blank, written and verified").arg(written));
-    return true;
+    return ended(true);
 }

@@ -18,7 +18,7 @@ bool Session::readAddress(uint32_t address, uint8_t& byte) {
         // write to a closed port.
         if (!ComPort1->connected()) {
             log(tr("Нет связи %1 byte").arg(CountByte));
-            return fail(Failure::NoAnswer);
+            return fail(Outcome::Kind::NoAnswer);
         }
         sendTx();
         if (!Wait_Reply())
@@ -34,7 +34,7 @@ bool Session::readAddress(uint32_t address, uint8_t& byte) {
         log(tr("ErrCrc NewSend Attempt %1").arg(failed));
         if (failed >= 10) {
             log(tr("Break подрят 10 ErrCrc%1 byte").arg(CountByte));
-            return fail(Failure::BadAnswer);
+            return fail(Outcome::Kind::Rejected);
         }
     }
 }

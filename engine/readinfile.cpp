@@ -54,7 +54,7 @@ bool Session::readInFile(const QString& name) {
     setInReadFile(false);
     CountByte = 0;
     log(tr("Не получен ответ. Stop. ") + cp1251ToChar(RxCh));
-    return fail(Failure::BadAnswer);
+    return fail(Outcome::Kind::Rejected);
 }
 
 bool Session::awaitStream() {
@@ -62,6 +62,6 @@ bool Session::awaitStream() {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     // A programmer on another size has not given the chip, whatever was saved of it.
     if (streamRanOn_)
-        return fail(Failure::BadAnswer);
+        return fail(Outcome::Kind::Rejected);
     return streamSaved_;
 }

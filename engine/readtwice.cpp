@@ -20,9 +20,9 @@ QString addresses(uint32_t n) {
 
 }  // namespace
 
-bool Session::readAgreed(const QString& path, ChipRead how, const std::optional<PartialRead>& goOn) {
+Outcome Session::readAgreed(const QString& path, ChipRead how, const std::optional<PartialRead>& goOn) {
     if (how == ChipRead::Stream && opt_.readPasses <= 1)
-        return readInFile(path) && awaitStream();
+        return ended(readInFile(path) && awaitStream());
     const bool bytes = how == ChipRead::ByBytes;
     // Asked once, before the first pass: the passes themselves save nothing.
     checkSaveTarget(path);
@@ -82,16 +82,16 @@ bool Session::readAgreed(const QString& path, ChipRead how, const std::optional<
                                      : readInFile(QString()) && awaitStream() && CountByte >= ChipSize;
             on.reset();
             if (!whole)
-                return false;  // Break, no answer, a stream that stopped: their own lines said so
+                return ended(false);  // Break, no answer, a stream that stopped: their own lines said so
         }
         n = std::min<uint32_t>(CountByte, uint32_t(ReadBuf.size()));
         if (opt_.readPasses <= 1)
-            return save();
+            return ended(save());
         std::vector<uint8_t> current(ReadBuf.begin(), ReadBuf.begin() + n);
         if (pass > 1) {
             if (current == previous) {
                 log(tr("Reads %1 and %2 agree").arg(pass - 1).arg(pass));
-                return save();
+                return ended(save());
             }
             const size_t common = std::min(current.size(), previous.size());
             changed.resize(std::max(changed.size(), common), false);
@@ -129,5 +129,5 @@ bool Session::readAgreed(const QString& path, ChipRead how, const std::optional<
                     .arg(addresses(changedCount), hexByte(bits), hexAddress(*first))
               : tr("Not saved: no two reads in a row agree in %1 reads; the chip size changed between them")
                     .arg(opt_.readPasses));
-    return fail(Failure::Mismatch);
+    return ended(fail(Outcome::Kind::Mismatch));
 }

@@ -238,7 +238,7 @@ void Session::streamLost() {
     if (!InReadFile)
         return;
     setInReadFile(false);
-    failure_ = Failure::NoAnswer;
+    outcome_.kind = Outcome::Kind::NoAnswer;
     // Whatever the device still sends of it is no answer to the next frame.
     replies_.mayBeOwed();
     log(tr("Нет связи %1 byte").arg(CountByte));

@@ -13,7 +13,7 @@
 BusyScope::BusyScope(Session& s, bool wait) : s_(s), wait_(wait) {
     // Every operation finds out afresh whether the programmer is there.
     if (s_.busyDepth_ == 0) {
-        s_.failure_ = Session::Failure::None;
+        s_.outcome_ = Outcome{};
         s_.answered_ = false;
         s_.owedAtStart_ = s_.answerOwed();
     }
@@ -82,7 +82,21 @@ Session::~Session() = default;
 
 void Session::log(const QString& line) {
     lastLine_ = line;
+    // The last line an operation says is the one that says how it ended.
+    outcome_.verdict = line;
     emit logLine(line);
+}
+
+Outcome Session::ended(bool ok) {
+    Outcome o = outcome_;
+    o.count = CountByte;
+    if (ok)
+        o.kind = Outcome::Kind::Done;
+    // Ended without a kind: a Break that ended a stream leaves its request down; the rest (a
+    // file that could not be saved, a stream of the wrong length) their lines tell.
+    else if (o.kind == Outcome::Kind::Done)
+        o.kind = breakDown_ ? Outcome::Kind::Break : Outcome::Kind::Failed;
+    return o;
 }
 
 void Session::ensureOpen() {

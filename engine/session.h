@@ -20,6 +20,7 @@
 #include "engine/blockanswer.h"
 #include "engine/frame.h"
 #include "engine/images.h"
+#include "engine/outcome.h"
 #include "engine/ratemeter.h"
 #include "engine/replies.h"
 #include "engine/stream.h"
@@ -123,18 +124,13 @@ public:
     // away (the traffic log still shows it) and, when an answer to an earlier frame may still
     // be on its way, the reset frame goes out and its answer ("O","B", or any reply that begins
     // with "O") is awaited, discarding all before it, bounded by boundMs (the wait bound when
-    // negative). False when the programmer did not answer in time, answered otherwise, or
-    // Break ended it; the log says which.
-    bool inStep(int boundMs = -1);
-    // The last inStep failed on an answer that was not one (its line names the bytes).
-    bool resetRefused() const { return resetRefused_; }
-    // What made the last operation fail, as far as the session knows it, for a front end that
-    // records failures by kind: the programmer said nothing (or went away, or its stream
-    // stopped), it answered otherwise than it should, or the chip is not what it should be.
-    // Every operation starts at None; Break and the errors that are thrown are the front end's
-    // to tell.
-    enum class Failure { None, NoAnswer, BadAnswer, Mismatch };
-    Failure failure() const { return failure_; }
+    // negative). It fails when the programmer did not answer in time (NoAnswer), answered
+    // otherwise (Rejected) or Break ended it; the log says which.
+    Outcome inStep(int boundMs = -1);
+    // How the last operation ended (and, while one runs, how far it has come): its kind, the
+    // count, the line that says how it ended. Every operation starts at Done; the errors that
+    // are thrown are the front end's to tell.
+    const Outcome& outcome() const { return outcome_; }
     // Something may still answer a frame sent before: a front end that starts fresh (the
     // command line) cannot know, and says so before its first operation.
     void answerMayBeOwed();
@@ -143,7 +139,7 @@ public:
     // --- operations; each throws the component's or the file system's error ---
     // The three transfers; the file has been chosen by the front end.
     // True when the write ended with its "Ok" line (and, with verifyAfterWrite, the chip matched).
-    bool writeFromFile(const QString& path);
+    Outcome writeFromFile(const QString& path);
     // True when the stream has started; the receive handler collects and saves it.
     bool readInFile(const QString& path);
     // Processes events until the running stream has ended; true when it was saved and the
@@ -162,19 +158,19 @@ public:
     void checkImage(const QByteArray& image, const QString& path) const;
     // The chip erased, checked blank, written with the image (read from path) and verified;
     // one verdict line.
-    bool program(const QByteArray& image, const QString& path);
+    Outcome program(const QByteArray& image, const QString& path);
     // The write and the verify of an image already read (noteShort: say so when it is
     // shorter than the chip).
-    bool writeImage(const QByteArray& image, const QString& path, bool noteShort = true);
-    bool verifyImage(const QByteArray& image, const QString& path, bool noteShort = true);
+    Outcome writeImage(const QByteArray& image, const QString& path, bool noteShort = true);
+    Outcome verifyImage(const QByteArray& image, const QString& path, bool noteShort = true);
 
     // --- the checks ---
     // Reads the chip by the stream and compares it with the file; one line says how it went.
-    bool verifyFile(const QString& path);
+    Outcome verifyFile(const QString& path);
     // Reads the chip by the stream: every byte 0xFF, or the first one that is not and the count.
-    bool blankCheck();
+    Outcome blankCheck();
     // Reads the chip by the stream for a comparison made elsewhere; lastChipImage() holds it.
-    bool readChipImage(ChipImage::From from, const QString& file = {}, const QByteArray& against = {});
+    Outcome readChipImage(ChipImage::From from, const QString& file = {}, const QByteArray& against = {});
     // The last whole image any read took from the chip (a check's read-back included).
     const ChipImage& lastChipImage() const { return lastImage_; }
     // The lines the last verify ended with, its first line and what follows it; or those a
@@ -189,21 +185,11 @@ public:
     // read in its partial file, at intervals and when it ends early, and goes on from goOn
     // (partialRead's) once a sample of the chip's bytes agrees with what was kept; a whole
     // read removes its partial files. A stream always starts at address 0: it keeps nothing.
-    bool readAgreed(const QString& path, ChipRead how, const std::optional<PartialRead>& goOn = std::nullopt);
+    Outcome readAgreed(const QString& path, ChipRead how, const std::optional<PartialRead>& goOn = std::nullopt);
     // The partial read of path that a byte-by-byte read on this chip size and readPasses can
     // go on from, the furthest one; a line says why any other partial of path is not used.
     // Throws as checkSaveTarget does when path cannot be saved.
     std::optional<PartialRead> partialRead(const QString& path);
-    // Waits at most ms for the device's next whole reply, for a front end that must know how a
-    // one-frame command went; true when one came (RxCh and replySecond() say which). Break
-    // ends it.
-    bool awaitReply(int ms);
-    uint8_t replySecond() const { return RxSub_; }
-    uint8_t replyThird() const { return RxThird_; }
-    // The latest reply's bytes as they came (a reply cut short has fewer than three).
-    QByteArray replyBytes() const;
-    // The latest reply came whole; false: it was cut short, and its missing bytes never came.
-    bool replyWhole() const { return RxWhole_; }
     // The chip size in bytes (a power of two, 4096 to 524288), and the frame that tells the
     // device. A size never changes under a running transfer, stream or wait: false, and
     // nothing changes.
@@ -225,6 +211,22 @@ public:
     void writeByteCommand(int32_t address, uint8_t data);
     void eraseSectorCommand(int32_t address);
     void eraseChipCommand();
+    // The same for a front end that must know how each went before it goes on: each waits at
+    // most boundMs for the answer to its frame and judges it, saying nothing of its own in the
+    // log (the receive handler's line of the reply aside); the reply is in the outcome where
+    // it was not the one owed. A read tries kReadSends times while its reply is cut short; its
+    // byte is the outcome's. A byte written is read back when readBack says so: one that
+    // differs is a Mismatch, and a line says so.
+    static constexpr int kReadSends = 10;
+    Outcome readByte(int32_t address, int boundMs);
+    Outcome writeByte(int32_t address, uint8_t value, bool readBack, int boundMs);
+    Outcome eraseSector(int32_t address, int boundMs);
+    // boundMs negative: as long as a chip erase takes (the erase bound).
+    Outcome eraseChip(int boundMs = -1);
+    // The chip size frame, answered.
+    Outcome tellChipSize(int boundMs);
+    // The manual frame, sent with its line; any answer but a rejection is done.
+    Outcome send(const Frame& frame, int boundMs);
     // The manual frame, all 12 bytes as the panel built them: composing it puts it in Tx,
     // sending it also opens the port, writes it and logs the frame line.
     void composeFrame(const Frame& frame) { Tx = frame; }
@@ -306,13 +308,22 @@ private:
     // --- the exchange ---
     void ComPort1RxChar(int count);
     bool Wait_Reply();
-    // The one wait for a reply behind Wait_Reply (its bound, its lines) and awaitReply (a
-    // bound of the caller's, no lines: the caller says what went wrong in its own words).
+    // The one wait for a reply behind Wait_Reply (its bound, its lines) and the single-address
+    // operations (a bound of the caller's, no lines: the front end says what went wrong in its
+    // own words).
     enum class WaitLines { Logged, Silent };
     // nameSilence: the programmer has not answered in this operation; if it does not now,
     // a line names the port and what to check.
     bool waitForReply(int boundMs, WaitLines lines, bool nameSilence = false);
     bool WriteByte();
+    // The latest reply's bytes as they came (a reply cut short has fewer than three).
+    QByteArray replyBytes() const;
+    // The reply that came to the frame just sent begins with first (and second, where one is
+    // given); otherwise the operation fails as rejected, with the reply and the words that
+    // say so, unlogged.
+    bool answeredWith(uint8_t first, uint8_t second = 0);
+    // The wait for the answer to the frame just sent, silent, and its judgement.
+    Outcome answerTo(int boundMs, uint8_t first, uint8_t second = 0);
     // The answer to the block as far as it has come: false, and the write ends with the lines
     // that say why, when it says the programmer was reset or can be read neither way.
     bool blockAnswerClear();
@@ -357,13 +368,14 @@ private:
     uint64_t transferResets_ = 0;  // ... when the write's own reset was answered
 
     bool breakDown_ = false;
-    bool resetRefused_ = false;
-    Failure failure_ = Failure::None;
-    // Says why the operation fails; false, for the operation to return.
-    bool fail(Failure why) {
-        failure_ = why;
+    Outcome outcome_;
+    // Says how the operation fails; false, for the operation to return.
+    bool fail(Outcome::Kind why) {
+        outcome_.kind = why;
         return false;
     }
+    // The running operation's outcome as it ends: ok, or how it failed.
+    Outcome ended(bool ok);
     bool resetOwed_ = false;   // abortAll came while an operation ran: the reset follows its end
     bool streamSaved_ = false;  // how the last stream ended
     int busyDepth_ = 0;    // operations and waits running

@@ -8,7 +8,7 @@
 #include "engine/session.h"
 #include "platform/core/tcomport.h"
 
-bool Session::writeFromFile(const QString& name) {
+Outcome Session::writeFromFile(const QString& name) {
     // The image is read whole and checked against the chip before the first frame goes out:
     // a file that does not fit, or holds nothing, costs the chip nothing.
     Image image;
@@ -30,24 +30,24 @@ Image Session::loadImageFile(const QString& path) {
     return image;
 }
 
-bool Session::writeImage(const QByteArray& bytes, const QString& name, bool noteShort) {
+Outcome Session::writeImage(const QByteArray& bytes, const QString& name, bool noteShort) {
     const QFileInfo info(name);
     ensureOpen();
     if (!ComPort1->connected())
-        return false;
+        return ended(false);
     BusyScope scope(*this);
     noteSizeUnsent();
     if (!inStep())
-        return false;
+        return ended(false);
 
     AdrInTx(0, 255, 0);
     sendTx();
     if (!Wait_Reply())
-        return false;
+        return ended(false);
     if (RxCh != 'O') {
         // The receive handler reports only the replies it knows: this says why in every case.
         log(tr("The programmer answered \"%1\" to the reset, not \"O\": nothing was written").arg(replyShown(RxCh, RxSub_)));
-        return fail(Failure::BadAnswer);
+        return ended(fail(Outcome::Kind::Rejected));
     }
     // From here no block follows a reset that the write did not send itself.
     transferResets_ = resetsSent_;
@@ -77,7 +77,7 @@ bool Session::writeImage(const QByteArray& bytes, const QString& name, bool note
             Tx[2 + i] = i < k ? uint8_t(block[i]) : 0xFF;
         new_crc_tx();
         if (!WriteByte())
-            return false;
+            return ended(false);
         CountByte += uint32_t(k);
         emit countChanged(CountByte);
         if (k < 8)
@@ -90,7 +90,7 @@ bool Session::writeImage(const QByteArray& bytes, const QString& name, bool note
     // A click on Break that came too late to end the write is used up with it.
     setBreakRequest(false);
     if (!opt_.verifyAfterWrite)
-        return true;
+        return ended(true);
     // Against what was written, not the file read again: an image from the hex view has no
     // file, and a file changed since is not what the chip was given.
     return verifyImage(bytes, name);

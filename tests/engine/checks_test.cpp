@@ -88,7 +88,7 @@ TEST_P(Check, ReadsTheChipByTheStreamAndSaysHowItWent) {
     setChip(chip);
     device->setFaults(c.faults);
 
-    const bool result = image.isNull() ? session->blankCheck() : session->verifyFile(file(image));
+    const bool result = (image.isNull() ? session->blankCheck() : session->verifyFile(file(image))).ok();
 
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(log, (c.before + QStringList{QStringLiteral("Read in File"), QStringLiteral("OK")} + c.verdict));
@@ -240,7 +240,7 @@ TEST_F(ChecksOnTheDevice, TextImagesAreComparedAsTheirBytes) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(c.content);
         f.close();
-        EXPECT_EQ(session->verifyFile(p), c.same) << c.name;
+        EXPECT_EQ(session->verifyFile(p).ok(), c.same) << c.name;
         EXPECT_EQ(log.value(3), c.same ? QStringLiteral("Verify OK %1 byte").arg(qsizetype(c.name[0] == 'o' ? 4 : 0x21))
                                        : QStringLiteral("Verify FAILED at 0x000020: chip 0x77, file 0xFF; 2 bytes differ"))
             << c.name;

@@ -59,7 +59,7 @@ TEST_P(StepIn, ThrowsAwayWhatCameBeforeAndWaitsForTheResetsAnswer) {
                 scripted->queue(b);
     };
 
-    EXPECT_EQ(session->inStep(), c.expected);
+    EXPECT_EQ(session->inStep().ok(), c.expected);
     EXPECT_EQ(log, c.log);
     EXPECT_EQ(int(scripted->writes.size()), c.resets);
     for (const QByteArray& w : scripted->writes)
@@ -103,7 +103,7 @@ TEST_F(StepIn, WhatIsOwedFollowsTheFramesAndTheirAnswers) {
     session->readByteCommand(0, 0);
     scripted->queue("O");
     // Taken as it stands after the pause: an "O" with nothing after it.
-    runUntil([&] { return session->rxCh() == 'O' && session->replySecond() == 0; });
+    runUntil([&] { return SessionProbe(*session).replyBytes() == QByteArray("O"); });
     EXPECT_EQ(session->rxCh(), 'O');
     EXPECT_TRUE(session->answerOwed()) << "a reply cut short";
 }

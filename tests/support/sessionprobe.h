@@ -23,6 +23,7 @@ struct SessionProbe {
     void ComPort1RxChar(int count) { s.ComPort1RxChar(count); }
     bool Wait_Reply() { return s.Wait_Reply(); }
     bool WriteByte() { return s.WriteByte(); }
+    QByteArray replyBytes() const { return s.replyBytes(); }
     // A reply has begun and waits for its rest or for the pause that takes it as it is.
     bool replyPending() const { return s.replies_.pending(); }
     // What the next frame sent does to a stream's drain.
