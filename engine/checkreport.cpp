@@ -5,6 +5,7 @@
 
 namespace {
 
+// The texts are marked where they are used (QT_TRANSLATE_NOOP), so that lupdate finds them.
 QString verifyText(const char* source) { return QCoreApplication::translate("Session", source); }
 QString compareText(const char* source) { return QCoreApplication::translate("Compare", source); }
 
@@ -17,32 +18,32 @@ Outcome checkReport(std::span<const uint8_t> chip, std::span<const uint8_t> file
     QString line;
     if (const auto first = cmp.firstDifference()) {
         const uint32_t n = cmp.count();
-        line = verify ? verifyText("Verify FAILED at %1: chip %2, file %3; %4")
+        line = verify ? verifyText(QT_TRANSLATE_NOOP("Session", "Verify FAILED at %1: chip %2, file %3; %4"))
                             .arg(hexAddress(*first), hexByte(chip[*first]), hexByte(file[*first]),
                                  QString::number(n) + QLatin1Char(' ') +
                                      verifyText(n == 1 ? QT_TRANSLATE_NOOP("Session", "byte differs")
                                                        : QT_TRANSLATE_NOOP("Session", "bytes differ")))
-                      : compareText("Compare FAILED at %1: %2 %3, %4 %5; %6")
+                      : compareText(QT_TRANSLATE_NOOP("Compare", "Compare FAILED at %1: %2 %3, %4 %5; %6"))
                             .arg(hexAddress(*first), sides.first, hexByte(chip[*first]), sides.second,
                                  hexByte(file[*first]),
-                                 n == 1 ? compareText("1 byte differs") : compareText("%1 bytes differ").arg(n));
+                                 n == 1 ? compareText(QT_TRANSLATE_NOOP("Compare", "1 byte differs")) : compareText(QT_TRANSLATE_NOOP("Compare", "%1 bytes differ")).arg(n));
     }
     // What lies past the chip's end can never be on it; a shorter image leaves the rest of the
     // chip as it is. Two files of other lengths differ.
     const bool sizesDiffer = sides.chipSize ? fileBytes > chipBytes : fileBytes != chipBytes;
     if (sizesDiffer) {
-        const QString sizes = verify ? verifyText("the file has %1 byte, the chip %2").arg(fileBytes).arg(chipBytes)
-                                     : compareText("%1 has %2, %3 %4")
+        const QString sizes = verify ? verifyText(QT_TRANSLATE_NOOP("Session", "the file has %1 byte, the chip %2")).arg(fileBytes).arg(chipBytes)
+                                     : compareText(QT_TRANSLATE_NOOP("Compare", "%1 has %2, %3 %4"))
                                            .arg(sides.second, byteCount(uint64_t(fileBytes)), sides.first,
                                                 byteCount(uint64_t(chipBytes)));
-        const QString failed = verify ? verifyText("Verify FAILED: %1") : compareText("Compare FAILED: %1");
+        const QString failed = verify ? verifyText(QT_TRANSLATE_NOOP("Session", "Verify FAILED: %1")) : compareText(QT_TRANSLATE_NOOP("Compare", "Compare FAILED: %1"));
         line = line.isEmpty() ? failed.arg(sizes) : line + QStringLiteral("; ") + sizes;
     }
     Outcome o;
     o.ranges = cmp.ranges();
     o.count = uint32_t(cmp.length());
     if (line.isEmpty()) {
-        o.verdict = verify ? verifyText("Verify OK %1 byte").arg(fileBytes) : compareText("Compare OK %1 byte").arg(cmp.length());
+        o.verdict = verify ? verifyText(QT_TRANSLATE_NOOP("Session", "Verify OK %1 byte")).arg(fileBytes) : compareText(QT_TRANSLATE_NOOP("Compare", "Compare OK %1 byte")).arg(cmp.length());
         o.report = QStringList{o.verdict};
         return o;
     }
