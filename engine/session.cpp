@@ -252,8 +252,6 @@ void Session::resetCounters(int which) {
 }
 
 void Session::dropPartialReply() {
-    // The reply pause's timer is left to run out: it cuts only a reply that is still short
-    // by then, counted from that reply's last batch, and stopping it here, at every wait, and
-    // arming it again for the next reply was timer work on every frame.
     replies_.drop();
+    replyGap_.stop();
 }
