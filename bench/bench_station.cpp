@@ -2,7 +2,8 @@
 // The flashing station: STATIONS programmers (8) on as many ports, a chipflash-cli on each,
 // all at once. As many chipsim processes pace both ways at BAUD; each client reads its 32 Kbit
 // chip byte by byte (4096 frames). All together must take no longer than one alone, and no
-// more CPU than as many bare stop-and-wait loops doing the same, by much.
+// more CPU than as many bare stop-and-wait loops doing the same, by much; and one client alone
+// no more CPU than one bare loop alone, by much.
 //
 // The machine may be shared: each figure is the median of ROUNDS rounds (one alone, all
 // together, the bare loops, side by side).
@@ -98,7 +99,8 @@ int main(int argc, char** argv) {
 
     auto out = [&](int i) { return dir + "/read" + std::to_string(i) + ".bin"; };
     struct Round {
-        double aloneWall = 0, aloneCpu = 0, allWall = 0, allCpu = 0, bareWall = 0, bareCpu = 0;
+        double aloneWall = 0, aloneCpu = 0, allWall = 0, allCpu = 0, bareWall = 0, bareCpu = 0, bareAloneWall = 0,
+               bareAloneCpu = 0;
     };
     std::vector<Round> runs(static_cast<size_t>(rounds));
     bool ok = true;
@@ -118,6 +120,8 @@ int main(int argc, char** argv) {
         for (int i = 0; i < stations; ++i)
             pids.push_back(spawnBare(sims[size_t(i)]->port(), image));
         ok = reap(pids, t0, r.bareWall, r.bareCpu) && ok;
+        t0 = Clock::now();
+        ok = reap({spawnBare(sims[0]->port(), image)}, t0, r.bareAloneWall, r.bareAloneCpu) && ok;
     }
     // The round of the median ratio, so that its raw numbers are the ones the ratio came from.
     auto medianBy = [&](auto ratio) {
@@ -127,6 +131,7 @@ int main(int argc, char** argv) {
     };
     const Round tr = medianBy([](const Round& r) { return r.allWall / r.aloneWall; });
     const Round cr = medianBy([](const Round& r) { return r.allCpu / r.bareCpu; });
+    const Round ar = medianBy([](const Round& r) { return r.aloneCpu / r.bareAloneCpu; });
     const double allWall = tr.allWall, aloneWall = tr.aloneWall, bareWall = tr.bareWall, allCpu = cr.allCpu,
                  bareCpu = cr.bareCpu;
     sims.clear();
@@ -135,15 +140,18 @@ int main(int argc, char** argv) {
     std::remove(imagePath.c_str());
     rmdir(dir.c_str());
 
-    const double t = allWall / aloneWall, c = allCpu / bareCpu;
+    const double t = allWall / aloneWall, c = allCpu / bareCpu, a = ar.aloneCpu / ar.bareAloneCpu;
     const char* bad = ok ? nullptr : "WRONG DATA";
     // The bare loops' time beside it: what the machine and the simulated programmers allow
     // that many at once, whatever the client.
+    std::printf("| CPU of one chipflash-cli read-bytes at %u baud ÷ one bare loop (4096 frames; the station's %d rounds) | "
+                "%.3f s / %.3f s | %.2f | ≤ 1.10 | %s |\n",
+                baud, rounds, ar.aloneCpu, ar.bareAloneCpu, a, bad ? bad : a <= 1.10 ? "yes" : "**no**");
     std::printf("| station: %d chipflash-cli on %d ports at %u baud, time ÷ one alone | %.2f s / %.2f s (4096 frames each; "
-                "%d bare loops %.2f s) | %.3f | ≤ 1.05 | %s |\n",
+                "%d bare loops %.2f s) | %.3f | ≤ 1.02 | %s |\n",
                 stations, stations, baud, allWall, aloneWall, stations, bareWall, t,
-                bad ? bad : t <= 1.05 ? "yes" : "**no**");
-    std::printf("| station: CPU of the %d clients ÷ %d bare loops | %.2f s / %.2f s | %.2f | ≤ 1.5 | %s |\n", stations,
-                stations, allCpu, bareCpu, c, bad ? bad : c <= 1.5 ? "yes" : "**no**");
+                bad ? bad : t <= 1.02 ? "yes" : "**no**");
+    std::printf("| station: CPU of the %d clients ÷ %d bare loops | %.2f s / %.2f s | %.2f | ≤ 1.2 | %s |\n", stations,
+                stations, allCpu, bareCpu, c, bad ? bad : c <= 1.2 ? "yes" : "**no**");
     return ok ? 0 : 1;
 }

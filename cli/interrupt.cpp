@@ -22,6 +22,13 @@ void Interrupt::outputClosed() {
     QTimer::singleShot(0, this, &Interrupt::fire);
 }
 
+void Interrupt::actNow() {
+    if (stop_.pending())
+        stop_.takeNow();
+    else if (pending_ && !happened_)
+        fire();
+}
+
 void Interrupt::fire() {
     pending_ = true;
     if (happened_ || !onInterrupt_)

@@ -23,6 +23,9 @@ public:
     // An output that went away: from the event loop, the same as a signal (never inside the
     // write that failed, which may be in the middle of a frame's exchange).
     void outputClosed();
+    // Acts now on a signal or a closed output that the event loop has not yet seen: between two
+    // frames, where the command line turns no loop. Costs no system call when nothing came.
+    void actNow();
     bool happened() const { return happened_; }
     // Asked for but not yet acted on: nothing runs to end, or the loop has not turned since.
     bool pending() const { return pending_ && !happened_; }

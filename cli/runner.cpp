@@ -355,6 +355,10 @@ private:
         o.readPasses = a_.passes;
         o.verifyAfterWrite = a_.verify;
         o.goOnHint = tr("read-bytes --resume into the same file, on the same size, goes on from there");
+        // Nothing here needs an event pass between two frames, only Ctrl+C, the signals and a
+        // reader that went away, which must act before the next frame goes out; the wait for
+        // each reply turns the loop for everything else.
+        o.betweenFrames = [interrupt = interrupt_] { interrupt->actNow(); };
         s_.setOptions(o);
         if (!inStep() || !tellSize())
             return false;

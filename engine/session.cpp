@@ -131,7 +131,12 @@ int Session::sendTx() {
     return written;
 }
 
-void Session::processMessages() { QCoreApplication::processEvents(); }
+void Session::processMessages() {
+    if (opt_.betweenFrames)
+        opt_.betweenFrames();
+    else
+        QCoreApplication::processEvents();
+}
 
 // A stream that has ended where it should is watched a moment for more, without holding up
 // what the operator starts next: that ends the watch.

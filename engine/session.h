@@ -5,6 +5,7 @@
 // serial line only; a front end (the window, the command line) asks the operator, calls in
 // here and shows what the session reports through its signals.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -93,6 +94,11 @@ public:
         // How the front end goes on with a kept read, for the line that says it was kept:
         // "%1" is the address (empty: the window's words).
         QString goOnHint;
+        // What runs between two frames of a transfer, before the next one goes out. Empty: an
+        // event pass, where a click on Break acts. A front end where nothing but the session
+        // runs (the command line) gives what must act there instead, and a frame's exchange is
+        // then the wait for its reply alone: the wait's own event processing does the rest.
+        std::function<void()> betweenFrames;
     };
     const Options& options() const { return opt_; }
     void setOptions(const Options& options);
@@ -328,6 +334,7 @@ private:
     // that say why, when it says the programmer was reset or can be read neither way.
     bool blockAnswerClear();
 
+    // Between two frames of a transfer: the front end's choice (Options::betweenFrames).
     void processMessages();
     void setInTransfer(bool on);
     void setInReadFile(bool on);

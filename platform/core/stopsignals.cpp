@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
 
 #include <QSocketNotifier>
@@ -15,12 +16,16 @@ constexpr int kCaught[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kIgnored[] = {SIGPIPE};
 
 int pipeFds[2] = {-1, -1};
+// Set after the pipe holds the signal: a front end that turns no event loop between two frames
+// looks here, without a system call, before each one.
+volatile std::sig_atomic_t unread = 0;
 
 void onSignal(int sig) {
     const int saved = errno;
     const char c = char(sig);
     // A full pipe already holds a wake-up; the count of signals does not matter.
     [[maybe_unused]] const ssize_t n = ::write(pipeFds[1], &c, 1);
+    unread = 1;
     errno = saved;
 }
 
@@ -61,7 +66,16 @@ StopSignals::~StopSignals() {
     }
 }
 
+bool StopSignals::pending() const { return unread != 0; }
+
+void StopSignals::takeNow() {
+    if (unread)
+        readPipe();
+}
+
 void StopSignals::readPipe() {
+    // Cleared before the pipe is read: a signal that comes meanwhile sets it again.
+    unread = 0;
     char buf[16];
     for (;;) {
         const ssize_t n = ::read(pipeFds[0], buf, sizeof buf);

@@ -17,6 +17,12 @@ public:
     explicit StopSignals(QObject* parent = nullptr);
     ~StopSignals() override;
 
+    // A signal has come that caught() has not yet been emitted for; a read of a flag, no
+    // system call. takeNow() emits it now, outside the event loop (between two frames of a
+    // front end that turns no loop there).
+    bool pending() const;
+    void takeNow();
+
 signals:
     // For the signals that came, in the event loop (a burst may come as fewer).
     void caught(int signal);
