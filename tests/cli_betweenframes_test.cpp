@@ -78,9 +78,9 @@ TEST_P(CliBetweenFrames, ASignalBetweenTwoFramesEndsTheTransferBeforeTheNext) {
     QTemporaryDir dir;
     bool ok = true;
     if (c.code == 2)
-        ok = s.writeImage(image, dir.filePath(QStringLiteral("image.bin")));
+        ok = s.writeImage(image, dir.filePath(QStringLiteral("image.bin"))).ok();
     else
-        ok = s.readAgreed(dir.filePath(QStringLiteral("out.bin")), Session::ChipRead::ByBytes);
+        ok = s.readAgreed(dir.filePath(QStringLiteral("out.bin")), Session::ChipRead::ByBytes).ok();
 
     EXPECT_FALSE(ok);
     EXPECT_TRUE(interrupt->happened());
