@@ -107,9 +107,12 @@ int main(int argc, char** argv) {
         }
         const double r = median(ratios);
         allOk = allOk && ok;
+        // A busy machine only ever adds time (a stalled side answers late), so the fastest run
+        // shows what the simulator itself does; one faster than the wire would be its fault.
         std::printf("| chipsim's pace at %u baud: a bare stop-and-wait loop ÷ the wire | %s frames in %.3f s, the wire "
-                    "%.3f s | %.4f | 1 ± 0.002 | %s |\n",
-                    baud, thousands(frames).c_str(), median(times), wireSeconds(baud, frames), r,
+                    "%.3f s; the fastest run %.4f | %.4f | 1 ± 0.002 | %s |\n",
+                    baud, thousands(frames).c_str(), median(times), wireSeconds(baud, frames),
+                    *std::min_element(ratios.begin(), ratios.end()), r,
                     !ok ? "WRONG DATA" : r >= 0.998 && r <= 1.002 ? "yes" : "**no**");
         std::fflush(stdout);
     }
