@@ -33,10 +33,12 @@ void setFlags(int fd, int statusFlags) {
 // writes faster than the line carries waits in its write as it would on a real port.
 constexpr std::size_t kInputBacklog = 4096;
 
-// A long chunk is handed over in batches at least this far apart rather than a wake-up a byte
-// (at 921600 baud a byte lasts 11 µs); no byte goes before its time, and a chunk's last byte
-// goes as soon as it is over, since that is the one a waiting host is waiting for.
+// A long chunk (a stream, a flood) is handed over in batches at least this far apart rather
+// than a wake-up a byte (at 921600 baud a byte lasts 11 µs); no byte goes before its time, and
+// a chunk's last byte goes as soon as it is over, since that is the one a waiting host is
+// waiting for. A reply goes a byte at a time, each as it is over.
 constexpr std::chrono::microseconds kBatchGap{100};
+constexpr std::size_t kBatchFrom = 16;
 
 }  // namespace
 
@@ -363,7 +365,7 @@ bool PtyDevice::pump(Clock::time_point now, Clock::time_point& nextWake, bool& w
         }
         const Clock::time_point next = out_.endAfter(1);
         const Clock::time_point last = out_.endAfter(total - p.written);
-        nextWake = std::min(nextWake, std::min(last, std::max(next, now + kBatchGap)));
+        nextWake = std::min(nextWake, total - p.written < kBatchFrom ? next : std::min(last, std::max(next, now + kBatchGap)));
         return true;
     }
     return false;
