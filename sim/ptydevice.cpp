@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -34,10 +35,12 @@ void setFlags(int fd, int statusFlags) {
 // writes faster than the line carries waits in its write as it would on a real port.
 constexpr std::size_t kInputBacklog = 4096;
 
-// One byte takes a start bit, eight data bits and a stop bit.
-std::chrono::nanoseconds byteTime(std::uint32_t baud, std::size_t bytes) {
-    return std::chrono::nanoseconds(static_cast<std::int64_t>(bytes * 10'000'000'000ULL / baud));
-}
+// A long chunk (a stream, a flood) is handed over in batches at least this far apart rather
+// than a wake-up a byte (at 921600 baud a byte lasts 11 µs); no byte goes before its time, and
+// a chunk's last byte goes as soon as it is over, since that is the one a waiting host is
+// waiting for. A reply goes a byte at a time, each as it is over.
+constexpr std::chrono::microseconds kBatchGap{100};
+constexpr std::size_t kBatchFrom = 16;
 
 }  // namespace
 
@@ -108,6 +111,10 @@ void PtyDevice::stop() {
     queue_.clear();
     arrivals_.clear();
     inEnd_ = {};
+    in_ = {};
+    out_ = {};
+    lastOver_ = {};
+    lastHanded_ = Clock::time_point::min();
     std::lock_guard lock(mutex_);
     busy_ = false;
 }
@@ -255,14 +262,15 @@ void PtyDevice::setLogger(std::function<void(const std::string&)> logger) {
     engine_.setLogger(std::move(logger));
 }
 
-void PtyDevice::enqueue(std::vector<Chunk>& chunks, Clock::time_point arrived) {
+void PtyDevice::enqueue(std::vector<Chunk>& chunks, const Mark& arrived) {
     for (auto& c : chunks) {
         if (c.cancelsAll)
             queue_.clear();
         if (c.cancelsStream) {
+            // What of a running stream was handed over stays sent; the line is free after it.
             if (!queue_.empty() && queue_.front().chunk.kind == Chunk::Kind::Stream &&
                 queue_.front().written > 0)
-                lastEnd_ = std::max(lastEnd_, arrived);
+                lastEnd_ = pacing::later(lastEnd_, baud_.load() != 0 ? out_.end() : arrived);
             std::erase_if(queue_, [](const Pending& p) { return p.chunk.kind == Chunk::Kind::Stream; });
         }
         // One heartbeat waits at a time; the one that goes out brings the next.
@@ -286,7 +294,7 @@ void PtyDevice::feedArrived(Clock::time_point now, Clock::time_point& nextWake) 
     {
         std::lock_guard lock(mutex_);
         // One byte at a time, so that each frame's output is timed from its own last byte.
-        while (!arrivals_.empty() && arrivals_.front().at <= now) {
+        while (!arrivals_.empty() && arrivals_.front().time <= now) {
             const Arrival a = arrivals_.front();
             arrivals_.pop_front();
             engine_.feed(std::span<const std::uint8_t>(&a.byte, 1), out);
@@ -295,7 +303,7 @@ void PtyDevice::feedArrived(Clock::time_point now, Clock::time_point& nextWake) 
         }
     }
     if (!arrivals_.empty())
-        nextWake = std::min(nextWake, arrivals_.front().at);
+        nextWake = std::min(nextWake, arrivals_.front().time);
 }
 
 bool PtyDevice::pump(Clock::time_point now, Clock::time_point& nextWake, bool& wantWritable) {
@@ -306,11 +314,14 @@ bool PtyDevice::pump(Clock::time_point now, Clock::time_point& nextWake, bool& w
     while (!queue_.empty()) {
         Pending& p = queue_.front();
         if (!p.timed) {
-            p.due = std::max(p.arrived, lastEnd_) + p.chunk.delay;
+            // With no delay a chunk follows its frame, or the chunk before it, on the line at once.
+            const Mark start = pacing::later(p.arrived, lastEnd_);
+            p.due = p.chunk.delay.count() == 0 ? start : pacing::at(start.time() + p.chunk.delay);
+            p.dueTime = p.due.time();
             p.timed = true;
         }
-        if (now < p.due) {
-            nextWake = std::min(nextWake, p.due);
+        if (now < p.dueTime) {
+            nextWake = std::min(nextWake, p.dueTime);
             return true;
         }
         if (p.chunk.kind == Chunk::Kind::Vanish) {
@@ -318,7 +329,7 @@ bool PtyDevice::pump(Clock::time_point now, Clock::time_point& nextWake, bool& w
             // chance to read what was sent before: the bytes are on the wire already. Polling
             // the held slave also counts bytes the kernel has not handed to the line yet.
             pollfd unread{slaveHold_, POLLIN, 0};
-            const bool waiting = now < p.due + std::chrono::seconds(1) && poll(&unread, 1, 0) > 0 &&
+            const bool waiting = now < p.dueTime + std::chrono::seconds(1) && poll(&unread, 1, 0) > 0 &&
                                  (unread.revents & POLLIN);
             if (waiting) {
                 nextWake = std::min(nextWake, now + std::chrono::milliseconds(1));
@@ -331,9 +342,13 @@ bool PtyDevice::pump(Clock::time_point now, Clock::time_point& nextWake, bool& w
         const std::uint32_t baud = baud_.load();
         std::size_t allowed = total;
         if (baud != 0) {
-            auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(now - p.due).count();
-            std::size_t slots = static_cast<std::size_t>(elapsed * static_cast<double>(baud) / 1e10) + 1;
-            allowed = std::min(total, slots);
+            // The chunk's bytes follow each other on the line from its due time, or from the
+            // end of the one before when it follows at once; each is handed over once it is over.
+            if (!p.started || out_.baud() != baud) {
+                out_.startAt(baud, p.written == 0 ? p.due : pacing::later(out_.end(), pacing::at(now)));
+                p.started = true;
+            }
+            allowed = p.written + static_cast<std::size_t>(std::min<std::uint64_t>(total - p.written, out_.overAt(now)));
         }
         if (allowed > p.written) {
             const std::size_t want = allowed - p.written;
@@ -350,13 +365,19 @@ bool PtyDevice::pump(Clock::time_point now, Clock::time_point& nextWake, bool& w
                 continue;
             }
             p.written += static_cast<std::size_t>(n);
+            if (baud != 0 && n > 0) {
+                out_.add(static_cast<std::uint64_t>(n));
+                lastOver_ = out_.end();
+                lastHanded_ = now;
+            }
             if (static_cast<std::size_t>(n) < want) {
                 wantWritable = true;
                 return true;
             }
         }
         if (p.written == total) {
-            lastEnd_ = baud != 0 ? std::max(now, p.due + byteTime(baud, total)) : now;
+            // Paced, the next chunk keeps to the line's time, however late this one was written.
+            lastEnd_ = baud != 0 ? out_.end() : pacing::at(now);
             const bool beat = p.chunk.kind == Chunk::Kind::Heartbeat;
             queue_.pop_front();
             if (beat) {
@@ -365,18 +386,23 @@ bool PtyDevice::pump(Clock::time_point now, Clock::time_point& nextWake, bool& w
                     std::lock_guard lock(mutex_);
                     next = engine_.heartbeat();
                 }
-                enqueue(next, now);
+                enqueue(next, pacing::at(now));
             }
             continue;
         }
-        nextWake = std::min(nextWake, p.due + byteTime(baud, p.written));
+        const Clock::time_point next = out_.endAfter(1);
+        const Clock::time_point last = out_.endAfter(total - p.written);
+        nextWake = std::min(nextWake, total - p.written < kBatchFrom ? next : std::min(last, std::max(next, now + kBatchGap)));
         return true;
     }
     return false;
 }
 
 void PtyDevice::run() {
-    lastEnd_ = Clock::now();
+    // A paced byte is due to the microsecond; the default slack of 50 µs on every timed wait
+    // would make each wait late by about that much.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    lastEnd_ = pacing::at(Clock::now());
     std::vector<Chunk> out;
     std::vector<std::uint8_t> buf(65536);
     while (!stopping_.load()) {
@@ -385,7 +411,7 @@ void PtyDevice::run() {
             std::lock_guard lock(mutex_);
             out.swap(inbox_);
         }
-        enqueue(out, now);
+        enqueue(out, pacing::at(now));
 
         Clock::time_point nextWake = Clock::time_point::max();
         feedArrived(now, nextWake);
@@ -445,13 +471,22 @@ void PtyDevice::run() {
                         std::lock_guard lock(mutex_);
                         engine_.feed(std::span<const std::uint8_t>(buf.data(), static_cast<std::size_t>(n)), out);
                     }
-                    enqueue(out, now);
+                    enqueue(out, pacing::at(now));
                     continue;
                 }
-                const auto step = baud != 0 ? byteTime(baud, 1) : std::chrono::nanoseconds(0);
-                for (ssize_t i = 0; i < n; ++i) {
-                    inEnd_ = std::max(now, inEnd_) + step;
-                    arrivals_.push_back({buf[static_cast<std::size_t>(i)], inEnd_});
+                if (baud != 0) {
+                    // A run of host bytes is timed from where it began on the line.
+                    in_.startAt(baud, pacing::later(inEnd_, pacing::hostSent(now, lastOver_, lastHanded_)));
+                    for (ssize_t i = 0; i < n; ++i) {
+                        in_.add(1);
+                        inEnd_ = in_.end();
+                        arrivals_.push_back({buf[static_cast<std::size_t>(i)], inEnd_, inEnd_.time()});
+                    }
+                } else {
+                    inEnd_ = pacing::later(inEnd_, pacing::at(now));
+                    const Clock::time_point t = inEnd_.time();
+                    for (ssize_t i = 0; i < n; ++i)
+                        arrivals_.push_back({buf[static_cast<std::size_t>(i)], inEnd_, t});
                 }
             }
         } else if (fds[0].revents & (POLLHUP | POLLERR)) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sim/engine.h"
+#include "sim/pacing.h"
 
 namespace chipsim {
 
@@ -20,7 +21,9 @@ public:
     // Opens the pty at once; throws std::runtime_error when the system refuses one.
     // baud 0 writes every chunk as soon as it is due and takes input as it comes; otherwise each
     // byte takes 10/baud s on the wire both ways: a byte from the host counts as arrived one
-    // byte time after it was read or after the previous one arrived, whichever is later.
+    // byte time after it went on the line (when it was read, or, read soon after the device's
+    // last byte was over, the moment that byte was: see pacing::hostSent) or after the previous
+    // one arrived, whichever is later; the device's own bytes reach the host as each is over.
     explicit PtyDevice(Options options = {}, std::uint32_t baud = 0);
     ~PtyDevice();
     PtyDevice(const PtyDevice&) = delete;
@@ -72,16 +75,19 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
+    using Mark = pacing::Mark;
     struct Pending {
         Chunk chunk;
-        Clock::time_point arrived;
+        Mark arrived;
         std::size_t written = 0;
         bool timed = false;  // due is known once the chunk reaches the head of the queue
-        Clock::time_point due;
+        Mark due;
+        Clock::time_point dueTime;
+        bool started = false;  // its first byte has its place on the line
     };
 
     void run();
-    void enqueue(std::vector<Chunk>& chunks, Clock::time_point arrived);
+    void enqueue(std::vector<Chunk>& chunks, const Mark& arrived);
     void wake();
     // Feeds the engine the host bytes that have arrived by now.
     void feedArrived(Clock::time_point now, Clock::time_point& nextWake);
@@ -108,14 +114,21 @@ private:
 
     // Owned by the serving thread.
     std::deque<Pending> queue_;
-    Clock::time_point lastEnd_{};
+    Mark lastEnd_;  // when the last chunk was over
+    // Paced output: the line from the device; when its last byte handed to the host was over
+    // on the line, and when it was handed over.
+    pacing::Line out_;
+    Mark lastOver_;
+    Clock::time_point lastHanded_ = Clock::time_point::min();
     // Paced input: bytes read from the host and when each counts as arrived.
     struct Arrival {
         std::uint8_t byte;
-        Clock::time_point at;
+        Mark at;
+        Clock::time_point time;
     };
     std::deque<Arrival> arrivals_;
-    Clock::time_point inEnd_{};  // when the last byte read from the host has arrived
+    Mark inEnd_;  // when the last byte read from the host has arrived
+    pacing::Line in_;
 };
 
 }  // namespace chipsim

@@ -376,10 +376,10 @@ TEST(SimPty, PacesTheHostsBytesAsWellAsItsOwn) {
         c.send(makeFrame(code::SelfTest));
         ASSERT_EQ(c.read(3), bytes("OT\r")) << i;
     }
-    const std::chrono::duration<double> took = Clock::now() - t0;
-    // The device hands out a reply byte as its time starts, so the host may have each reply a
-    // byte time early: 14 of the 15 are certain, and the margin goes below even that.
-    EXPECT_GE(took.count(), 0.8 * wire);
+    // The device hands a reply byte over only once its time is up, and takes the host's next
+    // frame as sent no earlier than the reply was over: the host never has an answer sooner
+    // than the wire would give it.
+    EXPECT_GE(Clock::now() - t0, std::chrono::duration<double>(wire));
 }
 
 // A test waits for an exchange to be over instead of sleeping: the device is idle once it has
