@@ -26,16 +26,6 @@ const QColor kDiffers(0xFF, 0xC8, 0xC8);
 const QColor kChanged(0xFF, 0xE4, 0x94);
 const QColor kChangedBar(0xB0, 0x6A, 0x00);
 
-int hexDigit(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
 }  // namespace
 
 HexView::HexView(QWidget* parent) : QAbstractScrollArea(parent), byteText_(byteTextOfLanguage()) {
@@ -264,7 +254,7 @@ bool HexView::type(QKeyEvent* e) {
     const qint64 at = cursor_;
     const QString before = rowText(image(), at / kBytesPerRow, diff_, byteText_, &edit_.opened()).mid(offsetOf(at, inText_) % kLine, inText_ ? 1 : 3);
     if (!inText_) {
-        const int d = hexDigit(t[0]);
+        const int d = ImageEdit::hexDigit(t[0]);
         if (d < 0) {
             emit refused(tr("The hex column takes the digits 0 to 9 and A to F"));
             return true;

@@ -137,17 +137,18 @@ std::optional<qint64> ImageEdit::find(QByteArrayView needle, qint64 from, bool b
     return at;
 }
 
+int ImageEdit::hexDigit(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+
 std::optional<QByteArray> ImageEdit::parseHex(const QString& text) {
-    auto digit = [](QChar c) -> int {
-        const char16_t u = c.unicode();
-        if (u >= '0' && u <= '9')
-            return u - '0';
-        if (u >= 'a' && u <= 'f')
-            return u - 'a' + 10;
-        if (u >= 'A' && u <= 'F')
-            return u - 'A' + 10;
-        return -1;
-    };
     QByteArray out;
     for (QString w : text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         if (w.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
@@ -155,7 +156,7 @@ std::optional<QByteArray> ImageEdit::parseHex(const QString& text) {
         if (w.isEmpty() || w.size() % 2)
             return std::nullopt;
         for (qsizetype i = 0; i < w.size(); i += 2) {
-            const int hi = digit(w[i]), lo = digit(w[i + 1]);
+            const int hi = hexDigit(w[i]), lo = hexDigit(w[i + 1]);
             if (hi < 0 || lo < 0)
                 return std::nullopt;
             out.append(char(hi << 4 | lo));

@@ -59,6 +59,8 @@ public:
     std::optional<qint64> find(QByteArrayView needle, qint64 from, bool backward = false) const;
     // Hex bytes as typed: pairs of digits, blanks between bytes or none, "0x" before a byte
     // allowed ("DE AD", "dead", "0xDE 0xAD"); none for any other text or for no byte at all.
+    // A hex digit's value, or -1.
+    static int hexDigit(QChar c);
     static std::optional<QByteArray> parseHex(const QString& text);
     // Text as the text column shows it, a byte a character: in code page 1251, or in ASCII
     // (nothing from 0x80 on); none when a character is not in that code page, or for no text.
