@@ -81,13 +81,6 @@ QString readBytePrefix() {
 // A byte of a reply as it came; a reply cut short has 0 for its missing bytes.
 uint8_t replyByte(const QByteArray& reply, int i) { return i < reply.size() ? uint8_t(reply[i]) : 0; }
 
-QString replyText(uint8_t first, uint8_t second) {
-    auto show = [](uint8_t b) {
-        return b >= 0x20 && b < 0x7F ? QString(QChar(b)) : QStringLiteral("\\x%1").arg(b, 2, 16, QLatin1Char('0'));
-    };
-    return show(first) + show(second);
-}
-
 class Run {
     Q_DECLARE_TR_FUNCTIONS(Compare)
 public:
@@ -406,10 +399,10 @@ private:
             const uint8_t first = replyByte(o.reply, 0), second = replyByte(o.reply, 1);
             // The reply is the command's output, whatever it is.
             output(tr("Reply %1 %2 %3: \"%4\"")
-                       .arg(hexByte(first), hexByte(second), hexByte(replyByte(o.reply, 2)), replyText(first, second)));
+                       .arg(hexByte(first), hexByte(second), hexByte(replyByte(o.reply, 2)), replyShown(first, second)));
             if (!o) {
                 kind_ = RunOutcome::BadAnswer;
-                error(QStringLiteral("the programmer answered \"%1\"").arg(replyText(first, second)));
+                error(QStringLiteral("the programmer answered \"%1\"").arg(replyShown(first, second)));
                 return false;
             }
             return true;
@@ -498,7 +491,7 @@ private:
         case Outcome::Kind::Rejected:
             kind_ = RunOutcome::BadAnswer;
             if (words == Words::Read)
-                error(text("the programmer answered \"%1\"").arg(replyText(replyByte(o.reply, 0), replyByte(o.reply, 1))));
+                error(text("the programmer answered \"%1\"").arg(replyShown(replyByte(o.reply, 0), replyByte(o.reply, 1))));
             else
                 error(text("the programmer answered %1").arg(bytesShown(o.reply)));
             return false;
