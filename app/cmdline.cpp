@@ -6,7 +6,7 @@
 
 #include <dlfcn.h>
 
-#include "bios/form1.h"
+#include "window/form1.h"
 #include "chipflash_version.h"
 #include "engine/chipsize.h"
 #include "platform/core/language.h"

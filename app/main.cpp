@@ -10,7 +10,7 @@
 
 #include "app/cmdline.h"
 #include "app/windowsignals.h"
-#include "bios/form1.h"
+#include "window/form1.h"
 #include "log/tformlog.h"
 #include "platform/gui/asker.h"
 #include "platform/gui/platformchoice.h"

@@ -46,7 +46,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "bios/form1.h"
+#include "window/form1.h"
 #include "engine/session.h"
 #include "log/tformlog.h"
 #include "platform/core/serialline.h"

@@ -21,7 +21,7 @@
 #include <QWidget>
 
 #include "bench/benchasker.h"
-#include "bios/form1.h"
+#include "window/form1.h"
 #include "engine/session.h"
 #include "platform/core/line.h"
 #include "platform/core/tcomport.h"

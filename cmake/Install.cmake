@@ -121,11 +121,11 @@ include(CPack)
 # Builds the package, unpacks it and runs what it installed; checks the desktop entry, the
 # AppStream data and the man pages.
 add_test(NAME package
-  COMMAND ${CMAKE_SOURCE_DIR}/tests/install_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/package/install_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
           $<TARGET_EXISTS:chipflash-cli>)
 set_tests_properties(package PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 # Debian's checker on the same package: no error, no warning.
-add_test(NAME package_lintian COMMAND ${CMAKE_SOURCE_DIR}/tests/lintian_test.sh ${CMAKE_BINARY_DIR})
+add_test(NAME package_lintian COMMAND ${CMAKE_SOURCE_DIR}/tests/package/lintian_test.sh ${CMAKE_BINARY_DIR})
 set_tests_properties(package_lintian PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 
 # Every file of ours names its licence at its top; a new one without the line fails here.

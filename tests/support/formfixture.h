@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "bios/form1.h"
+#include "window/form1.h"
 #include "log/tformlog.h"
 #include "platform/gui/tmemo.h"
 #include "support/scriptedasker.h"

@@ -14,7 +14,7 @@
 
 #include "app/cmdline.h"
 #include "app/windowsignals.h"
-#include "bios/form1.h"
+#include "window/form1.h"
 #include "log/tformlog.h"
 #include "platform/core/serialline.h"
 #include "platform/gui/platformchoice.h"

@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 
-#include "bios/form1.h"
+#include "window/form1.h"
 #include "engine/images.h"
 #include "engine/ratemeter.h"
 #include "engine/session.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
-#include "bios/form1.h"
+#include "window/form1.h"
 #include "engine/frame.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <QProgressBar>
 #include <QTimer>
 
-#include "bios/form1.h"
+#include "window/form1.h"
 #include "engine/session.h"
 #include "platform/gui/anchors.h"
 

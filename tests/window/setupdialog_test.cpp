@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/portsettings.h"
-#include "bios/setupdialog.h"
+#include "window/setupdialog.h"
 #include "platform/core/errors.h"
 #include "platform/core/tcomport.h"
 #include "support/scriptedasker.h"

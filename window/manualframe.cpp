@@ -4,7 +4,7 @@
 #include <QPushButton>
 
 #include "engine/boxnumber.h"
-#include "bios/form1.h"
+#include "window/form1.h"
 #include "platform/gui/anchors.h"
 #include "engine/session.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "bios/form1.h"
+#include "window/form1.h"
 
 #include <QAccessibleWidget>
 #include <QCloseEvent>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "bios/setupdialog.h"
+#include "window/setupdialog.h"
 
 #include "platform/core/portnames.h"
 #include "engine/portsettings.h"

@@ -8,7 +8,7 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 
-#include "bios/form1.h"
+#include "window/form1.h"
 #include "engine/boxnumber.h"
 #include "engine/compare.h"
 #include "engine/images.h"

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 
-#include "bios/form1.h"
+#include "window/form1.h"
 #include "engine/session.h"
 #include "hexview/tformhex.h"
 #include "platform/core/printable.h"

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QPushButton>
 
-#include "bios/form1.h"
+#include "window/form1.h"
 #include "engine/images.h"
 #include "engine/session.h"
 #include "platform/core/printable.h"

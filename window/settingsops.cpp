@@ -2,9 +2,9 @@
 // Loading the port settings at start, and the settings dialog with storing after it.
 #include <QDir>
 
-#include "bios/form1.h"
+#include "window/form1.h"
 #include "engine/portsettings.h"
-#include "bios/setupdialog.h"
+#include "window/setupdialog.h"
 #include "platform/core/errors.h"
 #include "platform/core/language.h"
 #include "platform/core/tcomport.h"
