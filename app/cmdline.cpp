@@ -8,7 +8,7 @@
 
 #include "window/form1.h"
 #include "chipflash_version.h"
-#include "engine/chipsize.h"
+#include "engine/input/chipsize.h"
 #include "platform/core/language.h"
 #include "platform/core/tcomport.h"
 

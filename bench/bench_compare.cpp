@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/compare.h"
+#include "engine/files/compare.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

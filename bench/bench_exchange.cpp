@@ -47,7 +47,7 @@
 #include <QTimer>
 
 #include "window/form1.h"
-#include "engine/session.h"
+#include "engine/core/session.h"
 #include "log/tformlog.h"
 #include "platform/core/serialline.h"
 #include "platform/core/tcomport.h"

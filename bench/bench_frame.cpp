@@ -22,7 +22,7 @@
 
 #include "bench/benchasker.h"
 #include "window/form1.h"
-#include "engine/session.h"
+#include "engine/core/session.h"
 #include "platform/core/line.h"
 #include "platform/core/tcomport.h"
 #include "platform/gui/platformchoice.h"

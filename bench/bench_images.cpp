@@ -20,7 +20,7 @@
 #include <QTemporaryDir>
 
 #include "bench/common.h"
-#include "engine/images.h"
+#include "engine/files/images.h"
 
 namespace {
 

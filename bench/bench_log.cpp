@@ -23,7 +23,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include "engine/reply.h"
+#include "engine/core/reply.h"
 #include "log/tformlog.h"
 #include "platform/gui/tmemo.h"
 #include "platform/gui/platformchoice.h"

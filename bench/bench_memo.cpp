@@ -19,7 +19,7 @@
 #include <QScrollBar>
 #include <QKeyEvent>
 
-#include "engine/reply.h"
+#include "engine/core/reply.h"
 #include "platform/gui/tmemo.h"
 #include "platform/gui/platformchoice.h"
 

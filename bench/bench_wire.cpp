@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "bench/common.h"
-#include "engine/session.h"
+#include "engine/core/session.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
-#include "engine/boxnumber.h"
-#include "engine/chipsize.h"
-#include "engine/session.h"
+#include "engine/input/boxnumber.h"
+#include "engine/input/chipsize.h"
+#include "engine/core/session.h"
 #include "platform/core/language.h"
 
 namespace {

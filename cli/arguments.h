@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "engine/images.h"
+#include "engine/files/images.h"
 
 enum class Command {
     Read, ReadBytes, Write, Verify, BlankCheck, Erase, EraseSector, ReadByte, WriteByte, SetSize, Send, Compare,

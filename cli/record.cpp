@@ -7,7 +7,7 @@
 #include <QJsonObject>
 
 #include "chipflash_version.h"
-#include "engine/checksum.h"
+#include "engine/files/checksum.h"
 
 QString outcomeName(RunOutcome outcome) {
     switch (outcome) {

@@ -11,7 +11,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "engine/compare.h"
+#include "engine/files/compare.h"
 
 // How a run ended. Every kind but Ok exits 1, but Usage, which exits 2.
 enum class RunOutcome {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/boxnumber.h"
+#include "engine/input/boxnumber.h"
 #include "fuzz/check.h"
 #include "platform/core/errors.h"
 

@@ -5,7 +5,7 @@
 // or it is refused with a line of the text and the line in the message.
 #include <cstdint>
 
-#include "engine/images.h"
+#include "engine/files/images.h"
 #include "fuzz/check.h"
 #include "fuzz/input.h"
 

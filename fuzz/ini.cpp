@@ -15,7 +15,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include "engine/portsettings.h"
+#include "engine/settings/portsettings.h"
 #include "fuzz/check.h"
 #include "fuzz/input.h"
 #include "platform/core/cp1251.h"

@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "engine/session.h"
+#include "engine/core/session.h"
 #include "fuzz/check.h"
 #include "fuzz/input.h"
 #include "platform/core/line.h"

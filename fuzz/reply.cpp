@@ -6,7 +6,7 @@
 
 #include <QRegularExpression>
 
-#include "engine/reply.h"
+#include "engine/core/reply.h"
 #include "fuzz/check.h"
 #include "platform/core/cp1251.h"
 

@@ -3,7 +3,7 @@
 
 #include <QCoreApplication>
 
-#include "engine/boxnumber.h"
+#include "engine/input/boxnumber.h"
 
 namespace hexrows {
 

@@ -9,7 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "engine/compare.h"
+#include "engine/files/compare.h"
 #include "platform/core/cp1251.h"
 
 namespace hexrows {

@@ -7,7 +7,7 @@
 #include <QCryptographicHash>
 #include <QStringList>
 
-#include "engine/checksum.h"
+#include "engine/files/checksum.h"
 #include "platform/core/cp1251.h"
 
 void ImageEdit::open(const QByteArray& image) {

@@ -24,7 +24,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "engine/images.h"
+#include "engine/files/images.h"
 #include "hexview/hexview.h"
 #include "platform/core/errors.h"
 #include "platform/gui/asker.h"

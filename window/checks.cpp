@@ -13,9 +13,9 @@
 #include <QStatusBar>
 
 #include "window/form1.h"
-#include "engine/images.h"
-#include "engine/ratemeter.h"
-#include "engine/session.h"
+#include "engine/files/images.h"
+#include "engine/core/ratemeter.h"
+#include "engine/core/session.h"
 #include "platform/core/errors.h"
 #include "platform/core/inifile.h"
 #include "platform/gui/anchors.h"

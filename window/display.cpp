@@ -16,7 +16,7 @@
 #include <QTimer>
 
 #include "window/form1.h"
-#include "engine/session.h"
+#include "engine/core/session.h"
 #include "platform/gui/anchors.h"
 
 uint32_t TForm1::countByte() const { return engine->countByte(); }

@@ -15,8 +15,8 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "engine/boxnumber.h"
-#include "engine/session.h"
+#include "engine/input/boxnumber.h"
+#include "engine/core/session.h"
 #include "hexview/tformhex.h"
 #include "log/tformlog.h"
 #include "platform/gui/anchors.h"

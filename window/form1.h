@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: its controls and the handlers bound to them. It asks the operator and hands
-// each chip operation to the session (engine/session.h), which holds the state they share, and
+// each chip operation to the session (engine/core/session.h), which holds the state they share, and
 // shows what the session reports. The handlers live in one .cpp per group of controls.
 #include <cstdint>
 #include <memory>
@@ -10,7 +10,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "engine/frame.h"
+#include "engine/core/frame.h"
 #include "platform/gui/digitrun.h"
 
 class AnchorLayout;

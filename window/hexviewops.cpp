@@ -7,7 +7,7 @@
 #include <QStatusBar>
 
 #include "window/form1.h"
-#include "engine/session.h"
+#include "engine/core/session.h"
 #include "hexview/tformhex.h"
 #include "platform/core/printable.h"
 #include "platform/gui/anchors.h"

@@ -3,10 +3,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "engine/boxnumber.h"
+#include "engine/input/boxnumber.h"
 #include "window/form1.h"
 #include "platform/gui/anchors.h"
-#include "engine/session.h"
+#include "engine/core/session.h"
 
 namespace {
 // The caption that says the boxes hold no frame, and the line "Send" logs instead of sending.

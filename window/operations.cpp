@@ -9,10 +9,10 @@
 #include <QToolButton>
 
 #include "window/form1.h"
-#include "engine/boxnumber.h"
-#include "engine/compare.h"
-#include "engine/images.h"
-#include "engine/session.h"
+#include "engine/input/boxnumber.h"
+#include "engine/files/compare.h"
+#include "engine/files/images.h"
+#include "engine/core/session.h"
 #include "platform/core/printable.h"
 #include "platform/gui/asker.h"
 

@@ -5,8 +5,8 @@
 #include <QPushButton>
 
 #include "window/form1.h"
-#include "engine/images.h"
-#include "engine/session.h"
+#include "engine/files/images.h"
+#include "engine/core/session.h"
 #include "platform/core/printable.h"
 #include "platform/gui/anchors.h"
 #include "platform/gui/asker.h"

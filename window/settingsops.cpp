@@ -3,7 +3,7 @@
 #include <QDir>
 
 #include "window/form1.h"
-#include "engine/portsettings.h"
+#include "engine/settings/portsettings.h"
 #include "window/setupdialog.h"
 #include "platform/core/errors.h"
 #include "platform/core/language.h"

@@ -2,7 +2,7 @@
 #include "window/setupdialog.h"
 
 #include "platform/core/portnames.h"
-#include "engine/portsettings.h"
+#include "engine/settings/portsettings.h"
 #include "platform/core/language.h"
 #include "platform/core/tcomport.h"
 #include "platform/gui/asker.h"

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/interrupt.h"
-#include "engine/session.h"
+#include "engine/core/session.h"
 #include "platform/core/serialline.h"
 #include "platform/core/tcomport.h"
 #include "sim/ptydevice.h"

@@ -21,7 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "chipflash_version.h"
-#include "engine/checksum.h"
+#include "engine/files/checksum.h"
 #include "sim/ptydevice.h"
 #include "support/bytes.h"
 #include "support/framecodes.h"

@@ -27,8 +27,8 @@
 #include <gtest/gtest.h>
 
 #include "chipflash_version.h"
-#include "engine/checksum.h"
-#include "engine/images.h"
+#include "engine/files/checksum.h"
+#include "engine/files/images.h"
 #include "platform/core/errors.h"
 #include "platform/core/serialline.h"
 #include "platform/core/tcomport.h"

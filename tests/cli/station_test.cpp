@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/checksum.h"
+#include "engine/files/checksum.h"
 #include "sim/ptydevice.h"
 #include "support/bytes.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
-#include "engine/boxnumber.h"
+#include "engine/input/boxnumber.h"
 #include "platform/core/errors.h"
 
 namespace {

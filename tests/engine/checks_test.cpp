@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "engine/checksum.h"
+#include "engine/files/checksum.h"
 #include "engine/sessionfixture.h"
 #include "platform/core/errors.h"
 #include "platform/core/serialline.h"

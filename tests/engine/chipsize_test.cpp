@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/chipsize.h"
+#include "engine/input/chipsize.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/compare.h"
+#include "engine/files/compare.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/images.h"
+#include "engine/files/images.h"
 #include "support/bytes.h"
 
 namespace {

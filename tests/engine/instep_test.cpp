@@ -3,7 +3,7 @@
 // the input, and the answer to the reset that marks where this operation's replies begin.
 #include <limits>
 
-#include "engine/frame.h"
+#include "engine/core/frame.h"
 #include "engine/sessionfixture.h"
 #include "support/sessionprobe.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "engine/portsettings.h"
+#include "engine/settings/portsettings.h"
 
 #include <algorithm>
 #include <atomic>

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/replies.h"
+#include "engine/core/replies.h"
 
 using namespace std::string_literals;
 

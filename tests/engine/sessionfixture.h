@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/session.h"
+#include "engine/core/session.h"
 #include "platform/core/tcomport.h"
 #include "support/bytes.h"
 #include "support/scriptedline.h"

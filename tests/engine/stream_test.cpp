@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/stream.h"
+#include "engine/core/stream.h"
 
 namespace {
 

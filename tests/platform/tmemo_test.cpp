@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/reply.h"
+#include "engine/core/reply.h"
 #include "platform/gui/tmemo.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <QByteArray>
 
-#include "engine/frame.h"
+#include "engine/core/frame.h"
 
 inline QByteArray bytes(std::initializer_list<int> list) {
     QByteArray a;

@@ -2,7 +2,7 @@
 #pragma once
 // The state a case starts from, set as no front end may: a stream half way, a transfer
 // running, a counter at a given value; and the session's own waits called directly.
-#include "engine/session.h"
+#include "engine/core/session.h"
 
 struct SessionProbe {
     Session& s;

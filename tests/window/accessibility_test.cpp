@@ -18,7 +18,7 @@
 #include <QTimer>
 #include <QToolTip>
 
-#include "engine/session.h"
+#include "engine/core/session.h"
 #include "platform/core/tcomport.h"
 #include "platform/gui/tcomled.h"
 #include "support/formfixture.h"

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "engine/session.h"
+#include "engine/core/session.h"
 #include "transfer_fixture.h"
 
 namespace {

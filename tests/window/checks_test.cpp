@@ -7,10 +7,10 @@
 #include <QCryptographicHash>
 #include <QRegularExpression>
 
-#include "engine/checksum.h"
+#include "engine/files/checksum.h"
 #include "hexview/hexview.h"
 #include "hexview/tformhex.h"
-#include "engine/session.h"
+#include "engine/core/session.h"
 #include "platform/core/inifile.h"
 #include "transfer_fixture.h"
 

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/session.h"
+#include "engine/core/session.h"
 #include "platform/core/tcomport.h"
 #include "transfer_fixture.h"
 

@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QSignalSpy>
 
-#include "engine/session.h"
+#include "engine/core/session.h"
 #include "support/formfixture.h"
 #include "support/paintlog.h"
 #include "support/sessionprobe.h"

@@ -7,7 +7,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 
-#include "engine/session.h"
+#include "engine/core/session.h"
 #include "transfer_fixture.h"
 #include "support/sessionprobe.h"
 

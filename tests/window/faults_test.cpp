@@ -9,7 +9,7 @@
 
 #include <QLineEdit>
 
-#include "engine/session.h"
+#include "engine/core/session.h"
 #include "transfer_fixture.h"
 
 namespace {

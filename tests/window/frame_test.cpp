@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "window/form1.h"
-#include "engine/frame.h"
+#include "engine/core/frame.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "engine/session.h"
+#include "engine/core/session.h"
 #include "hexview/hexview.h"
 #include "hexview/tformhex.h"
 #include "platform/core/language.h"

@@ -24,8 +24,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/checksum.h"
-#include "engine/images.h"
+#include "engine/files/checksum.h"
+#include "engine/files/images.h"
 #include "hexview/hexrows.h"
 #include "hexview/hexview.h"
 #include "hexview/tformhex.h"

@@ -2,7 +2,7 @@
 // An operation starts in step with the programmer: an answer to an earlier frame that is still
 // on its way is never taken for the answer to the next one. End to end against the simulated
 // programmer, in the window.
-#include "engine/session.h"
+#include "engine/core/session.h"
 #include "transfer_fixture.h"
 #include "support/sessionprobe.h"
 

@@ -18,8 +18,8 @@
 #include <QToolButton>
 
 #include "app/cmdline.h"
-#include "engine/reply.h"
-#include "engine/session.h"
+#include "engine/core/reply.h"
+#include "engine/core/session.h"
 #include "hexview/hexview.h"
 #include "hexview/tformhex.h"
 #include "platform/core/language.h"

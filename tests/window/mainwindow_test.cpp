@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "engine/session.h"
+#include "engine/core/session.h"
 #include "platform/gui/asker.h"
 #include "platform/core/serialline.h"
 #include "platform/gui/tcomled.h"

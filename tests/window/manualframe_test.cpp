@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "engine/session.h"
+#include "engine/core/session.h"
 #include "platform/core/serialline.h"
 #include "platform/core/tcomport.h"
 #include "support/formfixture.h"

@@ -2,7 +2,7 @@
 // Every wait has one deadline, counted from its start, whatever arrives that does not answer
 // it: against a programmer caught in a reset loop, which says "O","B" every so often of its
 // own and takes no frame, the window's reads and the verify after a write end in their bound.
-#include "engine/session.h"
+#include "engine/core/session.h"
 #include "support/sessionprobe.h"
 #include "transfer_fixture.h"
 

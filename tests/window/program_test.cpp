@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "engine/session.h"
+#include "engine/core/session.h"
 #include "platform/core/tcomport.h"
 #include "support/sessionprobe.h"
 #include "transfer_fixture.h"

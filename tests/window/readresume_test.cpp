@@ -12,8 +12,8 @@
 #include <QRegularExpression>
 #include <QThread>
 
-#include "engine/compare.h"
-#include "engine/session.h"
+#include "engine/files/compare.h"
+#include "engine/core/session.h"
 #include "transfer_fixture.h"
 
 namespace {

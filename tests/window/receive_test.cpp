@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QTest>
 
-#include "engine/session.h"
+#include "engine/core/session.h"
 #include "platform/core/tcomport.h"
 #include "support/formfixture.h"
 #include "support/sessionprobe.h"

@@ -9,7 +9,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include "engine/session.h"
+#include "engine/core/session.h"
 #include "support/formfixture.h"
 
 namespace {

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/portsettings.h"
+#include "engine/settings/portsettings.h"
 #include "window/setupdialog.h"
 #include "platform/core/errors.h"
 #include "platform/core/tcomport.h"

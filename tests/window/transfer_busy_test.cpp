@@ -3,7 +3,7 @@
 // operation are refused, and closing the window ends what runs before it goes.
 #include <QLineEdit>
 
-#include "engine/session.h"
+#include "engine/core/session.h"
 #include "platform/core/tcomport.h"
 #include "platform/core/serialline.h"
 #include "platform/gui/tcomled.h"

@@ -4,8 +4,8 @@
 
 #include <QElapsedTimer>
 
-#include "engine/compare.h"
-#include "engine/session.h"
+#include "engine/files/compare.h"
+#include "engine/core/session.h"
 #include "support/paintlog.h"
 #include "transfer_fixture.h"
 #include "support/sessionprobe.h"

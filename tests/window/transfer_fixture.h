@@ -24,7 +24,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "engine/session.h"
+#include "engine/core/session.h"
 #include "platform/gui/tcomled.h"
 #include "support/devicefixture.h"
 #include "support/bytes.h"

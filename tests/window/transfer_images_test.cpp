@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Chip images in every format through the window, end to end against the simulated programmer:
 // what the chip holds after a write, what a read saves, and what is refused before a frame.
-#include "engine/images.h"
-#include "engine/session.h"
+#include "engine/files/images.h"
+#include "engine/core/session.h"
 #include "transfer_fixture.h"
 
 namespace {

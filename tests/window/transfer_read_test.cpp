@@ -2,7 +2,7 @@
 // Reading the chip into a file as one stream, end to end against the simulated programmer.
 #include <QWheelEvent>
 
-#include "engine/session.h"
+#include "engine/core/session.h"
 #include "transfer_fixture.h"
 #include "support/sessionprobe.h"
 

@@ -4,7 +4,7 @@
 // read by the stream saves or checks exactly the chip, end to end in the window.
 #include <QCheckBox>
 
-#include "engine/session.h"
+#include "engine/core/session.h"
 #include "support/sessionprobe.h"
 #include "transfer_fixture.h"
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Writing a chip from a file, end to end against the simulated programmer.
-#include "engine/session.h"
+#include "engine/core/session.h"
 #include "transfer_fixture.h"
 #include "support/sessionprobe.h"
 

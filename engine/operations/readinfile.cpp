@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Reading the chip as a stream: one command, then the receive handler collects and saves.
+#include <utility>
+
+#include <QCoreApplication>
+
+#include "engine/core/session.h"
+#include "platform/core/cp1251.h"
+#include "platform/core/savefile.h"
+#include "platform/core/tcomport.h"
+
+bool Session::readInFile(const QString& name) {
+    // Refused before the first frame: a read of the whole chip is not wasted on a file that
+    // cannot be saved. The checks read into ReadBuf only.
+    if (!streamUnsaved_)
+        checkSaveTarget(name);
+    SaveDialog1FileName = name;
+    ensureOpen();
+    if (!ComPort1->connected())
+        return false;
+    BusyScope scope(*this);
+    noteSizeUnsent();
+    streamRanOn_ = false;
+    if (!inStep())
+        return false;
+    beginChipRead(tr("Read in File"));
+    AdrInTx(0, 5, 0);
+    // From the moment the answer is complete, what arrives is chip data: the receive handler
+    // keeps it aside (with chip bytes that shared the answer's batch) until the wait has ended.
+    stream_.awaitAnswer();
+    bool answered = false;
+    try {
+        sendTx();
+        do
+            answered = Wait_Reply();
+        while (answered && !stream_.answered() && RxCh == 'O' && RxSub_ == 'B');
+    } catch (...) {
+        stream_.endAnswer();
+        throw;
+    }
+    const ChipStream::Opening opening = stream_.endAnswer();
+    const QByteArray& first = opening.first;
+    if (!answered)
+        return false;  // a wait ended by Break or the bound starts no stream, whatever came in its pass
+    if (RxCh == 'O' && opening.answered) {
+        stream_.setSettleMs(Replies::gapMs(ComPort1->settings().bitsPerSecond()));
+        stream_.begin(clock_.elapsed(), opening.held);
+        streamReadsFile_ = !streamUnsaved_ || readingAgreed_;
+        setInReadFile(true);
+        streamQuiet_.start(stream_.quietMs());
+        takeStreamData(reinterpret_cast<const uint8_t*>(first.constData()), int(first.size()));
+        return true;
+    }
+    setInReadFile(false);
+    CountByte = 0;
+    log(tr("Не получен ответ. Stop. ") + cp1251ToChar(RxCh));
+    return fail(Outcome::Kind::Rejected);
+}
+
+bool Session::awaitStream() {
+    while (InReadFile || draining_)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // A programmer on another size has not given the chip, whatever was saved of it.
+    if (streamRanOn_)
+        return fail(Outcome::Kind::Rejected);
+    return streamSaved_;
+}
