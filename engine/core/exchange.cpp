@@ -1,52 +1,84 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Waiting for the device's reply, and sending a block frame again when the device rejects it.
+#include "engine/core/exchange.h"
+
 #include <algorithm>
 #include <climits>
+#include <exception>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QTimer>
 
-#include "engine/files/compare.h"
-#include "engine/core/reply.h"
-#include "engine/core/session.h"
+#include "platform/core/errors.h"
+#include "platform/core/line.h"
 #include "platform/core/tcomport.h"
 
-bool Session::Wait_Reply() {
-    const int boundMs = replyBoundMs();
-    return waitForReply(boundMs, WaitLines::Logged, boundMs < opt_.waitBoundMs);
+namespace {
+constexpr int kBatchMax = 1025;
+
+bool isResetFrame(const Frame& f) {
+    uint8_t x = 0;
+    for (int i = 0; i < 10; ++i)
+        x ^= f[i];
+    return f[0] == kFrameStart && f[1] == 255 && f[10] == x && f[11] == kFrameEnd;
+}
+}  // namespace
+
+Exchange::Exchange(std::unique_ptr<Line> line, Receiver& receiver, QObject* parent)
+    : QObject(parent), ComPort1(new TComPort(std::move(line), this)), receiver_(receiver) {
+    ComPort1->setObjectName(QStringLiteral("ComPort1"));
+    ComPort1->onRxChar = [this](int count) {
+        // Nothing may escape into the event loop; the front end shows it and receiving goes on.
+        try {
+            ComPort1RxChar(count);
+        } catch (const EChipflash& e) {
+            receiver_.receiveFailed(e.message(), e.detail());
+        } catch (const std::exception& e) {
+            receiver_.receiveFailed(QString::fromLocal8Bit(e.what()), QString());
+        }
+    };
+    waitWake_.setSingleShot(true);
+    waitWake_.setTimerType(Qt::PreciseTimer);
+    replyGap_.setSingleShot(true);
+    connect(&replyGap_, &QTimer::timeout, this, &Exchange::replyGapElapsed);
+    clock_.start();
 }
 
+Exchange::~Exchange() = default;
 
-bool Session::waitForReply(int boundMs, WaitLines lines, bool nameSilence) {
-    BusyScope scope(*this, true);
+int Exchange::sendTx() {
+    const bool reset = isResetFrame(Tx);
+    // Counted before the write: one that fails part way may still have reset the programmer.
+    if (reset)
+        ++resetsSent_;
+    const int written = ComPort1->write(Tx.data(), int(Tx.size()));
+    // Every frame is owed an answer until one comes; a reset's answer is the point from which
+    // replies are in step again.
+    replies_.frameSent(reset);
+    answerDue_.reset();
+    return written;
+}
+
+void Exchange::setMode(Mode m) {
+    if (m != mode_)
+        dropPartialReply();
+    mode_ = m;
+}
+
+Exchange::Waited Exchange::waitForReply(int boundMs) {
     RxCh = '_';
     dropPartialReply();  // a wait takes only what arrives after it began
-    const auto gaveUp = [&](bool onBreak) {
-        if (lines == WaitLines::Logged)
-            log(onBreak ? tr("Break %1 byte").arg(CountByte) : tr("Нет связи %1 byte").arg(CountByte));
-        if (onBreak) {
-            setBreakRequest(false);
-            return fail(Outcome::Kind::Break);
-        }
-        if (nameSilence && lines == WaitLines::Logged && ComPort1->connected())
-            log(noAnswerText());
-        return fail(Outcome::Kind::NoAnswer);
-    };
     // Nothing would wake a wait on a closed port but its bound, nor one already broken off
     // but the next event.
     if (!ComPort1->connected())
-        return gaveUp(false);
-    if (breakDown_)
-        return gaveUp(true);
+        return Waited::Silence;
+    if (receiver_.cancelled())
+        return Waited::Cancelled;
     QDeadlineTimer bound(boundMs, Qt::PreciseTimer);
     // Waiting again for the answer to the same frame, after a reply that did not answer it:
     // the bound still counts from the first wait, or a device that keeps saying something
     // else would hold the wait for ever.
-    if (answerDueSet_ && answerDue_ < bound)
-        bound = answerDue_;
+    if (answerDue_ && *answerDue_ < bound)
+        bound = *answerDue_;
     answerDue_ = bound;
-    answerDueSet_ = true;
     boundMs = int(std::clamp<qint64>(bound.remainingTime(), 0, INT_MAX));
     // The wait sleeps in the event loop until something comes (a batch, a click, a timer);
     // waitWake_ is what wakes it at the bound when nothing else does. It stays armed from one
@@ -56,13 +88,13 @@ bool Session::waitForReply(int boundMs, WaitLines lines, bool nameSilence) {
         waitWake_.start(std::max<qint64>(1, boundMs));
     for (;;) {
         if (RxCh != '_')
-            return true;
+            return Waited::Reply;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        if (breakDown_)
-            return gaveUp(true);
+        if (receiver_.cancelled())
+            return Waited::Cancelled;
         // A port that closed under the wait (the device went away) will bring no reply.
         if (bound.hasExpired() || !ComPort1->connected())
-            return gaveUp(false);
+            return Waited::Silence;
         // The timer may run out before this wait's deadline (armed by an earlier wait, or a
         // little early): never sleep without one.
         if (!waitWake_.isActive())
@@ -70,88 +102,100 @@ bool Session::waitForReply(int boundMs, WaitLines lines, bool nameSilence) {
     }
 }
 
-bool Session::answeredWith(uint8_t first, uint8_t second) {
-    if (RxCh == first && (second == 0 || RxSub_ == second))
-        return true;
-    // Not logged: the operation's own line names the step it failed at.
-    outcome_.reply = replyBytes();
-    outcome_.verdict = tr("the programmer answered %1").arg(bytesShown(outcome_.reply));
-    return fail(Outcome::Kind::Rejected);
+void Exchange::discardInput() {
+    if (!ComPort1->connected())
+        return;
+    ComPort1->line().takeWaiting();
+    for (int n; (n = std::min(ComPort1->inputCount(), kBatchMax)) > 0;) {
+        uint8_t batch[kBatchMax];
+        n = ComPort1->read(batch, n);
+        if (n <= 0)
+            break;
+        receiver_.received(batch, n);
+        // A reset's answer among them still counts as come.
+        replies_.watch(batch, n, now());
+    }
+    dropPartialReply();
 }
 
-bool Session::WriteByte() {
-    // What came for the block before, after its answer was taken, may have changed its meaning.
-    if (blockAnswer_.open() && !blockAnswerClear())
-        return false;
-    int attempts = 0;
-    for (;;) {
-        // A reset has gone out (or is owed) since the write began: Break, the window closing,
-        // a signal. The programmer would place this block at address 0.
-        if (resetsSent_ != transferResets_ || breakDown_) {
-            log(tr("Break %1 byte").arg(CountByte));
-            setBreakRequest(false);
-            return fail(Outcome::Kind::Break);
+void Exchange::dropPartialReply() {
+    replies_.drop();
+    replyGap_.stop();
+}
+
+void Exchange::ComPort1RxChar(int count) {
+    ++CountRx;
+    // More than a batch may be waiting (bytes pile up while the window is busy): all of it is
+    // read now, batch by batch, so a stream stays whole and nothing waits without an event.
+    while (count > 0) {
+        const int n = std::min(count, kBatchMax);
+        count -= n;
+        // Only what was read is handled: a port closed under the read hands over nothing, and
+        // the buffer is not cleared for it (a batch a frame).
+        uint8_t batch[kBatchMax];
+        const int got = ComPort1->read(batch, n);
+        if (got <= 0)
+            return;
+        receiver_.received(batch, got);
+        switch (mode_) {
+        case Mode::InStep:
+            replies_.watch(batch, got, now());
+            continue;
+        case Mode::Opening:
+        case Mode::Stream:
+        case Mode::Drain:
+            receiver_.streamed(batch, got);
+            continue;
+        case Mode::Block:
+            // All a block's answer is looked at, whatever the replies it is cut into.
+            blockAnswer_.take(batch, got);
+            break;
+        case Mode::Replies:
+            break;
         }
-        // Where the programmer places it: after the bytes it acknowledged.
-        blockAnswer_.begin(CountByte);
-        sendTx();
-        if (!Wait_Reply())
-            return false;
-        if (!blockAnswerClear())
-            return false;
-        // Only a clean rejection of the check byte sends the block again. A block frame carries
-        // no address: one that the device may already have placed and that went out again
-        // would land 8 bytes further on and shift the rest of the image. A stray byte in front
-        // of an acceptance, a reply cut short or garbage therefore accepts the block; the
-        // verify after the write judges the chip.
-        if (RxCh == 'E') {
-            ++attempts;
-            log(tr("ErrCrc NewSend Attempt %1").arg(attempts));
-            if (attempts < 10)
-                continue;
-            log(tr("Break подрят 10 ErrCrc%1 byte").arg(CountByte));
-            setBreakRequest(false);
-            setInTransfer(false);
-            return fail(Outcome::Kind::Rejected);
+        int used = 0;
+        if (const auto reply = replies_.feed(batch, got, now(), &used)) {
+            took(*reply);
+            // The answer that starts the chip stream may share its batch with the first chip
+            // bytes; anything else after a whole reply is shown in the traffic log only.
+            if (mode_ == Mode::Opening)
+                receiver_.streamed(batch + used, got - used);
+            continue;
         }
-        if (RxCh == '0' && RxData == 'L') {
-            log(tr("Сообщение: Превышено число байт >524288. Stop write. %1 byte").arg(CountByte));
-            setBreakRequest(false);
-            setInTransfer(false);
-            return fail(Outcome::Kind::Rejected);
+        // A short reply is not left hanging: if the rest does not follow soon, it is taken as
+        // it is, its missing bytes read as 0. The timer is armed once and, when it runs out,
+        // looks at the time since the last batch: a paced reply comes in two or three batches
+        // a frame, and a timer started and stopped for each is work on every frame.
+        if (replies_.pending() && !replyGap_.isActive()) {
+            replies_.setBitsPerSecond(ComPort1->settings().bitsPerSecond());
+            replyGap_.start(replies_.gapMs());
         }
-        return true;
     }
 }
 
-bool Session::blockAnswerClear() {
-    const BlockAnswer& a = blockAnswer_;
-    if (a.restarted()) {
-        // The device restarted and lost its write pointer: the blocks after this one would
-        // land at its start. The write ends here, at what was acknowledged.
-        log(tr("reset mega"));
-        log(tr("Break %1 byte").arg(CountByte));
-    } else if (a.reset()) {
-        // So was the reset's answer: the programmer's write pointer is back at 0.
-        log(tr("Receive Break ") + QLatin1Char('B'));
-        log(tr("Break %1 byte").arg(CountByte));
-    } else if (a.rejectedAndAccepted() || a.bytesBeforeRejection()) {
-        // Sent again, a block that was placed would land 8 bytes on; taken, one that was not
-        // would leave a gap: either shifts the rest of the image.
-        QString shown;
-        for (int i = 0; i < a.shownCount(); ++i)
-            shown += (i ? QStringLiteral(" ") : QString()) + QStringLiteral("%1").arg(a.shown()[i], 2, 16, QLatin1Char('0')).toUpper();
-        if (a.count() > uint64_t(a.shownCount()))
-            shown += QStringLiteral(" …");
-        const QString what = a.rejectedAndAccepted() ? tr("both rejects and accepts it")
-                                                     : tr("has bytes in front of a rejection");
-        log(tr("The answer to the block at %1 (%2) %3: the chip may or may not hold it. Stop write: erase the chip "
-               "and write again")
-                .arg(hexAddress(a.at()), shown, what));
-    } else {
-        return true;
-    }
-    setBreakRequest(false);
-    setInTransfer(false);
-    return fail(a.restarted() || a.reset() ? Outcome::Kind::Rejected : Outcome::Kind::Unclear);
+void Exchange::replyGapElapsed() {
+    if (!replies_.pending())
+        return;
+    replies_.setBitsPerSecond(ComPort1->settings().bitsPerSecond());
+    const qint64 at = now();
+    if (const auto reply = replies_.cutIfDue(at))
+        took(*reply);
+    else
+        replyGap_.start(int(replies_.msUntilCut(at)));
+}
+
+void Exchange::took(const Replies::Reply& reply) {
+    RxCh = reply.first;
+    sub_ = reply.second;
+    third_ = reply.third;
+    length_ = reply.length;
+    whole_ = reply.whole;
+    if (mode_ == Mode::Block)
+        RxData = reply.third;
+    receiver_.replied(reply);
+}
+
+QByteArray Exchange::replyBytes() const {
+    const char bytes[3] = {char(RxCh), char(sub_), char(third_)};
+    return QByteArray(bytes, length_);
 }

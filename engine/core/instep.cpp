@@ -12,44 +12,23 @@
 #include "engine/core/session.h"
 #include "platform/core/tcomport.h"
 
-namespace {
-constexpr int kBatchMax = 1025;
-}
-
-void Session::answerMayBeOwed() { replies_.mayBeOwed(); }
-
-// Bytes that came while nobody was waiting for them: shown in the traffic log, then dropped.
-// A reset's answer among them still counts as come.
-void Session::discardInput() {
-    if (!ComPort1->connected())
-        return;
-    ComPort1->line().takeWaiting();
-    for (int n; (n = std::min(ComPort1->inputCount(), kBatchMax)) > 0;) {
-        uint8_t batch[kBatchMax];
-        n = ComPort1->read(batch, n);
-        if (n <= 0)
-            break;
-        emit trafficLine(::trafficLine(batch, n));
-        replies_.watch(batch, n, clock_.elapsed());
-    }
-    dropPartialReply();
-}
+void Session::answerMayBeOwed() { ex_.replies().mayBeOwed(); }
 
 Outcome Session::inStep(int boundMs) {
-    discardInput();
+    ex_.discardInput();
     if (!answerOwed())
         return ended(true);
     if (boundMs < 0)
         boundMs = opt_.waitBoundMs;
-    BusyScope scope(*this, true);
-    struct Syncing {
-        bool& flag;
-        explicit Syncing(bool& f) : flag(f) { flag = true; }
-        ~Syncing() { flag = false; }
-    } syncing(syncing_);
-    replies_.awaitResetAnswer();
-    AdrInTx(0, 255, 0);
-    sendTx();
+    Running scope(*this, true);
+    // A watch after a stream that ended where it should is over with the reset.
+    if (draining() && surplus_ == 0)
+        endDrain(false);
+    const Exchange::Within syncing(ex_, Exchange::Mode::InStep);
+    Replies& replies = ex_.replies();
+    replies.awaitResetAnswer();
+    ex_.AdrInTx(0, 255, 0);
+    ex_.sendTx();
 
     // The device answers in order: once every reset sent has been answered, the last "O","B"
     // is the last thing owed. A quiet moment after it makes sure that it was the last: an
@@ -64,20 +43,20 @@ Outcome Session::inStep(int boundMs) {
     wake.setSingleShot(true);
     wake.setTimerType(Qt::PreciseTimer);
     for (;;) {
-        const bool answered = replies_.resetAnswered() || replies_.resetAnsweredOtherwise();
-        const qint64 quiet = replies_.quietMs(clock_.elapsed());
+        const bool answered = replies.resetAnswered() || replies.resetAnsweredOtherwise();
+        const qint64 quiet = replies.quietMs(ex_.now());
         if (answered && quiet >= opt_.syncQuietMs) {
             answered_ = true;
-            replies_.forgetResets();
-            replies_.inStep();
-            dropPartialReply();
+            replies.forgetResets();
+            replies.inStep();
+            ex_.dropPartialReply();
             return ended(true);
         }
         // The programmer said something else and then nothing: no answer is coming that an
         // operation could start on.
-        if (replies_.resetRefused() && quiet >= opt_.syncQuietMs) {
-            log(tr("The programmer answered the reset %1, not \"O\"").arg(bytesShown(replies_.lastBytes())));
-            replies_.forgetResets();
+        if (replies.resetRefused() && quiet >= opt_.syncQuietMs) {
+            log(tr("The programmer answered the reset %1, not \"O\"").arg(bytesShown(replies.lastBytes())));
+            replies.forgetResets();
             answerMayBeOwed();
             return ended(fail(Outcome::Kind::Rejected));
         }
@@ -86,11 +65,11 @@ Outcome Session::inStep(int boundMs) {
             setBreakRequest(false);
             return ended(fail(Outcome::Kind::Break));
         }
-        if (bound.hasExpired() || !ComPort1->connected()) {
+        if (bound.hasExpired() || !ex_.ComPort1->connected()) {
             log(tr("Нет связи %1 byte").arg(CountByte));
             // A reset's answer that never came is not waited for again: the next operation
             // sends a reset of its own and waits for that.
-            replies_.forgetResets();
+            replies.forgetResets();
             answerMayBeOwed();
             return ended(fail(Outcome::Kind::NoAnswer));
         }
@@ -99,7 +78,7 @@ Outcome Session::inStep(int boundMs) {
             noticed = true;
         }
         qint64 next = bound.remainingTime();
-        if (answered || replies_.resetRefused())
+        if (answered || replies.resetRefused())
             next = std::min<qint64>(next, opt_.syncQuietMs - quiet);
         if (!noticed)
             next = std::min<qint64>(next, opt_.syncNoticeMs - since.elapsed());

@@ -10,7 +10,7 @@
 #include "platform/core/line.h"
 #include "platform/core/tcomport.h"
 
-BusyScope::BusyScope(Session& s, bool wait) : s_(s), wait_(wait) {
+Session::Running::Running(Session& s, bool wait) : s_(s), wait_(wait) {
     // Every operation finds out afresh whether the programmer is there.
     if (s_.busyDepth_ == 0) {
         s_.outcome_ = Outcome{};
@@ -23,7 +23,7 @@ BusyScope::BusyScope(Session& s, bool wait) : s_(s), wait_(wait) {
     s_.updateBusy();
 }
 
-BusyScope::~BusyScope() {
+Session::Running::~Running() {
     if (wait_)
         --s_.waitDepth_;
     --s_.busyDepth_;
@@ -33,30 +33,13 @@ BusyScope::~BusyScope() {
 }
 
 Session::Session(std::unique_ptr<Line> line, QObject* parent)
-    : QObject(parent), ReadBuf(kReadBufSize, 0) {
-    ComPort1 = new TComPort(std::move(line), this);
-    ComPort1->setObjectName(QStringLiteral("ComPort1"));
-    ComPort1->onRxChar = [this](int count) {
-        // Nothing may escape into the event loop; the front end shows it and receiving goes on.
-        try {
-            ComPort1RxChar(count);
-        } catch (const EChipflash& e) {
-            emit receiveError(e.message(), e.detail());
-        } catch (const std::exception& e) {
-            emit receiveError(QString::fromLocal8Bit(e.what()), QString());
-        }
-    };
-    connect(ComPort1, &TComPort::lost, this, &Session::portLost);
+    : QObject(parent), ex_(std::move(line), *this), ReadBuf(kReadBufSize, 0) {
+    connect(ex_.ComPort1, &TComPort::lost, this, &Session::portLost);
     // Another programmer may be on the port when it opens again.
-    connect(ComPort1, &TComPort::connectedChanged, this, [this](bool on) {
+    connect(ex_.ComPort1, &TComPort::connectedChanged, this, [this](bool on) {
         if (!on)
             sizeSent_ = 0;
     });
-    waitWake_.setSingleShot(true);
-    waitWake_.setTimerType(Qt::PreciseTimer);
-    clock_.start();
-    replyGap_.setSingleShot(true);
-    connect(&replyGap_, &QTimer::timeout, this, &Session::replyGapElapsed);
     streamQuiet_.setSingleShot(true);
     // A coarse timer may run out 5% early: a 2.85 s gap would end a 3 s stream.
     streamQuiet_.setTimerType(Qt::PreciseTimer);
@@ -66,19 +49,24 @@ Session::Session(std::unique_ptr<Line> line, QObject* parent)
     connect(&drainQuiet_, &QTimer::timeout, this, &Session::drainQuiet);
 }
 
+void Session::receiveFailed(const QString& message, const QString& detail) { emit receiveError(message, detail); }
+
 // The device went away (unplugged, hung up) and the port has closed. A wait ends on its own
 // and says so; a stream or an idle port is reported here.
 void Session::portLost() {
-    if (InReadFile) {
+    if (inReadFile()) {
         streamLost();
         noteStreamCannotGoOn();
         return;
     }
-    if (waitDepth_ == 0 && !InTransfer)
+    if (waitDepth_ == 0 && !inTransfer())
         log(tr("Нет связи %1 byte").arg(CountByte));
 }
 
-Session::~Session() = default;
+Session::~Session() {
+    // The port outlives the session's own members: what it says while it closes is for no one.
+    QObject::disconnect(ex_.ComPort1, nullptr, this, nullptr);
+}
 
 void Session::log(const QString& line) {
     lastLine_ = line;
@@ -100,35 +88,17 @@ Outcome Session::ended(bool ok) {
 }
 
 void Session::ensureOpen() {
-    if (ComPort1->connected())
+    if (ex_.ComPort1->connected())
         return;
-    ComPort1->open();
+    ex_.ComPort1->open();
     // What the device said before the port was ours answers nothing we will send.
-    discardInput();
+    ex_.discardInput();
 }
-
-namespace {
-bool isResetFrame(const Frame& f) {
-    uint8_t x = 0;
-    for (int i = 0; i < 10; ++i)
-        x ^= f[i];
-    return f[0] == kFrameStart && f[1] == 255 && f[10] == x && f[11] == kFrameEnd;
-}
-}  // namespace
 
 int Session::sendTx() {
-    if (draining_ && surplus_ == 0)
+    if (draining() && surplus_ == 0)
         endDrain(false);
-    const bool reset = isResetFrame(Tx);
-    // Counted before the write: one that fails part way may still have reset the programmer.
-    if (reset)
-        ++resetsSent_;
-    const int written = ComPort1->write(Tx.data(), int(Tx.size()));
-    // Every frame is owed an answer until one comes; a reset's answer is the point from which
-    // replies are in step again.
-    replies_.frameSent(reset);
-    answerDueSet_ = false;
-    return written;
+    return ex_.sendTx();
 }
 
 void Session::processMessages() {
@@ -140,15 +110,15 @@ void Session::processMessages() {
 
 // A stream that has ended where it should is watched a moment for more, without holding up
 // what the operator starts next: that ends the watch.
-bool Session::busy() const { return busyDepth_ > 0 || InTransfer || InReadFile || (draining_ && surplus_ > 0); }
+bool Session::busy() const { return busyDepth_ > 0 || inTransfer() || inReadFile() || (draining() && surplus_ > 0); }
 
 // An answer still owed (an erase running) may hold up the next one as long as it takes.
-int Session::replyBoundMs() const {
-    return answered_ || owedAtStart_ ? opt_.waitBoundMs : std::min(opt_.waitBoundMs, opt_.firstAnswerMs);
+int Session::replyBoundMs(int fullMs) const {
+    return answered_ || owedAtStart_ ? fullMs : std::min(fullMs, opt_.firstAnswerMs);
 }
 
 QString Session::noAnswerText() const {
-    const ComSettings& s = ComPort1->settings();
+    const ComSettings& s = ex_.ComPort1->settings();
     return tr("No answer from the programmer on %1 at %2 baud: check the port, the baud rate, "
               "and that the programmer is connected and powered")
         .arg(printableName(s.Port))
@@ -163,21 +133,24 @@ void Session::noteSizeUnsent() {
 }
 
 void Session::setInTransfer(bool on) {
-    const bool changed = InTransfer != on;
-    if (changed)
-        replies_.drop();
-    InTransfer = on;
+    const bool changed = inTransfer() != on;
+    if (on)
+        ex_.setMode(Exchange::Mode::Block);
+    else if (changed)
+        ex_.setMode(Exchange::Mode::Replies);
     updateBusy();
     if (changed)
         emit transferChanged(on);
 }
 
 void Session::setInReadFile(bool on) {
-    if (InReadFile && !on) {
+    if (inReadFile() && !on) {
         streamQuiet_.stop();
-        streamSaved_ = false;
+        streamEnd_ = StreamEnd::Short;
+        ex_.setMode(Exchange::Mode::Replies);
+    } else if (on) {
+        ex_.setMode(Exchange::Mode::Stream);
     }
-    InReadFile = on;
     updateBusy();
 }
 
@@ -199,7 +172,7 @@ void Session::setBreakRequest(bool down) {
 void Session::abortAll() {
     setBreakRequest(true);
     setInTransfer(false);
-    if (InReadFile)
+    if (inReadFile())
         noteStreamCannotGoOn();
     setInReadFile(false);
     endDrain(true);
@@ -214,10 +187,10 @@ void Session::abortAll() {
 
 void Session::sendResetQuietly() {
     resetOwed_ = false;
-    if (!ComPort1->connected())
+    if (!ex_.ComPort1->connected())
         return;
     try {
-        AdrInTx(0, 255, 0);
+        ex_.AdrInTx(0, 255, 0);
         sendTx();
     } catch (...) {
     }
@@ -231,14 +204,10 @@ void Session::beginChipRead(const QString& line) {
     log(line);
 }
 
-void Session::clsTx() { clearFrame(Tx); }
-void Session::new_crc_tx() { sealFrame(Tx); }
-void Session::AdrInTx(int32_t address, uint8_t command, uint8_t data) { addressFrame(Tx, address, command, data); }
-
 QString Session::frameLine(int written) const {
-    QString s = tr("write ") + QString::number(Tx[1]);
+    QString s = tr("write ") + QString::number(ex_.Tx[1]);
     for (int i = 2; i <= 10; ++i)
-        s += QLatin1Char(' ') + QString::number(Tx[i]);
+        s += QLatin1Char(' ') + QString::number(ex_.Tx[i]);
     return s + tr("crc ; %1 Byte").arg(written);
 }
 
@@ -249,7 +218,7 @@ void Session::sendTxLogged() {
 
 void Session::sendManualFrame(const Frame& frame) {
     ensureOpen();
-    Tx = frame;
+    ex_.Tx = frame;
     sendTxLogged();
 }
 
@@ -262,10 +231,5 @@ void Session::resetCounters(int which) {
     if (which & ByteCount)
         CountByte = 0;
     if (which & ReceiveCount)
-        CountRx = 0;
-}
-
-void Session::dropPartialReply() {
-    replies_.drop();
-    replyGap_.stop();
+        ex_.CountRx = 0;
 }

@@ -18,7 +18,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include "engine/core/blockanswer.h"
+#include "engine/core/exchange.h"
 #include "engine/core/frame.h"
 #include "engine/files/images.h"
 #include "engine/core/outcome.h"
@@ -53,7 +53,7 @@ struct ChipImage {
     QByteArray against;  // Verify, Compare: what it was compared with
 };
 
-class Session : public QObject {
+class Session : public QObject, private Exchange::Receiver {
     Q_OBJECT
 public:
     static constexpr uint32_t kReadBufSize = 524288;
@@ -105,18 +105,18 @@ public:
 
     // The port, for what a front end rightly does with it: its settings, opening and closing it
     // on the operator's word, showing whether it is connected.
-    TComPort& comPort() const { return *ComPort1; }
+    TComPort& comPort() const { return *ex_.ComPort1; }
 
     // --- the shared state, read only ---
-    const Frame& tx() const { return Tx; }
-    uint8_t rxCh() const { return RxCh; }
-    uint8_t rxData() const { return RxData; }
+    const Frame& tx() const { return ex_.Tx; }
+    uint8_t rxCh() const { return ex_.RxCh; }
+    uint8_t rxData() const { return ex_.RxData; }
     uint32_t countByte() const { return CountByte; }
-    uint32_t countRx() const { return CountRx; }
+    uint32_t countRx() const { return ex_.CountRx; }
     uint32_t chipSize() const { return ChipSize; }
     const std::vector<uint8_t>& readBuf() const { return ReadBuf; }
-    bool inReadFile() const { return InReadFile; }
-    bool inTransfer() const { return InTransfer; }
+    bool inReadFile() const { return ex_.mode() == Exchange::Mode::Stream; }
+    bool inTransfer() const { return ex_.mode() == Exchange::Mode::Block; }
     // The file the running or last read writes.
     const QString& saveFileName() const { return SaveDialog1FileName; }
 
@@ -140,7 +140,7 @@ public:
     // Something may still answer a frame sent before: a front end that starts fresh (the
     // command line) cannot know, and says so before its first operation.
     void answerMayBeOwed();
-    bool answerOwed() const { return replies_.answerOwed(); }
+    bool answerOwed() const { return ex_.replies().answerOwed(); }
 
     // --- operations; each throws the component's or the file system's error ---
     // The three transfers; the file has been chosen by the front end.
@@ -235,7 +235,7 @@ public:
     Outcome send(const Frame& frame, int boundMs);
     // The manual frame, all 12 bytes as the panel built them: composing it puts it in Tx,
     // sending it also opens the port, writes it and logs the frame line.
-    void composeFrame(const Frame& frame) { Tx = frame; }
+    void composeFrame(const Frame& frame) { ex_.Tx = frame; }
     void sendManualFrame(const Frame& frame);
 
     // The port opened if it is closed; the component's error when it cannot be.
@@ -243,7 +243,7 @@ public:
     // A transfer, a stream or a wait runs: a front end refuses what would start another.
     bool busy() const;
     // A stream that ran on past the chip's size is being drained.
-    bool draining() const { return draining_; }
+    bool draining() const { return ex_.mode() == Exchange::Mode::Drain; }
     // An operation or a wait is on the stack (the front end must let it unwind).
     bool running() const { return busyDepth_ > 0; }
     // Ends what runs as Break would, for a front end that is going away (a signal, the window
@@ -281,49 +281,70 @@ signals:
     // while that is not known.
     void rateChanged(double bytesPerSecond, int secondsLeft);
 
+
 private:
-    friend class BusyScope;
-    friend class TransferScope;
     friend struct SessionProbe;  // tests set up the state a case starts from
 
-    TComPort* ComPort1;
+    // Marks an operation or a wait as running for as long as it lives.
+    class Running {
+    public:
+        explicit Running(Session& s, bool wait = false);
+        ~Running();
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+
+    private:
+        Session& s_;
+        bool wait_;
+    };
+    // A block transfer: InTransfer from here to every way out of its loop.
+    class Transfer {
+    public:
+        explicit Transfer(Session& s) : s_(s) { s_.setInTransfer(true); }
+        ~Transfer() { s_.setInTransfer(false); }
+        Transfer(const Transfer&) = delete;
+        Transfer& operator=(const Transfer&) = delete;
+
+    private:
+        Session& s_;
+    };
+
+    // --- what the exchange receives ---
+    void received(const uint8_t* bytes, int count) override;
+    void replied(const Replies::Reply& reply) override;
+    void streamed(const uint8_t* bytes, int count) override;
+    void receiveFailed(const QString& message, const QString& detail) override;
+    bool cancelled() const override { return breakDown_; }
+
+    // The line, the frame, the replies, the wait and the receive mode.
+    Exchange ex_;
 
     // --- the shared state ---
-    Frame Tx{};
-    uint8_t RxCh = '_';
-    uint8_t RxData = 0;
     uint32_t CountByte = 0;
-    uint32_t CountRx = 0;
     uint32_t ChipSize = kReadBufSize;
     std::vector<uint8_t> ReadBuf;
-    bool InReadFile = false;
-    bool InTransfer = false;
     // Where a chip read is saved: the save dialog's file name as it stands when the read ends.
     QString SaveDialog1FileName;
     Options opt_;
     ChipStream stream_{ReadBuf, CountByte};  // the chip stream, from its answer to its end
 
     // --- frame ---
-    void clsTx();
-    void new_crc_tx();
-    void AdrInTx(int32_t address, uint8_t command, uint8_t data);
+    // Tx onto the line; a frame ends the watch after a stream that ended where it should.
     int sendTx();
     void sendTxLogged();
     QString frameLine(int written) const;
 
     // --- the exchange ---
-    void ComPort1RxChar(int count);
-    bool Wait_Reply();
-    // The one wait for a reply behind Wait_Reply (its bound, its lines) and the single-address
-    // operations (a bound of the caller's, no lines: the front end says what went wrong in its
-    // own words).
+    // The wait for a reply with its lines, bounded by the wait bound (fullMs, when given: a wait
+    // that may take that long), cut to the first answer's bound until the programmer has answered.
+    bool Wait_Reply(int fullMs = -1);
+    // The one wait, and the lines it ends with: Logged as Wait_Reply's, or none (the
+    // single-address operations: the front end says what went wrong in its own words).
     enum class WaitLines { Logged, Silent };
     // nameSilence: the programmer has not answered in this operation; if it does not now,
     // a line names the port and what to check.
     bool waitForReply(int boundMs, WaitLines lines, bool nameSilence = false);
     bool WriteByte();
-    // The latest reply's bytes as they came (a reply cut short has fewer than three).
-    QByteArray replyBytes() const;
     // The reply that came to the frame just sent begins with first (and second, where one is
     // given); otherwise the operation fails as rejected, with the reply and the words that
     // say so, unlogged.
@@ -341,26 +362,33 @@ private:
     void updateBusy();
     void beginChipRead(const QString& line);
 
-    // receive handling
-    void handleBatch(const uint8_t* batch, int count);
+    // --- the stream ---
+    // What the running stream is read for: a file that it saves when whole, a check that only
+    // looks at it, or one read of a read that must agree (saved by that read, which cannot go
+    // on from a stream that stopped either).
+    enum class StreamFor { File, Check, Pass };
+    // Starts the stream into ReadBuf (and, for a File, into name once whole); true when it runs.
+    bool startStream(const QString& name, StreamFor what);
+    // The stream to its end; true when it was whole and the programmer sent no more.
+    bool streamWhole();
+    // The chip by the stream into ReadBuf, nothing saved; true when all ChipSize bytes came.
+    bool readChip(StreamFor what = StreamFor::Check);
     void takeStreamData(const uint8_t* data, int count);
+    void drainBytes(int count);
     void streamComplete(uint64_t surplus);
     void streamQuietElapsed();
-    void replyGapElapsed();
-    void replyComplete(const Replies::Reply& reply);
-    void dropPartialReply();
-    // in step (instep.cpp)
-    void discardInput();
     void streamLost();
     void streamStopped();
     void drainQuiet();
     void endDrain(bool stopped);
     QString sizeGuess(uint32_t chosen, uint64_t sent) const;
+    // A stream read into a file ended before the chip did: it cannot go on from there.
+    void noteStreamCannotGoOn();
     // Before a transfer that depends on the chip size: one line when the programmer has not been
     // told it since the port opened.
     void noteSizeUnsent();
-    // How long the wait for the next reply may last.
-    int replyBoundMs() const;
+    // How long the wait for the next reply may last, of a wait that may take fullMs.
+    int replyBoundMs(int fullMs) const;
     void portLost();
     void saveReadBuf(const QString& name, uint32_t count);
     // An image file in the format chosen, and the line that says when a file read as raw looks
@@ -369,10 +397,7 @@ private:
 
     void sendResetQuietly();
 
-    // the block write
-    BlockAnswer blockAnswer_;     // what came for the block sent last
-    uint64_t resetsSent_ = 0;     // reset frames sent, by anyone
-    uint64_t transferResets_ = 0;  // ... when the write's own reset was answered
+    uint64_t transferResets_ = 0;  // reset frames sent when the write's own reset was answered
 
     bool breakDown_ = false;
     Outcome outcome_;
@@ -384,33 +409,22 @@ private:
     // The running operation's outcome as it ends: ok, or how it failed.
     Outcome ended(bool ok);
     bool resetOwed_ = false;   // abortAll came while an operation ran: the reset follows its end
-    bool streamSaved_ = false;  // how the last stream ended
     int busyDepth_ = 0;    // operations and waits running
     int waitDepth_ = 0;    // waits running
-    Replies replies_;        // the reply being put together, and the answers owed
-    QElapsedTimer clock_;    // the time the reply and stream pauses are measured in
-    uint8_t RxThird_ = 0;    // third byte of the latest reply, in every mode
-    uint8_t RxSub_ = 0;      // second byte of the latest reply
-    uint8_t replyLength_ = 0;  // how many bytes of it came
-    bool RxWhole_ = true;    // the latest reply had all three bytes
-    QTimer waitWake_;        // wakes a wait for a reply at its bound
-    // The deadline of the wait for the answer to the frame sent last: a wait taken up again for
-    // the same frame (what came did not answer it) keeps it.
-    QDeadlineTimer answerDue_;
-    bool answerDueSet_ = false;
-    QTimer replyGap_;        // a reply cut short is taken as it is when this runs out
     QTimer streamQuiet_;     // runs out when the stream has stopped coming
     bool shownBusy_ = false;  // what busyChanged said last
     bool answered_ = false;   // the programmer has answered in the running operation
     bool owedAtStart_ = false;  // it owed an answer when the operation began
     uint32_t sizeSent_ = 0;   // the size frame's size since the port opened
     bool sizeChosen_ = false;  // a size was chosen in the list (else both are on the first entry)
-    bool draining_ = false;   // a stream runs on past the chip's size
-    bool streamRanOn_ = false;  // the last stream did
-    uint64_t surplus_ = 0;    // the bytes it has sent past it
+    StreamFor streamFor_ = StreamFor::File;  // the running or last stream's
+    // How the last stream ended: short of the chip (or not yet), whole, or whole and then run
+    // on past the chip's size.
+    enum class StreamEnd { Short, Whole, RanOn };
+    StreamEnd streamEnd_ = StreamEnd::Short;
+    uint64_t surplus_ = 0;    // the bytes a drained stream has sent past the chip
     qint64 drainFrom_ = 0;    // when the drain began
     QTimer drainQuiet_;
-    bool syncing_ = false;      // getting in step: every byte is scanned, none is a reply
 
     // --- the byte-by-byte read (readbytes.cpp) and what it keeps (partialread.cpp) ---
     // Where a read goes on from: the bytes kept of the read it goes on with (addresses 0 up
@@ -420,18 +434,10 @@ private:
         QByteArray bytes;
         const std::vector<uint8_t>* previous = nullptr;
     };
-    // One read of the chip from address 0, or from where `on` stopped, into ReadBuf; true
-    // when every address was read. Ended early, it keeps what it read.
-    bool readBytesPass(const GoingOn* on);
-    // The byte at address, ten sends at most; false when no byte came (the lines say why).
-    bool readAddress(uint32_t address, uint8_t& byte);
-    // Whether the chip holds what was kept, at a few addresses spread over it and the last
-    // ones; NotKnown: no byte came (the lines say why).
-    enum class Holds { Kept, Other, NotKnown };
-    Holds chipHoldsKept(const GoingOn& on);
-    // The running read's partial file, and the ones it replaces or removes.
+    // A read's partial file, and the ones it replaces or removes: the read's own, passed to
+    // each step that keeps.
     struct Keeping {
-        QString target;  // empty: the running read keeps nothing
+        QString target;
         int pass = 1;
         const std::vector<uint8_t>* previous = nullptr;  // the whole read before this one
         QString file;    // the partial file that holds what was last kept
@@ -439,54 +445,36 @@ private:
         uint32_t keptAt = 0;
         QElapsedTimer since;  // since the last keep
         bool failureSaid = false;
-    } keeping_;
-    // The running read's first count addresses (and the read before it) into its partial
-    // file; true when that file holds them (written now or before).
-    bool keepPartial(uint32_t count);
+    };
+    // One read of the chip from address 0, or from where `on` stopped, into ReadBuf; true
+    // when every address was read. Ended early, it keeps what it read in keep.
+    bool readBytesPass(Keeping& keep, const GoingOn* on);
+    // The byte at address, ten sends at most; false when no byte came (the lines say why).
+    bool readAddress(uint32_t address, uint8_t& byte);
+    // Whether the chip holds what was kept, at a few addresses spread over it and the last
+    // ones; NotKnown: no byte came (the lines say why).
+    enum class Holds { Kept, Other, NotKnown };
+    Holds chipHoldsKept(const GoingOn& on);
+    // The read's first count addresses (and the read before it) into its partial file; true
+    // when that file holds them (written now or before).
+    bool keepPartial(Keeping& keep, uint32_t count);
     // Ended early: kept, and a line says where.
-    void keepPartialAtEnd(bool started);
-    // Removes the partial files of the running read's target that it could have gone on
-    // from, or that are damaged, but `except`.
-    void dropPartials(const QString& except = {});
+    void keepPartialAtEnd(Keeping& keep, bool started);
+    // Removes the partial files of the read's target that it could have gone on from, or
+    // that are damaged, but `except`.
+    void dropPartials(const Keeping& keep, const QString& except = {});
     std::vector<PartialRead> partialsOf(const QString& target) const;
     // The partial file's bytes as its name says they are; empty, with a line, otherwise.
     std::optional<QByteArray> loadPartial(const PartialRead& partial);
     QString lastLine_;       // the last line logged
-    bool readingAgreed_ = false;  // a read that must agree runs
-    bool streamReadsFile_ = false;  // the running stream is a read into a file, not a check
-    // A stream read into a file ended before the chip did: it cannot go on from there.
-    void noteStreamCannotGoOn();
 
-    // the checks
-    bool readChip();
+    // --- the writes and the checks ---
+    // The blocks of a write, to its "Ok" line; nothing verified.
+    Outcome writeBlocks(const QByteArray& image, const QString& path, bool noteShort);
     void logChecksum(const uint8_t* data, qint64 n);
     void noteRepeatedImage(uint32_t count);
-    bool streamUnsaved_ = false;  // a read ends in ReadBuf for a check, not in a file
     void keepChipImage(ChipImage::From from, const QString& file, uint32_t count, const QByteArray& against = {});
     ChipImage lastImage_;
     QStringList lastReport_;
     RateMeter rate_{*this, [this](double rate, int left) { emit rateChanged(rate, left); }};
-};
-
-// A block transfer: InTransfer set from here to every way out of its loop.
-class TransferScope {
-public:
-    explicit TransferScope(Session& s) : s_(s) { s_.setInTransfer(true); }
-    ~TransferScope() { s_.setInTransfer(false); }
-    TransferScope(const TransferScope&) = delete;
-    TransferScope& operator=(const TransferScope&) = delete;
-private:
-    Session& s_;
-};
-
-// Marks an operation or a wait as running for as long as it lives.
-class BusyScope {
-public:
-    explicit BusyScope(Session& s, bool wait = false);
-    ~BusyScope();
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-private:
-    Session& s_;
-    bool wait_;
 };

@@ -18,14 +18,8 @@ QString bytes(qint64 n, const char* one, const char* many) {
 
 }  // namespace
 
-// The chip by the stream into ReadBuf, nothing saved; true when all ChipSize bytes came.
-bool Session::readChip() {
-    struct Unsaved {
-        bool& flag;
-        explicit Unsaved(bool& f) : flag(f) { flag = true; }
-        ~Unsaved() { flag = false; }
-    } unsaved(streamUnsaved_);
-    return readInFile(QString()) && awaitStream() && CountByte >= ChipSize;
+bool Session::readChip(StreamFor what) {
+    return startStream(QString(), what) && streamWhole() && CountByte >= ChipSize;
 }
 
 Outcome Session::verifyFile(const QString& path) {
@@ -40,7 +34,7 @@ Outcome Session::verifyImage(const QByteArray& file, const QString& path, bool n
     if (noteShort && file.size() < qint64(ChipSize))
         log(tr("The image is %1 bytes, the chip %2: the rest of the chip is not compared").arg(file.size()).arg(ChipSize));
     // One operation from the file's reading to the verdict, as far as closing is concerned.
-    BusyScope scope(*this);
+    Running scope(*this);
     noteSizeUnsent();
     if (!readChip())
         return ended(false);
@@ -59,7 +53,7 @@ Outcome Session::verifyImage(const QByteArray& file, const QString& path, bool n
 }
 
 Outcome Session::readChipImage(ChipImage::From from, const QString& file, const QByteArray& against) {
-    BusyScope scope(*this);
+    Running scope(*this);
     if (!readChip())
         return ended(false);
     keepChipImage(from, file, ChipSize, against);
@@ -75,7 +69,7 @@ void Session::keepChipImage(ChipImage::From from, const QString& file, uint32_t 
 }
 
 Outcome Session::blankCheck() {
-    BusyScope scope(*this);
+    Running scope(*this);
     noteSizeUnsent();
     if (!readChip())
         return ended(false);

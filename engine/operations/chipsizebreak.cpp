@@ -19,11 +19,11 @@ bool Session::selectChipSize(uint32_t bytes) {
 
 void Session::sendChipSize() {
     ensureOpen();
-    if (!ComPort1->connected())
+    if (!ex_.ComPort1->connected())
         return;
     setInTransfer(false);
     setInReadFile(false);
-    AdrInTx(int32_t(ChipSize), 7, 0);
+    ex_.AdrInTx(int32_t(ChipSize), 7, 0);
     sendTx();
     sizeSent_ = ChipSize;
 }
@@ -31,18 +31,18 @@ void Session::sendChipSize() {
 void Session::breakClick() {
     // The request stays down only for a wait to see: one that runs now, or the next one of a
     // block transfer. Anything else it ends at once (a stream), or there is nothing to end.
-    if (waitDepth_ == 0 && !InTransfer)
+    if (waitDepth_ == 0 && !inTransfer())
         setBreakRequest(false);
     setInTransfer(false);
-    if (InReadFile)
+    if (inReadFile())
         noteStreamCannotGoOn();
     setInReadFile(false);
     endDrain(true);
     ensureOpen();
-    if (!ComPort1->connected())
+    if (!ex_.ComPort1->connected())
         return;
-    clsTx();
-    Tx[1] = 255;
-    new_crc_tx();
+    ex_.clsTx();
+    ex_.Tx[1] = 255;
+    ex_.new_crc_tx();
     sendTx();
 }

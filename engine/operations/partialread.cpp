@@ -103,8 +103,7 @@ std::optional<QByteArray> Session::loadPartial(const PartialRead& p) {
     return std::nullopt;
 }
 
-bool Session::keepPartial(uint32_t count) {
-    Keeping& k = keeping_;
+bool Session::keepPartial(Keeping& k, uint32_t count) {
     if (k.target.isEmpty())
         return false;
     if (!k.file.isEmpty() && k.keptPass == k.pass && k.keptAt == count)
@@ -136,15 +135,14 @@ bool Session::keepPartial(uint32_t count) {
     k.file = name;
     k.keptPass = k.pass;
     k.keptAt = count;
-    dropPartials(name);
+    dropPartials(k, name);
     return true;
 }
 
-void Session::keepPartialAtEnd(bool started) {
+void Session::keepPartialAtEnd(Keeping& k, bool started) {
     const QString why = lastLine_;
-    if (started ? !keepPartial(CountByte) : keeping_.file.isEmpty())
+    if (started ? !keepPartial(k, CountByte) : k.file.isEmpty())
         return;
-    const Keeping& k = keeping_;
     const QString hint = opt_.goOnHint.isEmpty() ? tr("read byte by byte into the same file again to go on from there")
                                                  : opt_.goOnHint;
     const QString line =
@@ -161,10 +159,10 @@ void Session::keepPartialAtEnd(bool started) {
     lastReport_ = {why, line};
 }
 
-void Session::dropPartials(const QString& except) {
-    if (keeping_.target.isEmpty())
+void Session::dropPartials(const Keeping& keep, const QString& except) {
+    if (keep.target.isEmpty())
         return;
-    for (const PartialRead& p : partialsOf(keeping_.target)) {
+    for (const PartialRead& p : partialsOf(keep.target)) {
         if (p.path == except || p.chipSize != ChipSize)
             continue;
         if (p.pass <= opt_.readPasses || p.address >= p.chipSize || QFileInfo(p.path).size() != partialBytes(p))
@@ -173,9 +171,8 @@ void Session::dropPartials(const QString& except) {
 }
 
 void Session::noteStreamCannotGoOn() {
-    if (!streamReadsFile_)
+    if (streamFor_ == StreamFor::Check)
         return;
-    streamReadsFile_ = false;
     log(tr("A read by the stream cannot go on from where it stopped: the programmer always streams the chip from "
            "address 0. Read it again, or byte by byte, which keeps what it read and can go on"));
 }

@@ -34,9 +34,9 @@ QByteArray Session::programImage(const QByteArray& image, const QString& path) {
 
 Outcome Session::program(const QByteArray& image, const QString& path) {
     ensureOpen();
-    if (!ComPort1->connected())
+    if (!ex_.ComPort1->connected())
         return ended(false);
-    BusyScope scope(*this);
+    Running scope(*this);
     noteSizeUnsent();
     // The verdict names the step and says why it failed in the step's own words. A Break that
     // ended a stream leaves no line of its own, and its request still down, for this
@@ -57,24 +57,16 @@ Outcome Session::program(const QByteArray& image, const QString& path) {
     // erase's long wait.
     if (!inStep())
         return failed(tr("start"), ended(false));
-    AdrInTx(0, 255, 0);
+    ex_.AdrInTx(0, 255, 0);
     sendTx();
     if (!Wait_Reply() || !answeredWith('O'))
         return failed(tr("start"), ended(false));
 
     log(tr("Erasing the chip (up to %1 s)").arg(opt_.eraseBoundMs / 1000));
-    AdrInTx(0, 8, 0);
+    ex_.AdrInTx(0, 8, 0);
     sendTx();
-    {
-        struct Bound {
-            int& bound;
-            int was;
-            Bound(int& b, int now) : bound(b), was(b) { bound = now; }
-            ~Bound() { bound = was; }
-        } erase(opt_.waitBoundMs, opt_.eraseBoundMs);
-        if (!Wait_Reply())
-            return failed(tr("erase"), ended(false));
-    }
+    if (!Wait_Reply(opt_.eraseBoundMs))
+        return failed(tr("erase"), ended(false));
     // What follows its first byte "O" is the programmer's own choice.
     if (!answeredWith('O'))
         return failed(tr("erase"), ended(false));
@@ -82,16 +74,8 @@ Outcome Session::program(const QByteArray& image, const QString& path) {
     if (const Outcome blank = blankCheck(); !blank)
         return failed(tr("blank check"), blank);
 
-    {
-        struct NoVerify {
-            bool& flag;
-            bool was;
-            explicit NoVerify(bool& f) : flag(f), was(f) { flag = false; }
-            ~NoVerify() { flag = was; }
-        } noVerify(opt_.verifyAfterWrite);
-        if (const Outcome write = writeImage(image, path, false); !write)
-            return failed(tr("write"), write);
-    }
+    if (const Outcome write = writeBlocks(image, path, false); !write)
+        return failed(tr("write"), write);
     const uint32_t written = CountByte;
     if (const Outcome verify = verifyImage(image, path, false); !verify)
         return failed(tr("verify"), verify);

@@ -12,11 +12,11 @@
 #include "platform/core/tcomport.h"
 
 bool Session::readAddress(uint32_t address, uint8_t& byte) {
-    AdrInTx(int32_t(address), 4, 0);
+    ex_.AdrInTx(int32_t(address), 4, 0);
     for (int failed = 0;;) {
         // The programmer went away between two addresses: said as a wait says it, not as a
         // write to a closed port.
-        if (!ComPort1->connected()) {
+        if (!ex_.ComPort1->connected()) {
             log(tr("Нет связи %1 byte").arg(CountByte));
             return fail(Outcome::Kind::NoAnswer);
         }
@@ -26,8 +26,8 @@ bool Session::readAddress(uint32_t address, uint8_t& byte) {
         // The byte is taken only from a whole read reply; anything else, a read reply cut
         // short before its byte included, is a failed send (sending the frame again is
         // harmless: it names its address).
-        if (RxCh == 'O' && RxSub_ == 'R' && RxWhole_) {
-            byte = RxData;
+        if (ex_.RxCh == 'O' && ex_.rxSub() == 'R' && ex_.rxWhole()) {
+            byte = ex_.RxData;
             return true;
         }
         ++failed;
@@ -72,32 +72,33 @@ Session::Holds Session::chipHoldsKept(const GoingOn& on) {
     return Holds::Kept;
 }
 
-bool Session::readBytesPass(const GoingOn* on) {
+bool Session::readBytesPass(Keeping& keep, const GoingOn* on) {
     setBreakRequest(false);
     ensureOpen();
-    if (!ComPort1->connected())
+    if (!ex_.ComPort1->connected())
         return false;
-    BusyScope scope(*this);
+    Running scope(*this);
     // Every way out before the last address keeps what was read and says where.
     struct EarlyEnd {
         Session& s;
+        Keeping& keep;
         bool started = false;  // ReadBuf holds what this read has read
         bool done = false;     // the read is whole, or its own line has said all
         ~EarlyEnd() {
             if (done)
                 return;
             try {
-                s.keepPartialAtEnd(started);
+                s.keepPartialAtEnd(keep, started);
             } catch (...) {
                 // Unwinding already: what ended the read is what the operator is shown.
             }
         }
-    } end{*this};
+    } end{*this, keep};
     if (!inStep())
         return false;
     beginChipRead(tr("Читать по байтно"));
     CountByte = 0;
-    TransferScope transfer(*this);
+    Transfer transfer(*this);
     if (on) {
         const PartialRead& p = on->partial;
         std::copy_n(reinterpret_cast<const uint8_t*>(on->bytes.constData()), p.address, ReadBuf.begin());
@@ -119,7 +120,7 @@ bool Session::readBytesPass(const GoingOn* on) {
         emit countChanged(CountByte);
     }
     end.started = true;
-    keeping_.since.start();
+    keep.since.start();
     // An eighth of the chip: 64 KiB of a 4 Mbit chip, a minute and a half at 115200 baud.
     const uint32_t every = std::max<uint32_t>(1, ChipSize / 8);
     while (CountByte < ChipSize) {
@@ -127,8 +128,8 @@ bool Session::readBytesPass(const GoingOn* on) {
         if (!readAddress(CountByte, ReadBuf[CountByte]))
             return false;
         ++CountByte;
-        if (CountByte < ChipSize && (CountByte % every == 0 || keeping_.since.elapsed() >= opt_.keepEveryMs))
-            keepPartial(CountByte);
+        if (CountByte < ChipSize && (CountByte % every == 0 || keep.since.elapsed() >= opt_.keepEveryMs))
+            keepPartial(keep, CountByte);
         emit countChanged(CountByte);
     }
     end.done = true;

@@ -9,22 +9,24 @@
 #include "platform/core/savefile.h"
 #include "platform/core/tcomport.h"
 
-bool Session::readInFile(const QString& name) {
+bool Session::readInFile(const QString& name) { return startStream(name, StreamFor::File); }
+
+bool Session::startStream(const QString& name, StreamFor what) {
     // Refused before the first frame: a read of the whole chip is not wasted on a file that
     // cannot be saved. The checks read into ReadBuf only.
-    if (!streamUnsaved_)
+    if (what == StreamFor::File)
         checkSaveTarget(name);
     SaveDialog1FileName = name;
     ensureOpen();
-    if (!ComPort1->connected())
+    if (!ex_.ComPort1->connected())
         return false;
-    BusyScope scope(*this);
+    Running scope(*this);
     noteSizeUnsent();
-    streamRanOn_ = false;
+    streamEnd_ = StreamEnd::Short;
     if (!inStep())
         return false;
     beginChipRead(tr("Read in File"));
-    AdrInTx(0, 5, 0);
+    ex_.AdrInTx(0, 5, 0);
     // From the moment the answer is complete, what arrives is chip data: the receive handler
     // keeps it aside (with chip bytes that shared the answer's batch) until the wait has ended.
     stream_.awaitAnswer();
@@ -33,19 +35,23 @@ bool Session::readInFile(const QString& name) {
         sendTx();
         do
             answered = Wait_Reply();
-        while (answered && !stream_.answered() && RxCh == 'O' && RxSub_ == 'B');
+        while (answered && !stream_.answered() && ex_.RxCh == 'O' && ex_.rxSub() == 'B');
     } catch (...) {
         stream_.endAnswer();
+        if (ex_.mode() == Exchange::Mode::Opening)
+            ex_.setMode(Exchange::Mode::Replies);
         throw;
     }
     const ChipStream::Opening opening = stream_.endAnswer();
+    if (ex_.mode() == Exchange::Mode::Opening)
+        ex_.setMode(Exchange::Mode::Replies);
     const QByteArray& first = opening.first;
     if (!answered)
         return false;  // a wait ended by Break or the bound starts no stream, whatever came in its pass
-    if (RxCh == 'O' && opening.answered) {
-        stream_.setSettleMs(Replies::gapMs(ComPort1->settings().bitsPerSecond()));
-        stream_.begin(clock_.elapsed(), opening.held);
-        streamReadsFile_ = !streamUnsaved_ || readingAgreed_;
+    if (ex_.RxCh == 'O' && opening.answered) {
+        stream_.setSettleMs(Replies::gapMs(ex_.ComPort1->settings().bitsPerSecond()));
+        stream_.begin(ex_.now(), opening.held);
+        streamFor_ = what;
         setInReadFile(true);
         streamQuiet_.start(stream_.quietMs());
         takeStreamData(reinterpret_cast<const uint8_t*>(first.constData()), int(first.size()));
@@ -53,15 +59,17 @@ bool Session::readInFile(const QString& name) {
     }
     setInReadFile(false);
     CountByte = 0;
-    log(tr("Не получен ответ. Stop. ") + cp1251ToChar(RxCh));
+    log(tr("Не получен ответ. Stop. ") + cp1251ToChar(ex_.RxCh));
     return fail(Outcome::Kind::Rejected);
 }
 
-bool Session::awaitStream() {
-    while (InReadFile || draining_)
+bool Session::awaitStream() { return streamWhole(); }
+
+bool Session::streamWhole() {
+    while (inReadFile() || draining())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     // A programmer on another size has not given the chip, whatever was saved of it.
-    if (streamRanOn_)
+    if (streamEnd_ == StreamEnd::RanOn)
         return fail(Outcome::Kind::Rejected);
-    return streamSaved_;
+    return streamEnd_ == StreamEnd::Whole;
 }

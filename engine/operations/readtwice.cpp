@@ -22,23 +22,15 @@ QString addresses(uint32_t n) {
 
 Outcome Session::readAgreed(const QString& path, ChipRead how, const std::optional<PartialRead>& goOn) {
     if (how == ChipRead::Stream && opt_.readPasses <= 1)
-        return ended(readInFile(path) && awaitStream());
+        return ended(startStream(path, StreamFor::File) && streamWhole());
     const bool bytes = how == ChipRead::ByBytes;
     // Asked once, before the first pass: the passes themselves save nothing.
     checkSaveTarget(path);
     if (bytes)
         SaveDialog1FileName = path;
-    BusyScope scope(*this);
+    Running scope(*this);
     if (bytes)
         noteSizeUnsent();
-    struct Agreeing {
-        Session& s;
-        explicit Agreeing(Session& session) : s(session) { s.readingAgreed_ = true; }
-        ~Agreeing() {
-            s.readingAgreed_ = false;
-            s.keeping_ = Keeping{};
-        }
-    } agreeing(*this);
     std::vector<uint8_t> previous;
     std::vector<bool> changed;  // the addresses that changed between any two reads in a row
     uint32_t changedCount = 0;
@@ -47,9 +39,11 @@ Outcome Session::readAgreed(const QString& path, ChipRead how, const std::option
     uint32_t n = 0;
     int pass = 1;
     std::optional<GoingOn> on;
+    // What a byte-by-byte read keeps as it goes; a stream keeps nothing.
+    Keeping keep;
     if (bytes) {
-        keeping_.target = path;
-        keeping_.previous = &previous;
+        keep.target = path;
+        keep.previous = &previous;
         if (goOn) {
             if (std::optional<QByteArray> kept = loadPartial(*goOn)) {
                 pass = goOn->pass;
@@ -58,32 +52,24 @@ Outcome Session::readAgreed(const QString& path, ChipRead how, const std::option
                     kept->remove(0, ChipSize);
                 }
                 on = GoingOn{*goOn, *kept, &previous};
-                keeping_.file = goOn->path;
-                keeping_.keptPass = pass;
-                keeping_.keptAt = goOn->address;
+                keep.file = goOn->path;
+                keep.keptPass = pass;
+                keep.keptAt = goOn->address;
             }
         }
     }
     // A whole read saved: what was kept of it has served.
     const auto save = [&] {
         saveReadBuf(path, n);
-        dropPartials();
+        dropPartials(keep);
         return true;
     };
     for (; pass <= opt_.readPasses; ++pass) {
-        keeping_.pass = pass;
-        {
-            struct Unsaved {
-                bool& flag;
-                explicit Unsaved(bool& f) : flag(f) { flag = true; }
-                ~Unsaved() { flag = false; }
-            } unsaved(streamUnsaved_);
-            const bool whole = bytes ? readBytesPass(on ? &*on : nullptr)
-                                     : readInFile(QString()) && awaitStream() && CountByte >= ChipSize;
-            on.reset();
-            if (!whole)
-                return ended(false);  // Break, no answer, a stream that stopped: their own lines said so
-        }
+        keep.pass = pass;
+        const bool whole = bytes ? readBytesPass(keep, on ? &*on : nullptr) : readChip(StreamFor::Pass);
+        on.reset();
+        if (!whole)
+            return ended(false);  // Break, no answer, a stream that stopped: their own lines said so
         n = std::min<uint32_t>(CountByte, uint32_t(ReadBuf.size()));
         if (opt_.readPasses <= 1)
             return ended(save());
@@ -115,12 +101,12 @@ Outcome Session::readAgreed(const QString& path, ChipRead how, const std::option
         previous = std::move(current);
         // The next read begins from a whole one, which a crash now must not take with it.
         if (bytes && pass < opt_.readPasses) {
-            keeping_.pass = pass + 1;
-            keepPartial(0);
+            keep.pass = pass + 1;
+            keepPartial(keep, 0);
         }
     }
     // The read has come to its verdict: nothing is left to go on with.
-    dropPartials();
+    dropPartials(keep);
     // Not saved, but there to be looked at.
     keepChipImage(ChipImage::From::Read, QString(), n);
     log(first ? tr("Not saved: no two reads in a row agree in %1 reads; %2 changed between reads (bits %3, first at "

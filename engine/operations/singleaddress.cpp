@@ -7,25 +7,25 @@
 #include "engine/core/session.h"
 
 void Session::readByteCommand(int32_t address, uint8_t data) {
-    AdrInTx(address, 4, data);
+    ex_.AdrInTx(address, 4, data);
     ensureOpen();
     sendTx();
 }
 
 void Session::writeByteCommand(int32_t address, uint8_t data) {
-    AdrInTx(address, 3, data);
+    ex_.AdrInTx(address, 3, data);
     ensureOpen();
     sendTxLogged();
 }
 
 void Session::eraseSectorCommand(int32_t address) {
-    AdrInTx(address, 9, 0);
+    ex_.AdrInTx(address, 9, 0);
     ensureOpen();
     sendTx();
 }
 
 void Session::eraseChipCommand() {
-    AdrInTx(0, 8, 0);
+    ex_.AdrInTx(0, 8, 0);
     ensureOpen();
     sendTx();
 }
@@ -50,29 +50,29 @@ Outcome once(Outcome o) {
 }  // namespace
 
 Outcome Session::readByte(int32_t address, int boundMs) {
-    BusyScope scope(*this);
+    Running scope(*this);
     // A read reply cut short before its byte is a failed try, as in the byte-by-byte read: the
     // frame names its address, so sending it again is harmless.
     for (int sends = 1;; ++sends) {
         readByteCommand(address, 0);
         if (!waitForReply(boundMs, WaitLines::Silent))
             return ended(false);
-        if (RxWhole_ || RxCh != 'O' || RxSub_ != 'R')
+        if (ex_.rxWhole() || ex_.RxCh != 'O' || ex_.rxSub() != 'R')
             break;
         if (sends == kReadSends) {
-            outcome_.reply = replyBytes();
+            outcome_.reply = ex_.replyBytes();
             return ended(fail(Outcome::Kind::Unclear));
         }
     }
     if (!answeredWith('O', 'R'))
         return ended(false);
-    outcome_.byte = RxThird_;
-    outcome_.reply = replyBytes();
+    outcome_.byte = ex_.rxThird();
+    outcome_.reply = ex_.replyBytes();
     return once(ended(true));
 }
 
 Outcome Session::writeByte(int32_t address, uint8_t value, bool readBack, int boundMs) {
-    BusyScope scope(*this);
+    Running scope(*this);
     writeByteCommand(address, value);
     Outcome written = answerTo(boundMs, 'O');
     if (!written || !readBack)
@@ -104,29 +104,29 @@ Outcome Session::writeByte(int32_t address, uint8_t value, bool readBack, int bo
 }
 
 Outcome Session::eraseSector(int32_t address, int boundMs) {
-    BusyScope scope(*this);
+    Running scope(*this);
     eraseSectorCommand(address);
     return once(answerTo(boundMs, 'O'));
 }
 
 Outcome Session::eraseChip(int boundMs) {
-    BusyScope scope(*this);
+    Running scope(*this);
     eraseChipCommand();
     return once(answerTo(boundMs < 0 ? opt_.eraseBoundMs : boundMs, 'O'));
 }
 
 Outcome Session::tellChipSize(int boundMs) {
-    BusyScope scope(*this);
+    Running scope(*this);
     sendChipSize();
     return once(answerTo(boundMs, 'O'));
 }
 
 Outcome Session::send(const Frame& frame, int boundMs) {
-    BusyScope scope(*this);
+    Running scope(*this);
     sendManualFrame(frame);
     if (!waitForReply(boundMs, WaitLines::Silent))
         return ended(false);
     // Whatever came is the answer; only a rejection fails.
-    outcome_.reply = replyBytes();
-    return once(ended(RxCh == 'E' ? fail(Outcome::Kind::Rejected) : true));
+    outcome_.reply = ex_.replyBytes();
+    return once(ended(ex_.RxCh == 'E' ? fail(Outcome::Kind::Rejected) : true));
 }

@@ -2,8 +2,6 @@
 // Writing a chip image: reset, then 8 bytes a frame, each acknowledged before the next.
 #include <algorithm>
 
-#include <QFileInfo>
-
 #include "engine/core/reply.h"
 #include "engine/core/session.h"
 #include "platform/core/tcomport.h"
@@ -31,27 +29,42 @@ Image Session::loadImageFile(const QString& path) {
 }
 
 Outcome Session::writeImage(const QByteArray& bytes, const QString& name, bool noteShort) {
-    const QFileInfo info(name);
     ensureOpen();
-    if (!ComPort1->connected())
+    if (!ex_.ComPort1->connected())
         return ended(false);
-    BusyScope scope(*this);
+    // The write and the verify after it are one operation: one note of the size, one start
+    // for finding out whether the programmer is there, the reset of a Break after both.
+    Running scope(*this);
+    noteSizeUnsent();
+    const Outcome written = writeBlocks(bytes, name, noteShort);
+    if (!written || !opt_.verifyAfterWrite)
+        return written;
+    // Against what was written, not the file read again: an image from the hex view has no
+    // file, and a file changed since is not what the chip was given.
+    return verifyImage(bytes, name);
+}
+
+Outcome Session::writeBlocks(const QByteArray& bytes, const QString& name, bool noteShort) {
+    ensureOpen();
+    if (!ex_.ComPort1->connected())
+        return ended(false);
+    Running scope(*this);
     noteSizeUnsent();
     if (!inStep())
         return ended(false);
 
-    AdrInTx(0, 255, 0);
+    ex_.AdrInTx(0, 255, 0);
     sendTx();
     if (!Wait_Reply())
         return ended(false);
-    if (RxCh != 'O') {
+    if (ex_.RxCh != 'O') {
         // The receive handler reports only the replies it knows: this says why in every case.
-        log(tr("The programmer answered \"%1\" to the reset, not \"O\": nothing was written").arg(replyShown(RxCh, RxSub_)));
+        log(tr("The programmer answered \"%1\" to the reset, not \"O\": nothing was written").arg(replyShown(ex_.RxCh, ex_.rxSub())));
         return ended(fail(Outcome::Kind::Rejected));
     }
     // From here no block follows a reset that the write did not send itself.
-    transferResets_ = resetsSent_;
-    blockAnswer_.clear();
+    transferResets_ = ex_.resetsSent();
+    ex_.blockAnswer().clear();
 
     emit writingFrom(name);
 
@@ -64,7 +77,7 @@ Outcome Session::writeImage(const QByteArray& bytes, const QString& name, bool n
         log(tr("The image is %1 bytes, the chip %2: the rest of the chip is left as it is").arg(n).arg(ChipSize));
 
     CountByte = 0;
-    TransferScope transfer(*this);
+    Transfer transfer(*this);
     for (qint64 at = 0;;) {
         processMessages();
         const qint64 k = std::min<qint64>(8, n - at);
@@ -72,10 +85,10 @@ Outcome Session::writeImage(const QByteArray& bytes, const QString& name, bool n
             break;
         const char* block = bytes.constData() + at;
         at += k;
-        Tx[1] = 2;
+        ex_.Tx[1] = 2;
         for (int i = 0; i < 8; ++i)
-            Tx[2 + i] = i < k ? uint8_t(block[i]) : 0xFF;
-        new_crc_tx();
+            ex_.Tx[2 + i] = i < k ? uint8_t(block[i]) : 0xFF;
+        ex_.new_crc_tx();
         if (!WriteByte())
             return ended(false);
         CountByte += uint32_t(k);
@@ -89,9 +102,5 @@ Outcome Session::writeImage(const QByteArray& bytes, const QString& name, bool n
     emit progressChanged(0);
     // A click on Break that came too late to end the write is used up with it.
     setBreakRequest(false);
-    if (!opt_.verifyAfterWrite)
-        return ended(true);
-    // Against what was written, not the file read again: an image from the hex view has no
-    // file, and a file changed since is not what the chip was given.
-    return verifyImage(bytes, name);
+    return ended(true);
 }

@@ -9,23 +9,36 @@ struct SessionProbe {
     explicit SessionProbe(Session& session) : s(session) {}
     explicit SessionProbe(Session* session) : s(*session) {}
 
-    Frame& Tx() { return s.Tx; }
-    uint8_t& RxCh() { return s.RxCh; }
-    uint8_t& RxData() { return s.RxData; }
+    // A receive mode switched on or off, as the flag it once was: off leaves any other mode.
+    struct ModeFlag {
+        Exchange& ex;
+        Exchange::Mode mode;
+        ModeFlag& operator=(bool on) {
+            if (on)
+                ex.setMode(mode);
+            else if (ex.mode() == mode)
+                ex.setMode(Exchange::Mode::Replies);
+            return *this;
+        }
+    };
+
+    Frame& Tx() { return s.ex_.Tx; }
+    uint8_t& RxCh() { return s.ex_.RxCh; }
+    uint8_t& RxData() { return s.ex_.RxData; }
     uint32_t& CountByte() { return s.CountByte; }
-    uint32_t& CountRx() { return s.CountRx; }
+    uint32_t& CountRx() { return s.ex_.CountRx; }
     uint32_t& ChipSize() { return s.ChipSize; }
-    bool& InReadFile() { return s.InReadFile; }
-    bool& InTransfer() { return s.InTransfer; }
+    ModeFlag InReadFile() { return {s.ex_, Exchange::Mode::Stream}; }
+    ModeFlag InTransfer() { return {s.ex_, Exchange::Mode::Block}; }
     QString& SaveDialog1FileName() { return s.SaveDialog1FileName; }
 
-    void new_crc_tx() { s.new_crc_tx(); }
-    void ComPort1RxChar(int count) { s.ComPort1RxChar(count); }
+    void new_crc_tx() { s.ex_.new_crc_tx(); }
+    void ComPort1RxChar(int count) { s.ex_.ComPort1RxChar(count); }
     bool Wait_Reply() { return s.Wait_Reply(); }
     bool WriteByte() { return s.WriteByte(); }
-    QByteArray replyBytes() const { return s.replyBytes(); }
+    QByteArray replyBytes() const { return s.ex_.replyBytes(); }
     // A reply has begun and waits for its rest or for the pause that takes it as it is.
-    bool replyPending() const { return s.replies_.pending(); }
+    bool replyPending() const { return s.ex_.replies().pending(); }
     // What the next frame sent does to a stream's drain.
     void endDrain() { s.endDrain(false); }
 };
