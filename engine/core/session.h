@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The protocol session with the programmer: the shared state every chip operation uses, the
-// receive handler, the request/reply exchange and the operations themselves. Qt Core and the
+// The protocol session with the programmer: the chip operations and the state they share, over
+// the exchange (exchange.h), which owns the line, the replies and the one wait. Qt Core and the
 // serial line only; a front end (the window, the command line) asks the operator, calls in
 // here and shows what the session reports through its signals.
 #include <cstdint>
@@ -14,7 +14,6 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTimer>
 
