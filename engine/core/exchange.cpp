@@ -48,6 +48,9 @@ bool Session::waitForReply(int boundMs, WaitLines lines, bool nameSilence) {
     answerDue_ = bound;
     answerDueSet_ = true;
     boundMs = int(std::clamp<qint64>(bound.remainingTime(), 0, INT_MAX));
+    // Where nothing but the session runs, the wait reads the port itself (directwait.cpp).
+    if (opt_.waitReadsPort)
+        return readReply(bound) || gaveUp(breakDown_);
     // The wait sleeps in the event loop until something comes (a batch, a click, a timer);
     // waitWake_ is what wakes it at the bound when nothing else does. It stays armed from one
     // wait to the next (a frame's wait is over in a millisecond, and arming a timer anew for

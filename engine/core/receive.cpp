@@ -13,10 +13,6 @@
 #include "platform/core/printable.h"
 #include "platform/core/tcomport.h"
 
-namespace {
-constexpr int kBatchMax = 1025;
-}
-
 void Session::ComPort1RxChar(int count) {
     ++CountRx;
     // More than a batch may be waiting (bytes pile up while the window is busy): all of it is
@@ -79,7 +75,7 @@ void Session::handleBatch(const uint8_t* batch, int count) {
     // is, its missing bytes read as 0. The timer is armed once and, when it runs out, looks
     // at the time since the last batch: a paced reply comes in two or three batches a frame,
     // and a timer started and stopped for each is work on every frame.
-    if (replies_.pending() && !replyGap_.isActive()) {
+    if (replies_.pending() && !replyGap_.isActive() && !readingPort_) {
         replies_.setBitsPerSecond(ComPort1->settings().bitsPerSecond());
         replyGap_.start(replies_.gapMs());
     }

@@ -99,7 +99,17 @@ public:
         // runs (the command line) gives what must act there instead, and a frame's exchange is
         // then the wait for its reply alone: the wait's own event processing does the rest.
         std::function<void()> betweenFrames;
+        // Where nothing but the session runs (the command line), the wait for a reply reads the
+        // port itself: it sleeps on the port and on waitWakeFd alone (a descriptor the event loop
+        // watches: the signals' pipe), and a frame's exchange costs no event pass. Whatever else
+        // is due still gets a pass, within kPassEveryMs; news on waitWakeFd or from the line gets
+        // one at once. False: the wait sleeps in the event loop.
+        bool waitReadsPort = false;
+        int waitWakeFd = -1;
     };
+    // How long a wait that reads the port itself (Options::waitReadsPort) goes at most without
+    // an event pass while replies keep coming: the rate's tick and what was posted wait no longer.
+    static constexpr int kPassEveryMs = 20;
     const Options& options() const { return opt_; }
     void setOptions(const Options& options);
 
@@ -321,6 +331,12 @@ private:
     // nameSilence: the programmer has not answered in this operation; if it does not now,
     // a line names the port and what to check.
     bool waitForReply(int boundMs, WaitLines lines, bool nameSilence = false);
+    // The same wait where the port is read without the event loop (Options::waitReadsPort):
+    // true when the reply came; false at the bound, on Break, or with the port gone.
+    bool readReply(const QDeadlineTimer& bound);
+    static constexpr int kBatchMax = 1025;  // the most the receive handler is given at once
+    bool readingPort_ = false;  // readReply runs: it keeps the reply's pause on the clock itself
+    qint64 passDue_ = 0;        // when readReply turns the event loop next, on clock_
     bool WriteByte();
     // The latest reply's bytes as they came (a reply cut short has fewer than three).
     QByteArray replyBytes() const;
