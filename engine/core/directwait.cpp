@@ -29,9 +29,21 @@ bool Session::readReply(const QDeadlineTimer& bound) {
         QCoreApplication::processEvents(flags);
         passDue_ = clock_.elapsed() + kPassEveryMs;
     };
+    // What was read goes to the receive handler; nothing may escape the wait that the event
+    // path would not let escape its handler.
+    const auto take = [this](const uint8_t* batch, int n) {
+        ++CountRx;
+        try {
+            handleBatch(batch, n);
+        } catch (const EChipflash& e) {
+            emit receiveError(e.message(), e.detail());
+        } catch (const std::exception& e) {
+            emit receiveError(QString::fromLocal8Bit(e.what()), QString());
+        }
+    };
     // One step: the pause of a reply cut short runs out (on the same clock as the batches'
-    // times), the event loop's turn comes, or the port is slept on until bytes, news or the
-    // nearest deadline.
+    // times), or the port is slept on until bytes, news or the nearest deadline; then the event
+    // loop's turn, when news came or it is due.
     const auto step = [&](uint8_t* batch) {
         const qint64 now = clock_.elapsed();
         if (replies_.pending()) {
@@ -41,25 +53,20 @@ bool Session::readReply(const QDeadlineTimer& bound) {
                 return;
             }
         }
-        if (now >= passDue_) {
-            pass(QEventLoop::AllEvents);
-            return;
-        }
-        QDeadlineTimer until = std::min(bound, QDeadlineTimer(passDue_ - now, Qt::PreciseTimer));
+        QDeadlineTimer until = std::min(bound, QDeadlineTimer(std::max<qint64>(0, passDue_ - now), Qt::PreciseTimer));
         if (replies_.pending())
             until = std::min(until, QDeadlineTimer(std::max<qint64>(0, replies_.msUntilCut(now)), Qt::PreciseTimer));
         bool events = false;
-        const int n = ComPort1->waitRead(batch, kBatchMax, until, opt_.waitWakeFd, &events);
-        if (n > 0) {
-            ++CountRx;
-            // Nothing may escape the wait that the event path would not let escape its handler.
-            try {
-                handleBatch(batch, n);
-            } catch (const EChipflash& e) {
-                emit receiveError(e.message(), e.detail());
-            } catch (const std::exception& e) {
-                emit receiveError(QString::fromLocal8Bit(e.what()), QString());
-            }
+        int n = ComPort1->waitRead(batch, kBatchMax, until, opt_.waitWakeFd, &events);
+        // All that had come by then is handled before the reply is looked at, as the event path
+        // hands over everything one notification brought: a full batch may have more behind it.
+        while (n > 0) {
+            take(batch, n);
+            if (n < kBatchMax && ComPort1->inputCount() == 0)
+                break;
+            bool more = false;
+            n = ComPort1->waitRead(batch, kBatchMax, QDeadlineTimer(0), -1, &more);
+            events = events || more;
         }
         if (events) {
             // A line that cannot wait by itself sleeps in the loop, woken at the nearest deadline.
@@ -67,6 +74,8 @@ bool Session::readReply(const QDeadlineTimer& bound) {
             if (!waitWake_.isActive() || waitWake_.remainingTime() > ms)
                 waitWake_.start(int(ms));
             pass(QEventLoop::WaitForMoreEvents);
+        } else if (clock_.elapsed() >= passDue_) {
+            pass(QEventLoop::AllEvents);
         }
     };
     uint8_t batch[kBatchMax];
