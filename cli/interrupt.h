@@ -26,6 +26,9 @@ public:
     // Acts now on a signal or a closed output that the event loop has not yet seen: between two
     // frames, where the command line turns no loop. Costs no system call when nothing came.
     void actNow();
+    // A descriptor that is readable once a signal has come, for a wait that sleeps outside the
+    // event loop: an event pass then acts on it as the loop would.
+    int wakeDescriptor() const { return stop_.descriptor(); }
     bool happened() const { return happened_; }
     // Asked for but not yet acted on: nothing runs to end, or the loop has not turned since.
     bool pending() const { return pending_ && !happened_; }

@@ -352,6 +352,9 @@ private:
         // reader that went away, which must act before the next frame goes out; the wait for
         // each reply turns the loop for everything else.
         o.betweenFrames = [interrupt = interrupt_] { interrupt->actNow(); };
+        // For the same reason the wait for a reply reads the port itself, and wakes for a signal.
+        o.waitReadsPort = true;
+        o.waitWakeFd = interrupt_->wakeDescriptor();
         s_.setOptions(o);
         if (!inStep() || !tellSize())
             return false;

@@ -80,6 +80,9 @@ Exchange::Waited Exchange::waitForReply(int boundMs) {
         bound = *answerDue_;
     answerDue_ = bound;
     boundMs = int(std::clamp<qint64>(bound.remainingTime(), 0, INT_MAX));
+    // Where nothing but the session runs, the wait reads the port itself (directwait.cpp).
+    if (readsPort_)
+        return readReply(bound);
     // The wait sleeps in the event loop until something comes (a batch, a click, a timer);
     // waitWake_ is what wakes it at the bound when nothing else does. It stays armed from one
     // wait to the next (a frame's wait is over in a millisecond, and arming a timer anew for
@@ -136,40 +139,45 @@ void Exchange::ComPort1RxChar(int count) {
         const int got = ComPort1->read(batch, n);
         if (got <= 0)
             return;
-        receiver_.received(batch, got);
-        switch (mode_) {
-        case Mode::InStep:
-            replies_.watch(batch, got, now());
-            continue;
-        case Mode::Opening:
-        case Mode::Stream:
-        case Mode::Drain:
-            receiver_.streamed(batch, got);
-            continue;
-        case Mode::Block:
-            // All a block's answer is looked at, whatever the replies it is cut into.
-            blockAnswer_.take(batch, got);
-            break;
-        case Mode::Replies:
-            break;
-        }
-        int used = 0;
-        if (const auto reply = replies_.feed(batch, got, now(), &used)) {
-            took(*reply);
-            // The answer that starts the chip stream may share its batch with the first chip
-            // bytes; anything else after a whole reply is shown in the traffic log only.
-            if (mode_ == Mode::Opening)
-                receiver_.streamed(batch + used, got - used);
-            continue;
-        }
-        // A short reply is not left hanging: if the rest does not follow soon, it is taken as
-        // it is, its missing bytes read as 0. The timer is armed once and, when it runs out,
-        // looks at the time since the last batch: a paced reply comes in two or three batches
-        // a frame, and a timer started and stopped for each is work on every frame.
-        if (replies_.pending() && !replyGap_.isActive()) {
-            replies_.setBitsPerSecond(ComPort1->settings().bitsPerSecond());
-            replyGap_.start(replies_.gapMs());
-        }
+        handle(batch, got);
+    }
+}
+
+void Exchange::handle(const uint8_t* batch, int got) {
+    receiver_.received(batch, got);
+    switch (mode_) {
+    case Mode::InStep:
+        replies_.watch(batch, got, now());
+        return;
+    case Mode::Opening:
+    case Mode::Stream:
+    case Mode::Drain:
+        receiver_.streamed(batch, got);
+        return;
+    case Mode::Block:
+        // All a block's answer is looked at, whatever the replies it is cut into.
+        blockAnswer_.take(batch, got);
+        break;
+    case Mode::Replies:
+        break;
+    }
+    int used = 0;
+    if (const auto reply = replies_.feed(batch, got, now(), &used)) {
+        took(*reply);
+        // The answer that starts the chip stream may share its batch with the first chip
+        // bytes; anything else after a whole reply is shown in the traffic log only.
+        if (mode_ == Mode::Opening)
+            receiver_.streamed(batch + used, got - used);
+        return;
+    }
+    // A short reply is not left hanging: if the rest does not follow soon, it is taken as it
+    // is, its missing bytes read as 0. The timer is armed once and, when it runs out, looks at
+    // the time since the last batch: a paced reply comes in two or three batches a frame, and
+    // a timer started and stopped for each is work on every frame. A wait that reads the port
+    // itself keeps that pause on its own clock.
+    if (replies_.pending() && !replyGap_.isActive() && !readingPort_) {
+        replies_.setBitsPerSecond(ComPort1->settings().bitsPerSecond());
+        replyGap_.start(replies_.gapMs());
     }
 }
 

@@ -112,6 +112,16 @@ public:
     // only what arrives after it began counts. Waiting again for the answer to the same frame
     // keeps the deadline of the first wait.
     Waited waitForReply(int boundMs);
+    // Where nothing but the session runs (the command line), the wait reads the port itself:
+    // it sleeps on the port and on wakeFd alone (a descriptor the event loop watches: the
+    // signals' pipe). Off: the wait sleeps in the event loop.
+    void setWaitReadsPort(bool on, int wakeFd) {
+        readsPort_ = on;
+        wakeFd_ = wakeFd;
+    }
+    // How long a wait that reads the port itself goes at most without an event pass while
+    // replies keep coming: the rate's tick and what was posted wait no longer.
+    static constexpr int kPassEveryMs = 20;
     // Bytes that came while nobody waited for them: shown, watched for a reset's answer, dropped.
     void discardInput();
     // A reply begun belongs to nothing now.
@@ -121,6 +131,10 @@ public:
     void ComPort1RxChar(int count);
 
 private:
+    // One batch as it came, where the mode sends it.
+    void handle(const uint8_t* batch, int count);
+    // The wait that reads the port itself (directwait.cpp).
+    Waited readReply(const QDeadlineTimer& bound);
     void took(const Replies::Reply& reply);
     void replyGapElapsed();
 
@@ -138,4 +152,8 @@ private:
     QTimer replyGap_;   // a reply cut short is taken as it is when this runs out
     // The deadline of the wait for the answer to the frame sent last (none: no wait since).
     std::optional<QDeadlineTimer> answerDue_;
+    bool readsPort_ = false;
+    int wakeFd_ = -1;
+    bool readingPort_ = false;  // readReply runs: it keeps the reply's pause on the clock itself
+    qint64 passDue_ = 0;        // when readReply turns the event loop next, on clock_
 };

@@ -225,6 +225,7 @@ void Session::sendManualFrame(const Frame& frame) {
 void Session::setOptions(const Options& options) {
     opt_ = options;
     stream_.setQuietMs(opt_.streamQuietMs);
+    ex_.setWaitReadsPort(opt_.waitReadsPort, opt_.waitWakeFd);
 }
 
 void Session::resetCounters(int which) {

@@ -98,6 +98,13 @@ public:
         // runs (the command line) gives what must act there instead, and a frame's exchange is
         // then the wait for its reply alone: the wait's own event processing does the rest.
         std::function<void()> betweenFrames;
+        // Where nothing but the session runs (the command line), the wait for a reply reads the
+        // port itself: it sleeps on the port and on waitWakeFd alone (a descriptor the event loop
+        // watches: the signals' pipe), and a frame's exchange costs no event pass. Whatever else
+        // is due still gets a pass, within Exchange::kPassEveryMs; news on waitWakeFd or from the line gets
+        // one at once. False: the wait sleeps in the event loop.
+        bool waitReadsPort = false;
+        int waitWakeFd = -1;
     };
     const Options& options() const { return opt_; }
     void setOptions(const Options& options);

@@ -3,6 +3,7 @@
 // The byte pipe under TComPort. SerialLine is the real one (QSerialPort); tests use ScriptedLine.
 #include <functional>
 
+#include <QDeadlineTimer>
 #include <QtGlobal>
 
 #include "platform/core/comsettings.h"
@@ -29,6 +30,24 @@ public:
     virtual qint64 bytesWaiting() const = 0;
     // Takes in what the system holds for the line now, so bytesWaiting() counts it.
     virtual void takeWaiting() {}
+
+    // What waitRead() found.
+    struct Waited {
+        qint64 bytes = 0;     // read into the caller's buffer
+        bool events = false;  // the event loop has news: wakeFd is readable, or the line has
+                              // something to say that is not bytes (a hang-up, an error)
+    };
+    // For a front end where nothing but the session runs: sleeps until bytes arrive, wakeFd
+    // (-1: none) is readable or the deadline passes, then reads at most max of the bytes, all
+    // without the event loop and without onReceived. Bytes the line took in before come first.
+    // A line that cannot wait by itself says so as events, and the caller turns the loop.
+    virtual Waited waitRead(char* data, qint64 max, const QDeadlineTimer& deadline, int wakeFd) {
+        Q_UNUSED(deadline);
+        Q_UNUSED(wakeFd);
+        if (bytesWaiting() > 0)
+            return {read(data, max), false};
+        return {0, true};
+    }
 
     // Called whenever bytes arrive. fromEventLoop says the call comes straight from the event
     // loop (a notifier), where receive handling may run at once; otherwise it may be inside

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <optional>
 
 #include <QCoreApplication>
@@ -394,4 +395,37 @@ void SerialLine::takeWaiting() {
     takingWaiting_ = true;
     port_.waitForReadyRead(0);
     takingWaiting_ = false;
+}
+
+Line::Waited SerialLine::waitRead(char* data, qint64 max, const QDeadlineTimer& deadline, int wakeFd) {
+    if (!port_.isOpen())
+        return {0, true};
+    // What QSerialPort's notifier already took in arrived before anything still in the device.
+    if (port_.bytesAvailable() > 0)
+        return {port_.read(data, max), false};
+    const int fd = int(port_.handle());
+    pollfd p[2] = {{fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    const qint64 ns = deadline.remainingTimeNSecs();
+    timespec left{};
+    if (ns > 0) {
+        left.tv_sec = time_t(ns / 1'000'000'000);
+        left.tv_nsec = long(ns % 1'000'000'000);
+    }
+    const int ready = ::ppoll(p, wakeFd >= 0 ? 2 : 1, ns < 0 ? nullptr : &left, nullptr);
+    if (ready == 0 || (ready < 0 && errno == EINTR))
+        return {};  // the deadline, or a signal: its handler has written to wakeFd
+    if (ready < 0)
+        return {0, true};
+    Waited w;
+    w.events = wakeFd >= 0 && p[1].revents != 0;
+    if (p[0].revents & POLLIN) {
+        const ssize_t n = ::read(fd, data, size_t(max));
+        if (n > 0)
+            w.bytes = n;
+        else if (!(n < 0 && (errno == EAGAIN || errno == EINTR)))
+            w.events = true;  // gone or failing: QSerialPort's notifier finds the same and says so
+    } else if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+        w.events = true;
+    }
+    return w;
 }

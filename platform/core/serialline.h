@@ -20,6 +20,7 @@ public:
     qint64 read(char* data, qint64 max) override;
     qint64 bytesWaiting() const override;
     void takeWaiting() override;
+    Waited waitRead(char* data, qint64 max, const QDeadlineTimer& deadline, int wakeFd) override;
 
 private:
     QSerialPort port_;

@@ -66,6 +66,8 @@ StopSignals::~StopSignals() {
     }
 }
 
+int StopSignals::descriptor() const { return notifier_ ? pipeFds[0] : -1; }
+
 bool StopSignals::pending() const { return unread != 0; }
 
 void StopSignals::takeNow() {

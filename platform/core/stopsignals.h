@@ -22,6 +22,9 @@ public:
     // front end that turns no loop there).
     bool pending() const;
     void takeNow();
+    // The pipe's end the event loop watches (-1 when there is none): a wait that sleeps outside
+    // the loop wakes on it too, and hands it to an event pass.
+    int descriptor() const;
 
 signals:
     // For the signals that came, in the event loop (a burst may come as fewer).

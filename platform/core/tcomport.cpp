@@ -146,6 +146,18 @@ int TComPort::read(void* buf, int count) {
     return n;
 }
 
+int TComPort::waitRead(void* buf, int count, const QDeadlineTimer& deadline, int wakeFd, bool* events) {
+    if (!connected() || count <= 0) {
+        *events = true;
+        return 0;
+    }
+    const Line::Waited w = line_->waitRead(static_cast<char*>(buf), count, deadline, wakeFd);
+    *events = w.events;
+    const int n = int(std::max<qint64>(w.bytes, 0));
+    readTotal_ += quint64(n);
+    return n;
+}
+
 int TComPort::inputCount() const {
     if (!connected())
         return 0;

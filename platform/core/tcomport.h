@@ -43,6 +43,10 @@ public:
     // Returns at once with at most count of the waiting bytes.
     int read(void* buf, int count);
     int inputCount() const;
+    // Sleeps until bytes arrive, wakeFd is readable or the deadline passes, and reads at most
+    // count of them, without the event loop and without the bytes-received event (Line::waitRead).
+    // *events: the event loop has news (wakeFd, the line's own) that a pass of it must handle.
+    int waitRead(void* buf, int count, const QDeadlineTimer& deadline, int wakeFd, bool* events);
 
     // The bytes-received event: always called from the event loop, with the count waiting (> 0).
     std::function<void(int count)> onRxChar;

@@ -89,10 +89,18 @@ std::vector<ExchangeCase> cases() {
     };
 }
 
-class Exchange : public SessionTest, public ::testing::WithParamInterface<ExchangeCase> {};
+// Every wait runs both ways: sleeping in the event loop (the window), and reading the port
+// itself (the command line). Both must come to the same lines, writes and state.
+void waitWay(Session& s, bool readsPort) {
+    tuneSession(s, [&](Session::Options& o) { o.waitReadsPort = readsPort; });
+}
+std::string wayName(bool readsPort) { return readsPort ? "ReadsPort" : "EventLoop"; }
+
+class Exchange : public SessionTest, public ::testing::WithParamInterface<std::tuple<ExchangeCase, bool>> {};
 
 TEST_P(Exchange, WriteByteOutcome) {
-    const ExchangeCase& c = GetParam();
+    const ExchangeCase& c = std::get<0>(GetParam());
+    waitWay(*session, std::get<1>(GetParam()));
     tuneSession(*session, [&](Session::Options& o) { o.waitBoundMs = 300; });  // longer than the pause after a reply cut short
     SessionProbe(*session).CountByte() = 1024;
     SessionProbe(*session).InTransfer() = true;
@@ -119,13 +127,13 @@ TEST_P(Exchange, WriteByteOutcome) {
     EXPECT_EQ(session->breakRequest(), c.breakDownAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Exchange, ::testing::ValuesIn(cases()),
+INSTANTIATE_TEST_SUITE_P(Table, Exchange, ::testing::Combine(::testing::ValuesIn(cases()), ::testing::Bool()),
                          [](const auto& info) {
-                             std::string s = info.param.name;
+                             std::string s = std::get<0>(info.param).name;
                              for (char& ch : s)
                                  if (!isalnum(static_cast<unsigned char>(ch)))
                                      ch = '_';
-                             return s;
+                             return s + "_" + wayName(std::get<1>(info.param));
                          });
 
 // What comes for a block after its answer was taken, before the next block goes out, still
@@ -154,9 +162,15 @@ TEST_F(SessionTest, WhatComesAfterABlocksAnswerStopsTheNextBlock) {
     }
 }
 
-class Wait : public SessionTest {};
+class Wait : public SessionTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        waitWay(*session, GetParam());
+    }
+};
 
-TEST_F(Wait, AReplyThatCameBeforeTheCallDoesNotEndIt) {
+TEST_P(Wait, AReplyThatCameBeforeTheCallDoesNotEndIt) {
     tuneSession(*session, [&](Session::Options& o) { o.waitBoundMs = 100; });
     scripted->queue("OO\r");
     settle();
@@ -166,7 +180,7 @@ TEST_F(Wait, AReplyThatCameBeforeTheCallDoesNotEndIt) {
     EXPECT_EQ(session->rxCh(), '_');
 }
 
-TEST_F(Wait, StreamBytesNeverEndAWait) {
+TEST_P(Wait, StreamBytesNeverEndAWait) {
     tuneSession(*session, [&](Session::Options& o) { o.waitBoundMs = 100; });
     SessionProbe(*session).InReadFile() = true;
     SessionProbe(*session).ChipSize() = 524288;
@@ -177,7 +191,7 @@ TEST_F(Wait, StreamBytesNeverEndAWait) {
 }
 
 // Break ends any wait at once, whether a transfer runs or not, and comes back up.
-TEST_F(Wait, BreakWithNoTransferRunningEndsTheWait) {
+TEST_P(Wait, BreakWithNoTransferRunningEndsTheWait) {
         QTimer::singleShot(0, session.get(), [&] {
         session->setBreakRequest(!session->breakRequest());  // what a click on the button does
         session->breakClick();
@@ -193,7 +207,7 @@ TEST_F(Wait, BreakWithNoTransferRunningEndsTheWait) {
     EXPECT_EQ(log.value(log.size() - 1), QStringLiteral("Receive Break B"));
 }
 
-TEST_F(Wait, AReplyStartingWithTheSilenceMarkIsNoReply) {
+TEST_P(Wait, AReplyStartingWithTheSilenceMarkIsNoReply) {
     tuneSession(*session, [&](Session::Options& o) { o.waitBoundMs = 100; });
     QTimer::singleShot(0, session.get(), [&] { scripted->queue("_x\r"); });
     EXPECT_FALSE(SessionProbe(*session).Wait_Reply());
@@ -205,7 +219,7 @@ TEST_F(Wait, AReplyStartingWithTheSilenceMarkIsNoReply) {
 namespace {
 
 // Outside waits a reply is taken whole too: split across batches, it is reported once.
-TEST_F(Wait, IdleRepliesAreTakenWholeHoweverSplit) {
+TEST_F(SessionTest, IdleRepliesAreTakenWholeHoweverSplit) {
     for (const auto& pieces : std::vector<std::vector<QByteArray>>{{"OR", "A"}, {"O", "R", "A"}, {"O", "RA"}}) {
         log.clear();
         for (const QByteArray& p : pieces) {
@@ -221,7 +235,7 @@ TEST_F(Wait, IdleRepliesAreTakenWholeHoweverSplit) {
 
 // Only the bytes a read hands over are received: a line that has fewer than it said were
 // waiting adds no zero bytes to the reply or the traffic log.
-TEST_F(Wait, OnlyTheBytesReadAreReceived) {
+TEST_F(SessionTest, OnlyTheBytesReadAreReceived) {
     scripted->shortRead = 1;
     scripted->queue("ORA");
     settle();
@@ -231,7 +245,7 @@ TEST_F(Wait, OnlyTheBytesReadAreReceived) {
 }
 
 // A reply cut short does not hang a wait: after a short pause it is taken as it is.
-TEST_F(Wait, AShortReplyEndsTheWaitAfterAPause) {
+TEST_P(Wait, AShortReplyEndsTheWaitAfterAPause) {
     tuneSession(*session, [&](Session::Options& o) { o.waitBoundMs = 2000; });
     QTimer::singleShot(0, session.get(), [&] { scripted->queue("E"); });
     EXPECT_TRUE(SessionProbe(*session).Wait_Reply());
@@ -241,7 +255,7 @@ TEST_F(Wait, AShortReplyEndsTheWaitAfterAPause) {
 
 // The pause is counted from the reply's last byte: bytes that trickle in, each well within
 // the pause after the one before, make one reply however long they take in all.
-TEST_F(Wait, AReplyThatTricklesInIsTakenWhole) {
+TEST_P(Wait, AReplyThatTricklesInIsTakenWhole) {
     session->comPort().setBaudRate(TBaudRate::br300);  // a pause of 50 ms and four byte times: 184 ms
     tuneSession(*session, [&](Session::Options& o) { o.waitBoundMs = 5000; });
     QTimer::singleShot(0, session.get(), [&] { scripted->queue("O"); });
@@ -250,5 +264,7 @@ TEST_F(Wait, AReplyThatTricklesInIsTakenWhole) {
     EXPECT_TRUE(SessionProbe(*session).Wait_Reply());
     EXPECT_EQ(log, QStringList{QStringLiteral("Read byte 65   [0x41]   [A]")});
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, Wait, ::testing::Bool(), [](const auto& info) { return wayName(info.param); });
 
 }  // namespace

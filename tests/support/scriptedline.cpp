@@ -48,6 +48,12 @@ qint64 ScriptedLine::read(char* data, qint64 max) {
     return done;
 }
 
+Line::Waited ScriptedLine::waitRead(char* data, qint64 max, const QDeadlineTimer&, int) {
+    if (!open_ || batches_.empty())
+        return {0, true};
+    return {read(data, std::min<qint64>(max, batches_.front().size())), false};
+}
+
 qint64 ScriptedLine::bytesWaiting() const {
     return batches_.empty() ? 0 : batches_.front().size();
 }

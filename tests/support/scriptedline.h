@@ -20,6 +20,9 @@ public:
     qint64 write(const char* data, qint64 n, int timeoutMs) override;
     qint64 read(char* data, qint64 max) override;
     qint64 bytesWaiting() const override;
+    // A wait that reads the line itself takes the front batch, as one event pass would; with
+    // nothing queued it leaves the waiting to the event loop, where the test's timers queue more.
+    Waited waitRead(char* data, qint64 max, const QDeadlineTimer& deadline, int wakeFd) override;
 
     // Queues one batch for the next event pass.
     void queue(const QByteArray& batch);

@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The wait for a reply where nothing but the session runs: it sleeps on the port itself and
+// hands what it reads to the receive handler, so a frame's exchange is one sleep and a read or
+// two, as in a bare stop-and-wait loop. The event loop turns only for what needs it: the
+// signals' pipe, the line's own news (a hang-up), and whatever else has come due meanwhile.
+#include <algorithm>
+#include <climits>
+#include <exception>
+
+#include <QCoreApplication>
+
+#include "engine/core/exchange.h"
+#include "platform/core/errors.h"
+#include "platform/core/tcomport.h"
+
+namespace {
+constexpr int kMost = 1025;  // the most the receive handler is given at once, as on the event path
+}
+
+Exchange::Waited Exchange::readReply(const QDeadlineTimer& bound) {
+    struct Reading {
+        bool& flag;
+        explicit Reading(bool& f) : flag(f) { flag = true; }
+        ~Reading() { flag = false; }
+    } reading(readingPort_);
+    const auto leave = [this](Waited how) {
+        // A reply still short goes back to the event path's pause, as if it had come there.
+        if (replies_.pending() && !replyGap_.isActive())
+            replyGap_.start(int(std::clamp<qint64>(replies_.msUntilCut(now()), 1, INT_MAX)));
+        return how;
+    };
+    const auto pass = [this](QEventLoop::ProcessEventsFlags flags) {
+        QCoreApplication::processEvents(flags);
+        passDue_ = now() + kPassEveryMs;
+    };
+    // What was read goes to the receive handler; nothing may escape the wait that the event
+    // path would not let escape its handler.
+    const auto take = [this](const uint8_t* batch, int n) {
+        ++CountRx;
+        try {
+            handle(batch, n);
+        } catch (const EChipflash& e) {
+            receiver_.receiveFailed(e.message(), e.detail());
+        } catch (const std::exception& e) {
+            receiver_.receiveFailed(QString::fromLocal8Bit(e.what()), QString());
+        }
+    };
+    // One step: the pause of a reply cut short runs out (on the same clock as the batches'
+    // times), or the port is slept on until bytes, news or the nearest deadline; then the event
+    // loop's turn, when news came or it is due.
+    const auto step = [&](uint8_t* batch) {
+        const qint64 at = now();
+        if (replies_.pending()) {
+            replies_.setBitsPerSecond(ComPort1->settings().bitsPerSecond());
+            if (const auto reply = replies_.cutIfDue(at)) {
+                took(*reply);
+                return;
+            }
+        }
+        QDeadlineTimer until = std::min(bound, QDeadlineTimer(std::max<qint64>(0, passDue_ - at), Qt::PreciseTimer));
+        if (replies_.pending())
+            until = std::min(until, QDeadlineTimer(std::max<qint64>(0, replies_.msUntilCut(at)), Qt::PreciseTimer));
+        bool events = false;
+        int n = ComPort1->waitRead(batch, kMost, until, wakeFd_, &events);
+        // All that had come by then is handled before the reply is looked at, as the event path
+        // hands over everything one notification brought: a full batch may have more behind it.
+        while (n > 0) {
+            take(batch, n);
+            if (n < kMost && ComPort1->inputCount() == 0)
+                break;
+            bool more = false;
+            n = ComPort1->waitRead(batch, kMost, QDeadlineTimer(0), -1, &more);
+            events = events || more;
+        }
+        if (events) {
+            // A line that cannot wait by itself sleeps in the loop, woken at the nearest deadline.
+            const qint64 ms = std::clamp<qint64>(until.remainingTime(), 1, INT_MAX);
+            if (!waitWake_.isActive() || waitWake_.remainingTime() > ms)
+                waitWake_.start(int(ms));
+            pass(QEventLoop::WaitForMoreEvents);
+        } else if (now() >= passDue_) {
+            pass(QEventLoop::AllEvents);
+        }
+    };
+    uint8_t batch[kMost];
+    // The checks in the event path's order: a reply is taken only when the step that brought
+    // it left no Break, bound or lost port to end the wait.
+    for (;;) {
+        if (RxCh != '_')
+            return leave(Waited::Reply);
+        step(batch);
+        if (receiver_.cancelled())
+            return leave(Waited::Cancelled);
+        if (bound.hasExpired() || !ComPort1->connected())
+            return leave(Waited::Silence);
+    }
+}
