@@ -19,7 +19,7 @@
 #include "platform/core/tcomport.h"
 #include "sim/ptydevice.h"
 #include "support/bytes.h"
-#include "support/framecodes.h"
+#include "support/framerecorder.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ protected:
     }
 
     std::unique_ptr<chipsim::PtyDevice> device;
-    FrameCodes frames;
+    FrameRecorder frames;
     std::unique_ptr<Interrupt> interrupt = std::make_unique<Interrupt>();
     std::unique_ptr<Session> session;
 };

@@ -24,7 +24,7 @@
 #include "engine/files/checksum.h"
 #include "sim/ptydevice.h"
 #include "support/bytes.h"
-#include "support/framecodes.h"
+#include "support/framerecorder.h"
 #include "support/rawpty.h"
 
 namespace {
@@ -134,7 +134,7 @@ protected:
 
     QTemporaryDir config, files;
     std::unique_ptr<chipsim::PtyDevice> device;
-    FrameCodes frames;
+    FrameRecorder frames;
     QString port;
     std::function<void()> childSetup;
 };

@@ -33,7 +33,7 @@
 #include "platform/core/serialline.h"
 #include "platform/core/tcomport.h"
 #include "sim/ptydevice.h"
-#include "support/framecodes.h"
+#include "support/framerecorder.h"
 #include "support/rawpty.h"
 #include "support/bytes.h"
 
@@ -114,7 +114,7 @@ protected:
     QStringList onPort(const QStringList& args) const { return QStringList{QStringLiteral("--port"), port} + args; }
 
     std::vector<uint8_t> codes() const { return frames_.codes(); }
-    const FrameCodes& frames() const { return frames_; }
+    const FrameRecorder& frames() const { return frames_; }
     QByteArray chip() const {
         const auto m = device->memory();
         return QByteArray(reinterpret_cast<const char*>(m.data()), int(m.size()));
@@ -164,7 +164,7 @@ protected:
     std::function<void()> childSetup;
 
 private:
-    FrameCodes frames_;
+    FrameRecorder frames_;
 };
 
 // A programmer that does not answer, as chipflash-cli names it.
