@@ -14,12 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "cli/interrupt.h"
-#include "engine/core/session.h"
-#include "platform/core/serialline.h"
-#include "platform/core/tcomport.h"
-#include "sim/ptydevice.h"
 #include "support/bytes.h"
-#include "support/framerecorder.h"
+#include "support/devicesession.h"
 
 namespace {
 
@@ -32,37 +28,24 @@ struct BetweenCase {
     uint32_t bytesBefore;  // what those frames moved
 };
 
-class CliBetweenFrames : public ::testing::TestWithParam<BetweenCase> {
+class CliBetweenFrames : public DeviceSessionTest, public ::testing::WithParamInterface<BetweenCase> {
 protected:
-    void SetUp() override {
-        chipsim::Options o;
-        o.chipSize = kChip;
-        device = std::make_unique<chipsim::PtyDevice>(o);
-        device->start();
-        frames.listen(*device);
-    }
+    void SetUp() override { start(kChip); }
     void TearDown() override {
         session.reset();
         interrupt.reset();  // leaves the signals ignored: the test binary goes on as it began
         for (int sig : {SIGINT, SIGTERM, SIGHUP})
             ::signal(sig, SIG_DFL);
-        device->stop();
+        DeviceSessionTest::TearDown();
     }
 
-    std::unique_ptr<chipsim::PtyDevice> device;
-    FrameRecorder frames;
     std::unique_ptr<Interrupt> interrupt = std::make_unique<Interrupt>();
-    std::unique_ptr<Session> session;
 };
 
 TEST_P(CliBetweenFrames, ASignalBetweenTwoFramesEndsTheTransferBeforeTheNext) {
     const BetweenCase& c = GetParam();
-    session = std::make_unique<Session>(std::make_unique<SerialLine>());
     Session& s = *session;
-    s.comPort().setPort(QString::fromStdString(device->slavePath()));
     ASSERT_TRUE(s.selectChipSize(kChip));
-    QStringList log;
-    QObject::connect(&s, &Session::logLine, [&](const QString& line) { log << line; });
     interrupt->setOnInterrupt([&] { s.abortAll(); });
     int between = 0;
     Session::Options o = s.options();
@@ -92,10 +75,8 @@ TEST_P(CliBetweenFrames, ASignalBetweenTwoFramesEndsTheTransferBeforeTheNext) {
     if (c.code == 2) {
         // A block sent after the signal would be placed after the reset's: none went out.
         EXPECT_EQ(std::count(got.begin(), got.end(), 2), kFramesBefore);
-        const auto m = device->memory();
-        const QByteArray chip(reinterpret_cast<const char*>(m.data()), int(m.size()));
-        EXPECT_EQ(chip.left(int(c.bytesBefore)), image.left(int(c.bytesBefore)));
-        EXPECT_EQ(chip.mid(int(c.bytesBefore)), QByteArray(int(kChip - c.bytesBefore), char(0xFF)));
+        EXPECT_EQ(chip().left(int(c.bytesBefore)), image.left(int(c.bytesBefore)));
+        EXPECT_EQ(chip().mid(int(c.bytesBefore)), QByteArray(int(kChip - c.bytesBefore), char(0xFF)));
     }
 }
 
