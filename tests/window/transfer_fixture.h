@@ -35,6 +35,25 @@ inline const QString kStreamCannotGoOn = QStringLiteral(
     "A read by the stream cannot go on from where it stopped: the programmer always streams the chip from address 0. "
     "Read it again, or byte by byte, which keeps what it read and can go on");
 
+// The device's faults the transfer tables are made of: every reply split into single bytes
+// this far apart, every nth frame answered as if its check byte were wrong, the stream's
+// first bytes glued to the answer that starts it.
+inline chipsim::Faults split(int gapMs) {
+    chipsim::Faults f;
+    f.splitReplyGapMs = gapMs;
+    return f;
+}
+inline chipsim::Faults badEvery(uint32_t n) {
+    chipsim::Faults f;
+    f.badCheck.every = n;
+    return f;
+}
+inline chipsim::Faults glued(uint32_t bytes) {
+    chipsim::Faults f;
+    f.streamGlueBytes = bytes;
+    return f;
+}
+
 // Ways a block transfer ends before its last frame, the same for the write and the
 // byte-by-byte read.
 enum class EarlyStop { TenRejectedSends, EveryAnswerCut, NoReply, BreakBetweenFrames, BreakDuringAWait };
