@@ -45,15 +45,6 @@ QString shaOf(const QByteArray& a) {
     return QString::fromLatin1(QCryptographicHash::hash(a, QCryptographicHash::Sha256).toHex());
 }
 
-// An 8 KB chip, erased but for three bytes.
-QByteArray threeBytes() {
-    QByteArray c(8192, char(0xFF));
-    c[0x10] = 0x41;
-    c[0x1234] = 0x5A;
-    c[0x1FFF] = 0x00;
-    return c;
-}
-
 class CliJson : public CliFixture {
 protected:
     void SetUp() override { start(8192); }

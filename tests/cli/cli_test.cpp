@@ -113,14 +113,6 @@ struct Case {
     bool saved = false;          // image.bin is the chip image afterwards
 };
 
-QByteArray threeBytes() {
-    QByteArray c(8192, char(0xFF));
-    c[0x10] = 0x41;
-    c[0x1234] = 0x5A;
-    c[0x1FFF] = 0x00;
-    return c;
-}
-
 const QString kSize8K = QStringLiteral("New size 8192 Byte  65536 bit");
 // --size is told to the programmer before a transfer, and its answer shown.
 const QStringList kSizeTold{kSize8K, QStringLiteral("OK"), QStringLiteral("Size 8192 Byte sent to the programmer")};

@@ -28,6 +28,15 @@ struct CliOutput {
     QString err;
 };
 
+// An 8 KB chip, erased but for three bytes: what the tables of commands start from.
+inline QByteArray threeBytes() {
+    QByteArray c(8192, char(0xFF));
+    c[0x10] = 0x41;
+    c[0x1234] = 0x5A;
+    c[0x1FFF] = 0x00;
+    return c;
+}
+
 class CliFixture : public ::testing::Test {
 protected:
     void TearDown() override {
