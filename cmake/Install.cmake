@@ -118,15 +118,21 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
 include(CPack)
 
-# Builds the package, unpacks it and runs what it installed; checks the desktop entry, the
-# AppStream data and the man pages.
+# The package is built once, before the tests that examine it, and removed after them.
+set(_packages ${CMAKE_BINARY_DIR}/package-test)
+add_test(NAME package_build COMMAND ${CMAKE_SOURCE_DIR}/tests/package/build_package.sh ${CMAKE_BINARY_DIR} ${_packages})
+add_test(NAME package_clean COMMAND ${CMAKE_COMMAND} -E rm -rf ${_packages})
+set_tests_properties(package_build PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 FIXTURES_SETUP chipflash_deb)
+set_tests_properties(package_clean PROPERTIES FIXTURES_CLEANUP chipflash_deb)
+# Unpacks the package and runs what it installed; checks the desktop entry, the AppStream data
+# and the man pages.
 add_test(NAME package
-  COMMAND ${CMAKE_SOURCE_DIR}/tests/package/install_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/package/install_test.sh ${_packages} ${PROJECT_VERSION}
           $<TARGET_EXISTS:chipflash-cli>)
-set_tests_properties(package PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 # Debian's checker on the same package: no error, no warning.
-add_test(NAME package_lintian COMMAND ${CMAKE_SOURCE_DIR}/tests/package/lintian_test.sh ${CMAKE_BINARY_DIR})
-set_tests_properties(package_lintian PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+add_test(NAME package_lintian COMMAND ${CMAKE_SOURCE_DIR}/tests/package/lintian_test.sh ${_packages})
+set_tests_properties(package package_lintian PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120
+                     FIXTURES_REQUIRED chipflash_deb)
 
 # Every file of ours names its licence at its top; a new one without the line fails here.
 add_test(NAME spdx COMMAND ${CMAKE_SOURCE_DIR}/scripts/spdx --check)

@@ -2,24 +2,12 @@
 // chipflash-cli's write and program against a programmer whose answers to the blocks cannot be
 // taken at their word: what the chip holds, the line that says why, the exit status. The verify
 // is off (program's comes only after its write), so only the write itself keeps the chip right.
-#include <random>
-
-#include <QProcess>
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
-#include "sim/ptydevice.h"
+#include "support/bytes.h"
+#include "support/clifixture.h"
 
 namespace {
-
-QByteArray randomBytes(int n, unsigned seed) {
-    std::mt19937 gen(seed);
-    QByteArray a(n, 0);
-    for (char& c : a)
-        c = char(gen() & 0xFF);
-    return a;
-}
 
 // The blocks of a 256-byte image; block 5, at 0x000020, is the one a fault hits.
 constexpr int kImage = 256;
@@ -63,7 +51,7 @@ chipsim::Faults faultsFor(Fault f, uint64_t firstBlockFrame) {
     return out;
 }
 
-class BlockFaults : public ::testing::TestWithParam<Case> {
+class BlockFaults : public CliFixture, public ::testing::WithParamInterface<Case> {
 protected:
     struct Result {
         int exit = -1;
@@ -72,37 +60,19 @@ protected:
     };
 
     Result run(const QStringList& args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(files.path());
-        p.start(QStringLiteral(CHIPFLASH_CLI_PATH),
-                QStringList{QStringLiteral("--port"), QString::fromStdString(device->slavePath()),
-                            QStringLiteral("--size"), QStringLiteral("32Kbit"), QStringLiteral("--no-set-size")} +
-                    args);
-        EXPECT_TRUE(p.waitForFinished(120000)) << args.join(QLatin1Char(' ')).toStdString();
-        Result r;
-        r.exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        const CliOutput o = runCli(QStringList{QStringLiteral("--port"), port, QStringLiteral("--size"),
+                                               QStringLiteral("32Kbit"), QStringLiteral("--no-set-size")} +
+                                       args,
+                                   {}, {}, 120000);
+        return {o.exit, QString::fromUtf8(o.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts), o.err};
     }
 
     // Runs the command over an image on a chip that a fault hits, and checks what it left.
     void check(const QStringList& command, uint64_t firstBlockFrame) {
         const Case& c = GetParam();
-        chipsim::Options o;
-        o.chipSize = 4096;
-        o.faults = faultsFor(c.fault, firstBlockFrame);
-        device = std::make_unique<chipsim::PtyDevice>(o);
-        device->start();
+        start(4096, faultsFor(c.fault, firstBlockFrame));
         const QByteArray image = randomBytes(kImage, 7);
-        QFile f(files.filePath(QStringLiteral("image.bin")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(image);
-        f.close();
+        writeFile(QStringLiteral("image.bin"), image);
 
         const Result r = run(command);
 
@@ -110,15 +80,9 @@ protected:
         ASSERT_FALSE(r.out.isEmpty());
         EXPECT_TRUE(r.out.last().startsWith(c.last))
             << r.out.join(QLatin1Char('\n')).toStdString() << "\n" << r.err.toStdString();
-        const auto m = device->memory();
-        const QByteArray chip(reinterpret_cast<const char*>(m.data()), int(m.size()));
-        EXPECT_EQ(chip.left(c.placed), image.left(c.placed));
-        EXPECT_EQ(chip.mid(c.placed), QByteArray(4096 - c.placed, char(0xFF)));
-        device->stop();
+        EXPECT_EQ(chip().left(c.placed), image.left(c.placed));
+        EXPECT_EQ(chip().mid(c.placed), QByteArray(4096 - c.placed, char(0xFF)));
     }
-
-    QTemporaryDir config, files;
-    std::unique_ptr<chipsim::PtyDevice> device;
 };
 
 std::vector<Case> cases(bool program) {

@@ -21,12 +21,8 @@
 #include <gtest/gtest.h>
 
 #include "cli/interrupt.h"
-#include "engine/core/session.h"
-#include "platform/core/serialline.h"
-#include "platform/core/tcomport.h"
-#include "sim/ptydevice.h"
 #include "support/bytes.h"
-#include "support/framecodes.h"
+#include "support/devicesession.h"
 #include "support/sessionprobe.h"
 
 namespace {
@@ -40,31 +36,22 @@ struct BetweenCase {
     uint32_t bytesBefore;  // what those frames moved
 };
 
-class CliBetweenFrames : public ::testing::TestWithParam<BetweenCase> {
+class CliBetweenFrames : public DeviceSessionTest, public ::testing::WithParamInterface<BetweenCase> {
 protected:
-    void SetUp() override {
-        chipsim::Options o;
-        o.chipSize = kChip;
-        device = std::make_unique<chipsim::PtyDevice>(o);
-        device->start();
-        frames.listen(*device);
-    }
+    void SetUp() override { start(kChip); }
     void TearDown() override {
         session.reset();
         interrupt.reset();  // leaves the signals ignored: the test binary goes on as it began
         for (int sig : {SIGINT, SIGTERM, SIGHUP})
             ::signal(sig, SIG_DFL);
-        device->stop();
+        DeviceSessionTest::TearDown();
     }
 
     // The session as chipflash-cli sets it up: Break on the signals, what acts between frames,
     // the wait that reads the port and wakes for a signal.
-    Session& makeSession(QStringList& log, std::function<void()> between) {
-        session = std::make_unique<Session>(std::make_unique<SerialLine>());
+    Session& makeSession(std::function<void()> between) {
         Session& s = *session;
-        s.comPort().setPort(QString::fromStdString(device->slavePath()));
         EXPECT_TRUE(s.selectChipSize(kChip));
-        QObject::connect(&s, &Session::logLine, [&log](const QString& line) { log << line; });
         interrupt->setOnInterrupt([&s] { s.abortAll(); });
         Session::Options o = s.options();
         o.betweenFrames = [this, between = std::move(between)] {
@@ -82,17 +69,13 @@ protected:
         return s.readAgreed(dir.filePath(QStringLiteral("out.bin")), Session::ChipRead::ByBytes).ok();
     }
 
-    std::unique_ptr<chipsim::PtyDevice> device;
-    FrameCodes frames;
     std::unique_ptr<Interrupt> interrupt = std::make_unique<Interrupt>();
-    std::unique_ptr<Session> session;
 };
 
 TEST_P(CliBetweenFrames, ASignalBetweenTwoFramesEndsTheTransferBeforeTheNext) {
     const BetweenCase& c = GetParam();
-    QStringList log;
     int between = 0;
-    Session& s = makeSession(log, [&] {
+    Session& s = makeSession([&] {
         // The first pass comes before the transfer's first frame.
         if (++between == kFramesBefore + 1)
             ::raise(SIGTERM);
@@ -112,10 +95,8 @@ TEST_P(CliBetweenFrames, ASignalBetweenTwoFramesEndsTheTransferBeforeTheNext) {
     if (c.code == 2) {
         // A block sent after the signal would be placed after the reset's: none went out.
         EXPECT_EQ(std::count(got.begin(), got.end(), 2), kFramesBefore);
-        const auto m = device->memory();
-        const QByteArray chip(reinterpret_cast<const char*>(m.data()), int(m.size()));
-        EXPECT_EQ(chip.left(int(c.bytesBefore)), image.left(int(c.bytesBefore)));
-        EXPECT_EQ(chip.mid(int(c.bytesBefore)), QByteArray(int(kChip - c.bytesBefore), char(0xFF)));
+        EXPECT_EQ(chip().left(int(c.bytesBefore)), image.left(int(c.bytesBefore)));
+        EXPECT_EQ(chip().mid(int(c.bytesBefore)), QByteArray(int(kChip - c.bytesBefore), char(0xFF)));
     }
 }
 
@@ -124,11 +105,10 @@ TEST_P(CliBetweenFrames, ASignalBetweenTwoFramesEndsTheTransferBeforeTheNext) {
 // reset, and the chip holds the blocks acknowledged before.
 TEST_P(CliBetweenFrames, ASignalWhileTheWaitSleepsEndsItAtOnce) {
     const BetweenCase& c = GetParam();
-    QStringList log;
     int between = 0;
     uint64_t silentFrame = 0;
     std::thread signaller;
-    Session& s = makeSession(log, [&] {
+    Session& s = makeSession([&] {
         if (++between != kFramesBefore + 1)
             return;
         silentFrame = device->stats().framesReceived + 1;
@@ -167,11 +147,9 @@ TEST_P(CliBetweenFrames, ASignalWhileTheWaitSleepsEndsItAtOnce) {
     EXPECT_EQ(std::count(got.begin(), got.end(), c.code), kFramesBefore + 1) << "the unanswered frame was the last";
     if (c.code == 2) {
         // The unanswered block was placed; nothing after it.
-        const auto m = device->memory();
-        const QByteArray chip(reinterpret_cast<const char*>(m.data()), int(m.size()));
         const int placed = int(c.bytesBefore) + 8;
-        EXPECT_EQ(chip.left(placed), image.left(placed));
-        EXPECT_EQ(chip.mid(placed), QByteArray(int(kChip) - placed, char(0xFF)));
+        EXPECT_EQ(chip().left(placed), image.left(placed));
+        EXPECT_EQ(chip().mid(placed), QByteArray(int(kChip) - placed, char(0xFF)));
     }
 }
 

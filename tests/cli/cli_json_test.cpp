@@ -24,7 +24,7 @@
 #include "engine/files/checksum.h"
 #include "sim/ptydevice.h"
 #include "support/bytes.h"
-#include "support/framecodes.h"
+#include "support/clifixture.h"
 #include "support/rawpty.h"
 
 namespace {
@@ -45,61 +45,17 @@ QString shaOf(const QByteArray& a) {
     return QString::fromLatin1(QCryptographicHash::hash(a, QCryptographicHash::Sha256).toHex());
 }
 
-// An 8 KB chip, erased but for three bytes.
-QByteArray threeBytes() {
-    QByteArray c(8192, char(0xFF));
-    c[0x10] = 0x41;
-    c[0x1234] = 0x5A;
-    c[0x1FFF] = 0x00;
-    return c;
-}
-
-struct Output {
-    int exit = -1;
-    QByteArray out;
-    QString err;
-};
-
-class CliJson : public ::testing::Test {
+class CliJson : public CliFixture {
 protected:
-    void SetUp() override { start({}); }
-    void TearDown() override { device->stop(); }
-
-    void start(const chipsim::Faults& faults) {
-        if (device)
-            device->stop();
-        chipsim::Options o;
-        o.chipSize = 8192;
-        o.faults = faults;
-        device = std::make_unique<chipsim::PtyDevice>(o);
-        frames.listen(*device);
-        device->start();
-        port = QString::fromStdString(device->slavePath());
-    }
+    void SetUp() override { start(8192); }
 
     // chipflash-cli in the files folder, in the C locale, with a configuration of its own.
-    Output run(const QStringList& args, const std::function<void(QProcess&)>& during = {}) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-        for (const char* k : {"LC_MESSAGES", "LANG", "LANGUAGE"})
-            env.remove(QLatin1String(k));
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(files.path());
-        if (childSetup)
-            p.setChildProcessModifier(childSetup);
-        p.start(QStringLiteral(CHIPFLASH_CLI_PATH), args);
-        EXPECT_TRUE(p.waitForStarted(5000));
-        if (during)
-            during(p);
-        EXPECT_TRUE(p.waitForFinished(120000)) << args.join(QLatin1Char(' ')).toStdString();
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-                QString::fromUtf8(p.readAllStandardError())};
+    CliOutput run(const QStringList& args, const std::function<void(QProcess&)>& during = {}) {
+        return runCli(args, {}, during);
     }
 
     // Standard output is the record, one line, and nothing else; it has every field.
-    static QJsonObject record(const Output& r) {
+    static QJsonObject record(const CliOutput& r) {
         EXPECT_TRUE(r.out.endsWith('\n') && r.out.count('\n') == 1) << r.out.toStdString();
         QJsonParseError e;
         const QJsonDocument doc = QJsonDocument::fromJson(r.out, &e);
@@ -114,29 +70,10 @@ protected:
         return o;
     }
 
-    QByteArray chip() const {
-        const auto m = device->memory();
-        return QByteArray(reinterpret_cast<const char*>(m.data()), int(m.size()));
-    }
-    void setChip(const QByteArray& a) {
-        device->setMemory(0, std::span(reinterpret_cast<const uint8_t*>(a.constData()), size_t(a.size())));
-    }
-    QString path(const QString& name) const { return files.filePath(name); }
-    void writeFile(const QString& name, const QByteArray& content) {
-        QFile f(path(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(content);
-    }
     size_t count(uint8_t code) const {
-        const auto c = frames.codes();
+        const auto c = codes();
         return size_t(std::count(c.begin(), c.end(), code));
     }
-
-    QTemporaryDir config, files;
-    std::unique_ptr<chipsim::PtyDevice> device;
-    FrameCodes frames;
-    QString port;
-    std::function<void()> childSetup;
 };
 
 // --- every command, and every kind of failure, as a table ---
@@ -281,7 +218,7 @@ TEST_P(CliJsonCommand, TheRecordSaysWhatWasDoneAndHowItWent) {
     if (c.faults) {
         chipsim::Faults f;
         c.faults(f);
-        start(f);
+        start(8192, f);
     }
     const QByteArray before = c.erased ? QByteArray(8192, char(0xFF)) : threeBytes();
     setChip(before);
@@ -291,7 +228,7 @@ TEST_P(CliJsonCommand, TheRecordSaysWhatWasDoneAndHowItWent) {
     QStringList args = c.args;
     args.replaceInStrings(QStringLiteral("FILE"), image);
 
-    const Output r = run(QStringList{QStringLiteral("--json"), QStringLiteral("--port"), port} + args);
+    const CliOutput r = run(QStringList{QStringLiteral("--json"), QStringLiteral("--port"), port} + args);
 
     const QJsonObject got = record(r);
     QString want = QString::fromUtf8(c.expected);
@@ -320,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CliJsonCommand, ::testing::ValuesIn(cases()),
 // --quiet: the record alone on stdout and nothing on stderr; a failure still says why there.
 TEST_F(CliJson, QuietLeavesTheRecordAloneAndAFailuresReason) {
     setChip(threeBytes());
-    Output r = run({QStringLiteral("--json"), QStringLiteral("--quiet"), QStringLiteral("--port"), port,
+    CliOutput r = run({QStringLiteral("--json"), QStringLiteral("--quiet"), QStringLiteral("--port"), port,
                  QStringLiteral("read-byte"), QStringLiteral("0x1234")});
     EXPECT_EQ(record(r).value(QStringLiteral("value")).toInt(), 0x5A);
     EXPECT_EQ(r.err, QString());
@@ -333,17 +270,11 @@ TEST_F(CliJson, QuietLeavesTheRecordAloneAndAFailuresReason) {
 
 // A signal ends a write where it is; the record says how far it came, and the chip holds that.
 TEST_F(CliJson, ASignalIsInterruptedAndTheBytesSaidAreOnTheChip) {
-    chipsim::Options o;
-    device->stop();
-    o.chipSize = 65536;
-    device = std::make_unique<chipsim::PtyDevice>(o, 115200);  // some 10 s for the write
-    frames.listen(*device);
-    device->start();
-    port = QString::fromStdString(device->slavePath());
+    start(65536, {}, 115200);  // some 10 s for the write
     const QByteArray image = randomBytes(65536, 92);
     writeFile(QStringLiteral("image.bin"), image);
 
-    const Output r = run({QStringLiteral("--json"), QStringLiteral("--port"), port, QStringLiteral("--size"),
+    const CliOutput r = run({QStringLiteral("--json"), QStringLiteral("--port"), port, QStringLiteral("--size"),
                        QStringLiteral("512Kbit"), QStringLiteral("write"), QStringLiteral("image.bin")},
                       [&](QProcess& p) {
                           QElapsedTimer t;
@@ -376,7 +307,7 @@ TEST_F(CliJson, ProgramAnsweredNoIsDeclined) {
         ::dup2(fd, STDIN_FILENO);
     };
     tty.write("n\n");
-    const Output r = run({QStringLiteral("--json"), QStringLiteral("--port"), port, QStringLiteral("--size"),
+    const CliOutput r = run({QStringLiteral("--json"), QStringLiteral("--port"), port, QStringLiteral("--size"),
                        QStringLiteral("64Kbit"), QStringLiteral("program"), QStringLiteral("image.bin")});
     const QJsonObject got = record(r);
     EXPECT_EQ(r.exit, 1);
@@ -389,7 +320,7 @@ TEST_F(CliJson, ProgramAnsweredNoIsDeclined) {
 // A port that is not there.
 TEST_F(CliJson, APortThatCannotBeOpenedIsPort) {
     const QString gone = files.filePath(QStringLiteral("ttyGone"));
-    const Output r = run({QStringLiteral("--json"), QStringLiteral("--port"), gone, QStringLiteral("erase")});
+    const CliOutput r = run({QStringLiteral("--json"), QStringLiteral("--port"), gone, QStringLiteral("erase")});
     const QJsonObject got = record(r);
     EXPECT_EQ(r.exit, 1);
     EXPECT_EQ(got.value(QStringLiteral("outcome")).toString(), QStringLiteral("port"));

@@ -33,7 +33,7 @@
 #include "platform/core/serialline.h"
 #include "platform/core/tcomport.h"
 #include "sim/ptydevice.h"
-#include "support/framecodes.h"
+#include "support/clifixture.h"
 #include "support/rawpty.h"
 #include "support/bytes.h"
 
@@ -58,80 +58,25 @@ struct Result {
     QString err;
 };
 
-class Cli : public ::testing::Test {
+class Cli : public CliFixture {
 protected:
     void SetUp() override { start(8192); }
-    void TearDown() override {
-        if (device)
-            device->stop();
-    }
 
-    void start(uint32_t chipSize, chipsim::Faults faults = {}) {
-        if (device)
-            device->stop();
-        chipsim::Options o;
-        o.chipSize = chipSize;
-        o.faults = faults;
-        device = std::make_unique<chipsim::PtyDevice>(o);
-        frames_.listen(*device);
-        device->start();
-        port = QString::fromStdString(device->slavePath());
-    }
-
-    // Runs chipflash-cli in the files folder, with a configuration folder of its own (no
-    // comport.ini unless a test writes one). stderrTo: a terminal for stderr instead of a pipe.
     Result run(const QStringList& args, const QString& stderrTo = {}, const std::function<void(QProcess&)>& during = {},
                int timeoutMs = 180000) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-        for (const QString& k : {QStringLiteral("LC_ALL"), QStringLiteral("LC_MESSAGES"), QStringLiteral("LANG"),
-                                 QStringLiteral("LANGUAGE")})
-            env.remove(k);
-        for (const QString& k : locale.keys())
-            env.insert(k, locale.value(k));
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(files.path());
-        if (!stderrTo.isEmpty())
-            p.setStandardErrorFile(stderrTo);
-        if (childSetup)
-            p.setChildProcessModifier(childSetup);
-        p.start(kCli, args);
-        EXPECT_TRUE(p.waitForStarted(5000));
-        if (during)
-            during(p);
-        EXPECT_TRUE(p.waitForFinished(timeoutMs)) << args.join(QLatin1Char(' ')).toStdString();
+        const CliOutput o = runCli(args, stderrTo, during, timeoutMs);
         Result r;
-        r.exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        QString out = QString::fromUtf8(p.readAllStandardOutput());
+        r.exit = o.exit;
+        QString out = QString::fromUtf8(o.out);
         if (out.endsWith(QLatin1Char('\n')))
             out.chop(1);
         if (!out.isEmpty())
             r.out = out.split(QLatin1Char('\n'));
-        r.err = QString::fromUtf8(p.readAllStandardError());
+        r.err = o.err;
         return r;
     }
     QStringList onPort(const QStringList& args) const { return QStringList{QStringLiteral("--port"), port} + args; }
 
-    std::vector<uint8_t> codes() const { return frames_.codes(); }
-    const FrameCodes& frames() const { return frames_; }
-    QByteArray chip() const {
-        const auto m = device->memory();
-        return QByteArray(reinterpret_cast<const char*>(m.data()), int(m.size()));
-    }
-    void setChip(const QByteArray& a) {
-        device->setMemory(0, std::span(reinterpret_cast<const uint8_t*>(a.constData()), size_t(a.size())));
-    }
-    QString path(const QString& name) const { return files.filePath(name); }
-    void writeFile(const QString& name, const QByteArray& content) {
-        QFile f(path(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(content);
-    }
-    static QByteArray readFile(const QString& p) {
-        QFile f(p);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
     QStringList filesLeft() const { return QDir(files.path()).entryList(QDir::Files | QDir::Hidden); }
     // Beside these files, what a read-bytes into out.bin that ended early kept: the chip's
     // first bytes, under a name that says how many and of which chip size.
@@ -148,23 +93,6 @@ protected:
         EXPECT_GT(address, 0);
         EXPECT_EQ(readFile(path(left[0])), chip().left(address));
     }
-
-    QTemporaryDir config, files;
-    // The C locale, where what the program prints is what scripts have always read; LANGUAGE
-    // asks for English, which the C locale does not heed.
-    QProcessEnvironment locale = [] {
-        QProcessEnvironment e;
-        e.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-        e.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
-        return e;
-    }();
-    std::unique_ptr<chipsim::PtyDevice> device;
-    QString port;
-    // Runs in the child before chipflash-cli starts (another user, a limit).
-    std::function<void()> childSetup;
-
-private:
-    FrameCodes frames_;
 };
 
 // A programmer that does not answer, as chipflash-cli names it.
@@ -184,14 +112,6 @@ struct Case {
     std::function<void(QByteArray& chip)> after = {};  // how the chip changes
     bool saved = false;          // image.bin is the chip image afterwards
 };
-
-QByteArray threeBytes() {
-    QByteArray c(8192, char(0xFF));
-    c[0x10] = 0x41;
-    c[0x1234] = 0x5A;
-    c[0x1FFF] = 0x00;
-    return c;
-}
 
 const QString kSize8K = QStringLiteral("New size 8192 Byte  65536 bit");
 // --size is told to the programmer before a transfer, and its answer shown.

@@ -11,8 +11,7 @@
 #include "engine/files/checksum.h"
 #include "engine/sessionfixture.h"
 #include "platform/core/errors.h"
-#include "platform/core/serialline.h"
-#include "sim/ptydevice.h"
+#include "support/devicesession.h"
 #include "support/sessionprobe.h"
 #include "support/bytes.h"
 
@@ -34,25 +33,12 @@ TEST(Checksum, StandardCheckValues) {
 
 constexpr uint32_t kChip = 4096;
 
-class ChecksOnTheDevice : public ::testing::Test {
+class ChecksOnTheDevice : public DeviceSessionTest {
 protected:
     void SetUp() override {
-        chipsim::Options o;
-        o.chipSize = kChip;
-        device = std::make_unique<chipsim::PtyDevice>(o);
-        device->start();
-        session = std::make_unique<Session>(std::make_unique<SerialLine>());
-        QObject::connect(session.get(), &Session::logLine, [this](const QString& l) { log << l; });
-        session->comPort().setPort(QString::fromStdString(device->slavePath()));
+        start(kChip);
         SessionProbe(*session).ChipSize() = kChip;
         tuneSession(*session, [&](Session::Options& o) { o.streamQuietMs = 500; });
-    }
-    void TearDown() override {
-        session.reset();
-        device->stop();
-    }
-    void setChip(const QByteArray& a) {
-        device->setMemory(0, std::span(reinterpret_cast<const uint8_t*>(a.constData()), size_t(a.size())));
     }
     QString file(const QByteArray& content) {
         const QString path = dir.filePath(QStringLiteral("image.bin"));
@@ -63,9 +49,6 @@ protected:
     }
 
     QTemporaryDir dir;
-    std::unique_ptr<chipsim::PtyDevice> device;
-    std::unique_ptr<Session> session;
-    QStringList log;
 };
 
 // The chip holds `chip` (4096 random bytes unless the case changes them); the check runs and

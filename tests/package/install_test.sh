@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The Debian package as a user gets it: built from this build tree, unpacked into a scratch
-# root, its programs run from there; its desktop entry, AppStream data and man pages checked
-# with the tools the desktop and Debian use.
-#   install_test.sh BUILD_DIR VERSION WITH_CLI(0|1)
+# The Debian package as a user gets it: the one build_package.sh made from this build tree,
+# unpacked into a scratch root, its programs run from there; its desktop entry, AppStream data
+# and man pages checked with the tools the desktop and Debian use.
+#   install_test.sh PACKAGE_DIR VERSION WITH_CLI(0|1)
 set -uo pipefail
-build=$1 version=$2 with_cli=${3:-0}
+packages=$1 version=$2 with_cli=${3:-0}
 
-for tool in cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog desktop-file-validate appstreamcli man gzip; do
+for tool in dpkg-deb dpkg-parsechangelog desktop-file-validate appstreamcli man gzip; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (scripts/setup installs it)"; exit 77; }
 done
 
@@ -16,13 +16,8 @@ trap 'rm -rf "$scratch"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1; then
-  cat "$scratch/cpack.log"
-  echo "FAIL: cpack"
-  exit 1
-fi
-debs=("$scratch"/out/*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { ls -R "$scratch/out"; echo "FAIL: not one .deb"; exit 1; }
+debs=("$packages"/*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "SKIP: no package in $packages (the package_build test makes it)"; exit 77; }
 deb=${debs[0]}
 root=$scratch/root
 dpkg -x "$deb" "$root"

@@ -1,24 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Debian's package checker on the package this build tree makes: no error and no warning.
-# Its informational, pedantic and experimental notes are shown, and pass.
-#   lintian_test.sh BUILD_DIR
+# Debian's package checker on the package this build tree makes (the one build_package.sh
+# made): no error and no warning. Its informational, pedantic and experimental notes are
+# shown, and pass.
+#   lintian_test.sh PACKAGE_DIR
 set -uo pipefail
-build=$1
+packages=$1
 
-for tool in cpack lintian; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (scripts/setup installs it)"; exit 77; }
-done
-
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/chipflash-lintian.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
-if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1; then
-  cat "$scratch/cpack.log"
-  echo "FAIL: cpack"
-  exit 1
-fi
-debs=("$scratch"/out/*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { ls -R "$scratch/out"; echo "FAIL: not one .deb"; exit 1; }
+command -v lintian >/dev/null || { echo "SKIP: lintian is missing (scripts/setup installs it)"; exit 77; }
+debs=("$packages"/*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "SKIP: no package in $packages (the package_build test makes it)"; exit 77; }
 
 # (As root, lintian says it would rather not be; CI runs as root, and the package is only read.)
 lintian --display-info --pedantic --display-experimental --tag-display-limit 0 --fail-on error,warning \

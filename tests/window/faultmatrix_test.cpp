@@ -170,33 +170,15 @@ protected:
     void replug() {
         device->stop();
         device = std::make_unique<chipsim::PtyDevice>();
-        device->setLogger([codes = replugCodes_, m = replugMutex_](const std::string& line) {
-            // "frame N: 3A CC ..." — the command code is the second byte.
-            const size_t colon = line.find(": 3A ");
-            if (line.rfind("frame ", 0) == 0 && colon != std::string::npos && line.size() >= colon + 7) {
-                std::lock_guard lock(*m);
-                codes->push_back(uint8_t(std::stoi(line.substr(colon + 5, 2), nullptr, 16)));
-            }
-        });
+        listen();
         device->start();
         device->withEngine([](chipsim::Engine& e) { e.setChipSize(kChip); });
         device->setMemory(0, std::span(reinterpret_cast<const uint8_t*>(image_.constData()), size_t(image_.size())));
         form->ComPort1->setPort(QString::fromStdString(device->slavePath()));
-        replugged_ = true;
-    }
-    // The command codes the device (the one plugged in now) took in.
-    std::vector<uint8_t> codes() const {
-        if (!replugged_)
-            return TransferTest::codes();
-        std::lock_guard lock(*replugMutex_);
-        return *replugCodes_;
     }
 
     QByteArray image_, content_;
     QString out_;
-    bool replugged_ = false;
-    std::shared_ptr<std::vector<uint8_t>> replugCodes_ = std::make_shared<std::vector<uint8_t>>();
-    std::shared_ptr<std::mutex> replugMutex_ = std::make_shared<std::mutex>();
 };
 
 TEST_P(FaultMatrix, NothingFalseNothingStuckAndTheNextRunWorks) {

@@ -14,6 +14,7 @@
 
 #include "engine/files/compare.h"
 #include "engine/core/session.h"
+#include "support/clifixture.h"
 #include "transfer_fixture.h"
 
 namespace {
@@ -298,47 +299,22 @@ struct CliResult {
     QString err;
 };
 
-class CliResume : public ::testing::Test {
+class CliResume : public CliFixture {
 protected:
     static constexpr uint32_t kSize = 8192;
 
     void SetUp() override { plugIn(); }
-    void TearDown() override { device->stop(); }
 
     void plugIn(chipsim::Faults faults = {}) {
-        if (device)
-            device->stop();
-        chipsim::Options o;
-        o.chipSize = kSize;
-        o.faults = faults;
-        device = std::make_unique<chipsim::PtyDevice>(o);
-        device->setMemory(0, std::span(reinterpret_cast<const uint8_t*>(image.constData()), size_t(image.size())));
-        device->start();
+        start(kSize, faults);
+        setChip(image);
     }
 
     CliResult run(const QStringList& args, const std::function<void(QProcess&)>& during = {}) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-        for (const QString& k : {QStringLiteral("LC_MESSAGES"), QStringLiteral("LANG")})
-            env.remove(k);
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-        env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(files.path());
-        p.start(QStringLiteral(CHIPFLASH_CLI_PATH),
-                QStringList{QStringLiteral("--port"), QString::fromStdString(device->slavePath()), QStringLiteral("--size"),
-                            QString::number(kSize)} +
-                    args);
-        EXPECT_TRUE(p.waitForStarted(5000));
-        if (during)
-            during(p);
-        EXPECT_TRUE(p.waitForFinished(120000));
-        CliResult r;
-        r.exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        const CliOutput o =
+            runCli(QStringList{QStringLiteral("--port"), port, QStringLiteral("--size"), QString::number(kSize)} + args, {},
+                   during, 120000);
+        return {o.exit, QString::fromUtf8(o.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts), o.err};
     }
 
     std::optional<Kept> kept() const {
@@ -353,8 +329,6 @@ protected:
     QStringList filesLeft() const { return QDir(files.path()).entryList(QDir::Files | QDir::Hidden); }
 
     const QByteArray image = randomBytes(int(kSize), 41);
-    QTemporaryDir config, files;
-    std::unique_ptr<chipsim::PtyDevice> device;
 };
 
 class CliResumeVanishing : public CliResume, public ::testing::WithParamInterface<VanishCase> {};

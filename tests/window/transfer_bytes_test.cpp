@@ -23,16 +23,6 @@ struct BytesCase {
     bool breakDown = false;   // Break left down by an earlier stream
 };
 
-chipsim::Faults split(int gapMs) {
-    chipsim::Faults f;
-    f.splitReplyGapMs = gapMs;
-    return f;
-}
-chipsim::Faults badEvery(uint32_t n) {
-    chipsim::Faults f;
-    f.badCheck.every = n;
-    return f;
-}
 // Every nth read answer ends after "O","R": its byte never comes.
 chipsim::Faults cutEvery(uint32_t n) {
     chipsim::Faults f;

@@ -2,12 +2,9 @@
 #pragma once
 // The chip transfers end to end: the window on a pty, chipsim at the far end, and what the
 // device received, frame by frame.
-#include <array>
-#include <cctype>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <ostream>
 #include <random>
 #include <vector>
@@ -28,23 +25,34 @@
 #include "platform/gui/tcomled.h"
 #include "support/devicefixture.h"
 #include "support/bytes.h"
+#include "support/framerecorder.h"
 #include "support/sessionprobe.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
-using WireFrame = std::array<uint8_t, 12>;
 
 // The line after a read by the stream that ended before the chip did.
 inline const QString kStreamCannotGoOn = QStringLiteral(
     "A read by the stream cannot go on from where it stopped: the programmer always streams the chip from address 0. "
     "Read it again, or byte by byte, which keeps what it read and can go on");
 
-// One frame the device took in, and the first byte it answered (0 when nothing went out).
-struct Received {
-    WireFrame frame{};
-    uint8_t answer = 0;
-    bool operator==(const Received&) const = default;
-};
+// The device's faults the transfer tables are made of: every reply split into single bytes
+// this far apart, every nth frame answered as if its check byte were wrong, the stream's
+// first bytes glued to the answer that starts it.
+inline chipsim::Faults split(int gapMs) {
+    chipsim::Faults f;
+    f.splitReplyGapMs = gapMs;
+    return f;
+}
+inline chipsim::Faults badEvery(uint32_t n) {
+    chipsim::Faults f;
+    f.badCheck.every = n;
+    return f;
+}
+inline chipsim::Faults glued(uint32_t bytes) {
+    chipsim::Faults f;
+    f.streamGlueBytes = bytes;
+    return f;
+}
 
 // Ways a block transfer ends before its last frame, the same for the write and the
 // byte-by-byte read.
@@ -59,17 +67,11 @@ protected:
         listen();
     }
 
+    // Records what the device took in from now on; a device plugged in anew is listened to again.
+    void listen() { wire_.listen(*device); }
     // Every frame the device took in, good or bad, in arrival order.
-    std::vector<Received> received() const {
-        std::lock_guard lock(*wireMutex_);
-        return *wire_;
-    }
-    std::vector<uint8_t> codes() const {
-        std::vector<uint8_t> c;
-        for (const Received& r : received())
-            c.push_back(r.frame[1]);
-        return c;
-    }
+    std::vector<Received> received() const { return wire_.received(); }
+    std::vector<uint8_t> codes() const { return wire_.codes(); }
 
     // The size list and the device agree on the chip size.
     void useSize(uint32_t size) {
@@ -193,29 +195,5 @@ protected:
     }
 
 private:
-    void listen() {
-        wire_ = std::make_shared<std::vector<Received>>();
-        wireMutex_ = std::make_shared<std::mutex>();
-        device->setLogger([wire = wire_, m = wireMutex_](const std::string& line) {
-            // "frame N: 3A 02 ... 0D -> ..."
-            if (line.rfind("frame ", 0) != 0 || line.size() < 7 || !std::isdigit(static_cast<unsigned char>(line[6])))
-                return;
-            const size_t colon = line.find(": ");
-            if (colon == std::string::npos || line.size() < colon + 2 + 12 * 3 - 1)
-                return;
-            Received r;
-            for (int i = 0; i < 12; ++i)
-                r.frame[i] = uint8_t(std::stoi(line.substr(colon + 2 + 3 * i, 2), nullptr, 16));
-            const size_t arrow = line.find("-> ", colon);
-            if (arrow != std::string::npos && line.find("(reply lost)") == std::string::npos &&
-                line.size() >= arrow + 5 && std::isxdigit(static_cast<unsigned char>(line[arrow + 3])) &&
-                std::isxdigit(static_cast<unsigned char>(line[arrow + 4])))
-                r.answer = uint8_t(std::stoi(line.substr(arrow + 3, 2), nullptr, 16));
-            std::lock_guard lock(*m);
-            wire->push_back(r);
-        });
-    }
-
-    std::shared_ptr<std::vector<Received>> wire_;
-    std::shared_ptr<std::mutex> wireMutex_;
+    FrameRecorder wire_;
 };

@@ -16,16 +16,6 @@ struct ReadCase {
     chipsim::Faults faults;
 };
 
-chipsim::Faults split(int gapMs) {
-    chipsim::Faults f;
-    f.splitReplyGapMs = gapMs;
-    return f;
-}
-chipsim::Faults glued(uint32_t bytes) {
-    chipsim::Faults f;
-    f.streamGlueBytes = bytes;
-    return f;
-}
 
 class TransferReadInFile : public TransferTest, public ::testing::WithParamInterface<ReadCase> {};
 

@@ -21,16 +21,6 @@ struct WordsCase {
     chipsim::Faults faults;
 };
 
-chipsim::Faults glued(uint32_t bytes) {
-    chipsim::Faults f;
-    f.streamGlueBytes = bytes;
-    return f;
-}
-chipsim::Faults split() {
-    chipsim::Faults f;
-    f.splitReplyGapMs = 0;
-    return f;
-}
 
 class ProgrammerWords : public TransferTest {
 protected:
@@ -106,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WordsCase{"OK", bytesOf("OK", 2), bytesOf("OK", 2), {}},
                       WordsCase{"OAndAnyBytes", bytesOf("Oz\r", 3), bytesOf("OB\r", 3), {}},
                       WordsCase{"OAloneInOneWriteWithTheWholeChip", bytesOf("O", 1), bytesOf("OO\r", 3), glued(4096)},
-                      WordsCase{"OKByteByByte", bytesOf("OK", 2), bytesOf("O\x01", 2), split()}),
+                      WordsCase{"OKByteByByte", bytesOf("OK", 2), bytesOf("O\x01", 2), split(0)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A reset answered with no "O" at all is named with its bytes as soon as the line is quiet,

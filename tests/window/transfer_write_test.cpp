@@ -30,16 +30,6 @@ struct WriteCase {
     chipsim::Faults faults;
 };
 
-chipsim::Faults split(int gapMs) {
-    chipsim::Faults f;
-    f.splitReplyGapMs = gapMs;
-    return f;
-}
-chipsim::Faults badEvery(uint32_t n) {
-    chipsim::Faults f;
-    f.badCheck.every = n;
-    return f;
-}
 // Replies the device did send whole in its own way: every one accepts its block.
 chipsim::Faults oneByteReplyTo(uint64_t frame) {
     chipsim::Faults f;

@@ -21,7 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/ptydevice.h"
-#include "support/framecodes.h"
+#include "support/framerecorder.h"
 #include "support/bytes.h"
 
 namespace {
@@ -125,7 +125,7 @@ protected:
     const QByteArray image = randomBytes(int(kChip), 81);
 
 private:
-    FrameCodes frames_;
+    FrameRecorder frames_;
 };
 
 struct SignalCase {
