@@ -84,6 +84,7 @@ void Session::log(const QString& line) {
     lastLine_ = line;
     // The last line an operation says is the one that says how it ended.
     outcome_.verdict = line;
+    outcome_.checksum.clear();
     emit logLine(line);
 }
 
@@ -98,6 +99,11 @@ Outcome Session::ended(bool ok) {
         o.kind = breakDown_ ? Outcome::Kind::Break : Outcome::Kind::Failed;
     return o;
 }
+
+// On the operator's word the port opens as it is: what waits in it is the receive handler's.
+void Session::open() { ComPort1->open(); }
+void Session::close() { ComPort1->close(); }
+bool Session::isOpen() const { return ComPort1->connected(); }
 
 void Session::ensureOpen() {
     if (ComPort1->connected())
@@ -189,11 +195,11 @@ void Session::updateBusy() {
     emit busyChanged(now);
 }
 
-void Session::setBreakRequest(bool down) {
-    if (breakDown_ == down)
+void Session::setCancelAsked(bool asked) {
+    if (breakDown_ == asked)
         return;
-    breakDown_ = down;
-    emit breakChanged(down);
+    breakDown_ = asked;
+    emit cancelAskedChanged(asked);
 }
 
 void Session::abortAll() {
@@ -247,7 +253,7 @@ void Session::sendTxLogged() {
     log(frameLine(written));
 }
 
-void Session::sendManualFrame(const Frame& frame) {
+void Session::sendFrame(const Frame& frame) {
     ensureOpen();
     Tx = frame;
     sendTxLogged();

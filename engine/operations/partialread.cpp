@@ -158,7 +158,7 @@ void Session::keepPartialAtEnd(bool started) {
                   .arg(k.keptPass)
                   .arg(hexAddress(k.keptAt), printableName(k.file), hint);
     log(line);
-    lastReport_ = {why, line};
+    lastReport_ = outcome_.report = {why, line};
 }
 
 void Session::dropPartials(const QString& except) {
