@@ -73,11 +73,6 @@ RunOutcome runOutcome(Outcome::Kind kind) {
     return RunOutcome::Error;
 }
 
-// How the session's line of a read reply begins, in the language it speaks.
-QString readBytePrefix() {
-    return QCoreApplication::translate("Session", "Read byte %1   [0x%2]   [%3]").section(QLatin1String("%1"), 0, 0);
-}
-
 // A byte of a reply as it came; a reply cut short has 0 for its missing bytes.
 uint8_t replyByte(const QByteArray& reply, int i) { return i < reply.size() ? uint8_t(reply[i]) : 0; }
 
@@ -91,14 +86,8 @@ public:
         // The connections end with this run: the session outlives it and still emits while it
         // closes the port.
         QObject::connect(&s_, &Session::logLine, &context_, [this](const QString& text) {
-            // A byte the chip gave ("Read byte 10 … [LF]") is text from outside: on a terminal
-            // its control characters would break the line or steer the terminal.
-            const QString line = printableName(text);
-            last_ = said_ = line;
             if (!a_.quiet)
-                show(line);
-            else if (a_.command == Command::ReadByte && line.startsWith(readBytePrefix()))
-                output(line);  // the command's answer, not chatter
+                show(printableName(text));
         });
         // The receive handler's one piece of work that can fail is saving the stream it took.
         QObject::connect(&s_, &Session::receiveError, &context_, [this](const QString& m, const QString& detail) {
@@ -128,7 +117,7 @@ public:
         Interrupt* interrupt = interrupt_;
         c_.setOnClosed([interrupt] { interrupt->outputClosed(); });
         interrupt_->setOnInterrupt([this] {
-            resetSent_ = s_.comPort().connected();
+            resetSent_ = s_.isOpen();
             s_.abortAll();
         });
 
@@ -172,30 +161,34 @@ private:
             return RunOutcome::Interrupted;
         if (ok && !failed_)
             return RunOutcome::Ok;
-        // The session's own last line says why; with --quiet it has not been shown yet. A
+        // The operation's own lines say why; with --quiet they have not been shown yet. A
         // check's report is shown whole, its first line first.
-        if (!failed_ && a_.quiet && !last_.isEmpty()) {
-            const QStringList& report = a_.command == Command::Compare ? report_ : s_.lastReport();
-            if (!report.isEmpty() && report.last() == last_)
-                for (const QString& line : report)
+        if (!failed_ && a_.quiet) {
+            if (!ended_.report.isEmpty())
+                for (const QString& line : ended_.report)
                     c_.err(line);
-            else
-                c_.err(last_);
+            else if (const QString last = lastLine(); !last.isEmpty())
+                c_.err(last);
         }
         if (kind_)
             return *kind_;
-        return runOutcome(s_.outcome().kind);
+        return runOutcome(ended_.kind);
     }
 
-    // The line that says how the run went: chipflash-cli's own error, else the session's
-    // verdict (a check's first line), else the last line the run wrote.
+    // The last line the operation the run ended on wrote; a byte the chip gave ("Read byte 10
+    // … [LF]") is text from outside, which on a terminal would break the line or steer it.
+    QString lastLine() const { return printableName(ended_.checksum.isEmpty() ? ended_.verdict : ended_.checksum); }
+
+    // The line that says how the run went: chipflash-cli's own error, else a check's first
+    // line, else what the command printed, else the last line the operation wrote.
     QString verdict() const {
         if (!lastError_.isEmpty())
             return lastError_;
-        const QStringList& report = a_.command == Command::Compare ? report_ : s_.lastReport();
-        if (!report.isEmpty() && report.last() == last_)
-            return report.first();
-        return said_;
+        if (!ended_.report.isEmpty())
+            return ended_.report.first();
+        if (!printed_.isEmpty())
+            return printed_;
+        return lastLine();
     }
 
     QString formatOf(const QString& file) const { return imageFormatName(saveFormatFor(file, a_.format)); }
@@ -272,7 +265,7 @@ private:
     // answer, after which every reply is this run's.
     bool inStep() {
         s_.answerMayBeOwed();
-        const Outcome o = s_.inStep(kReplyMs);
+        const Outcome& o = took(s_.inStep(kReplyMs));
         if (o)
             return true;
         // A programmer that answered otherwise is not silent: the session's line names what it said.
@@ -283,7 +276,7 @@ private:
     bool tellSize() {
         if (!a_.sizeIndex || !a_.setSize || !dependsOnSize(a_.command))
             return true;
-        if (!done(s_.tellChipSize(kReplyMs), kReplyMs))
+        if (!done(took(s_.tellChipSize(kReplyMs)), kReplyMs))
             return false;
         s_.log(tr("Size %1 Byte sent to the programmer").arg(s_.chipSize()));
         return true;
@@ -343,7 +336,7 @@ private:
             if (!a_.yes && !confirm())
                 return false;
         }
-        s_.ensureOpen();
+        s_.open();
         Session::Options o = s_.options();
         o.readPasses = a_.passes;
         o.verifyAfterWrite = a_.verify;
@@ -373,28 +366,33 @@ private:
             return ended(s_.blankCheck());
         case Command::Erase:
             // As long as Program waits for it.
-            return done(s_.eraseChip(s_.options().eraseBoundMs), s_.options().eraseBoundMs);
+            return done(took(s_.eraseChip(s_.options().eraseBoundMs)), s_.options().eraseBoundMs);
         case Command::EraseSector:
-            return done(s_.eraseSector(a_.address, kReplyMs), kReplyMs);
+            return done(took(s_.eraseSector(a_.address, kReplyMs)), kReplyMs);
         case Command::ReadByte: {
-            const Outcome o = s_.readByte(a_.address, kReplyMs);
+            const Outcome& o = took(s_.readByte(a_.address, kReplyMs));
             byteRead_ = o.byte;
+            // The byte is the command's answer, not chatter: printed even with --quiet.
+            if (o && a_.quiet)
+                output(lastLine());
             return done(o, kReplyMs, Words::Read);
         }
         case Command::WriteByte: {
-            const Outcome o = s_.writeByte(a_.address, uint8_t(a_.value), a_.verify, kReplyMs);
+            const Outcome& o = took(s_.writeByte(a_.address, uint8_t(a_.value), a_.verify, kReplyMs));
             byteWritten_ = o.count == 1;
             ranges_ = o.ranges;
             // Once the byte was taken, what failed was its read-back.
             return done(o, kReplyMs, byteWritten_ ? Words::Read : Words::Bytes);
         }
         case Command::SetSize:
-            return done(s_.tellChipSize(kReplyMs), kReplyMs);
+            return done(took(s_.tellChipSize(kReplyMs)), kReplyMs);
         case Command::Send: {
-            Frame frame = s_.tx();
+            Frame frame{};
+            frame[0] = kFrameStart;
             std::copy(a_.frame.begin(), a_.frame.end(), frame.begin() + 1);
+            frame[11] = kFrameEnd;
             sealFrame(frame);
-            const Outcome o = s_.send(frame, kReplyMs);
+            const Outcome& o = took(s_.send(frame, kReplyMs));
             if (o.kind == Outcome::Kind::NoAnswer || o.kind == Outcome::Kind::Break)
                 return noReply(kReplyMs);
             replied_ = true;
@@ -425,23 +423,22 @@ private:
         const QByteArray b = loadNoted(nameB);
         QByteArray a;
         if (withChip) {
-            s_.ensureOpen();
-            if (!inStep() || !tellSize() || !s_.readChipImage(ChipImage::From::Compare, nameB, b).ok())
+            s_.open();
+            if (!inStep() || !tellSize() || !took(s_.readChipImage(ChipImage::From::Compare, nameB, b)).ok())
                 return false;
             a = s_.lastChipImage().bytes;
         } else {
             a = loadNoted(nameA);
         }
-        const Outcome report =
+        const Outcome& report = took(
             checkReport(bytesOf(a), bytesOf(b),
-                        {CheckSides::Check::Compare, nameA, nameB, withChip ? std::optional(s_.chipSize()) : std::nullopt});
+                        {CheckSides::Check::Compare, nameA, nameB, withChip ? std::optional(s_.chipSize()) : std::nullopt}));
         ranges_ = report.ranges;
         for (const QString& l : report.report)
             s_.log(l);
         if (report.ok())
             return true;
         kind_ = RunOutcome::Mismatch;
-        report_ = report.report;
         if (a_.hex) {
             const Comparison cmp(bytesOf(a), bytesOf(b));
             output(tr("address").leftJustified(8) + QStringLiteral("  ") + nameA.leftJustified(48) + QStringLiteral(" | ") + nameB);
@@ -470,10 +467,16 @@ private:
         return ended(s_.readAgreed(a_.file, Session::ChipRead::ByBytes, goOn));
     }
 
+    // The outcome the run goes on from, or ends on.
+    const Outcome& took(Outcome o) {
+        ended_ = std::move(o);
+        return ended_;
+    }
+
     // A check's ranges are the run's (none when it compared nothing).
-    bool ended(const Outcome& o) {
-        ranges_ = o.ranges;
-        return o.ok();
+    bool ended(Outcome o) {
+        ranges_ = took(std::move(o)).ranges;
+        return ended_.ok();
     }
 
     // An image to compare, and the line that says when a file read as raw looks like records.
@@ -521,7 +524,7 @@ private:
         if (interrupt_->happened())
             return false;
         kind_ = RunOutcome::NoAnswer;
-        if (!s_.comPort().connected())
+        if (!s_.isOpen())
             error(text("%1: the programmer went away").arg(s_.comPort().settings().Port));
         else
             error(noAnswer(ms));
@@ -538,7 +541,7 @@ private:
     // said and what to do about it under it.
     void error(const QString& text, const QString& detail = {}) {
         failed_ = true;
-        lastError_ = said_ = text;
+        lastError_ = text;
         c_.err(QStringLiteral("chipflash-cli: ") + text);
         for (const QString& line : detail.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             c_.err(QStringLiteral("  ") + line);
@@ -554,7 +557,7 @@ private:
     // What the command is asked to print (a byte read, a reply, the rows that differ): with
     // --json the record holds it, and a line beside it says it unless --quiet.
     void output(const QString& line) {
-        said_ = line;
+        printed_ = line;
         if (!a_.json)
             c_.out(line);
         else if (!a_.quiet)
@@ -564,10 +567,9 @@ private:
     const Arguments& a_;
     Session& s_;
     Console& c_;
-    QString last_;   // the session's last line
-    QString said_;   // the last line of the run, the session's or chipflash-cli's own
+    Outcome ended_;  // how the operation the run ended on ended
+    QString printed_;  // the last line the command printed as its answer
     QString lastError_;
-    QStringList report_;  // compare's lines, for --quiet
     QByteArray writeImage_;  // write, program: the image, checked before the first frame
     uint32_t written_ = 0;   // the bytes of it the programmer acknowledged
     bool writing_ = false;

@@ -345,9 +345,9 @@ void TForm1::connectSession() {
         anchors_->fit(LabelFileName);
         OpenDialog1InitialDir = file.absolutePath() + QLatin1Char('/');
     });
-    // The Break button's down state and the session's break request are one thing.
-    connect(engine, &Session::breakChanged, SpBtnBreak, &QToolButton::setChecked);
-    connect(SpBtnBreak, &QToolButton::toggled, engine, &Session::setBreakRequest);
+    // The Break button is down while a cancel is asked: put down or up, it asks or takes back.
+    connect(engine, &Session::cancelAskedChanged, SpBtnBreak, &QToolButton::setChecked);
+    connect(SpBtnBreak, &QToolButton::toggled, engine, &Session::setCancelAsked);
     connect(engine, &Session::busyChanged, this, &TForm1::showBusy);
     // A read of another length than the size chosen is not the chip: a line in the log, under
     // the "Save to File" that may come before it, is too easily missed.
@@ -436,8 +436,11 @@ void TForm1::fitPanel(QLabel* panel) {
 void TForm1::ComLed1DblClick() {
     if (busy())
         return;
-    ComPort1->setConnected(!ComPort1->connected());
-    log((ComPort1->connected() ? tr("Open ") : tr("Close ")) + ComPort1->settings().Port);
+    if (engine->isOpen())
+        engine->close();
+    else
+        engine->open();
+    log((engine->isOpen() ? tr("Open ") : tr("Close ")) + ComPort1->settings().Port);
 }
 
 void TForm1::SpeedButton1Click() { Memo1->clear(); }
@@ -479,6 +482,6 @@ void TForm1::FormCloseQuery(bool& canClose) {
             return;
         }
     }
-    ComPort1->close();
+    engine->close();
     canClose = true;
 }

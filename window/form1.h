@@ -5,12 +5,14 @@
 // shows what the session reports. The handlers live in one .cpp per group of controls.
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include <QLabel>
 #include <QString>
 #include <QWidget>
 
 #include "engine/core/frame.h"
+#include "engine/core/outcome.h"
 #include "platform/gui/digitrun.h"
 
 class AnchorLayout;
@@ -144,12 +146,15 @@ public:
     void BtnProgramClick();
     // Program's question and Program itself, for an image that passed its checks (a file's,
     // or the hex view's); the name is what the question and the log call it, over: the window
-    // the question is asked over (this one when none).
-    bool programWith(const QByteArray& image, const QString& name, QWidget* over = nullptr);
+    // the question is asked over (this one when none). How it ended; none when declined.
+    std::optional<Outcome> programWith(const QByteArray& image, const QString& name, QWidget* over = nullptr);
     // The hex view's image written over the chip as it is, after a question.
-    bool writeWith(const QByteArray& image, const QString& name, QWidget* over = nullptr);
+    std::optional<Outcome> writeWith(const QByteArray& image, const QString& name, QWidget* over = nullptr);
     // True when the hex view holds nothing unsaved, or the operator gives it up.
     bool hexViewMayClose();
+
+    // The frame the manual frame panel holds, as its boxes made it.
+    const Frame& manualFrame() const { return manualFrame_; }
 
     // A transfer, a stream or a wait runs: the controls that would start another are refused.
     bool busy() const;
@@ -184,6 +189,7 @@ private:
     void fitPanel(QLabel* panel);
     void showBusy(bool busy);
     bool buildManualFrame(Frame& frame);
+    Frame manualFrame_{};  // the manual frame panel's frame, as the boxes last made it
     // The save dialog for a chip read, in the folder of the last file saved; empty: cancelled.
     QString askSaveFileName();
 

@@ -68,23 +68,18 @@ void TForm1::BtnHexViewClick() {
             const QString name = QFileInfo(shownName).isRelative() && !OpenDialog1InitialDir.isEmpty()
                                      ? OpenDialog1InitialDir + shownName
                                      : shownName;
-            QString verdict;
-            const auto note = connect(engine, &Session::logLine, FormHex, [&verdict](const QString& line) {
-                // The last line that says how it went, not the checksums that follow a write.
-                if (!line.contains(QLatin1String("CRC-32")) && !line.startsWith(QLatin1String("SHA-256")))
-                    verdict = line;
-            });
+            std::optional<Outcome> outcome;
             runGuarded(asker_, FormHex, [&] {
                 if (busy())
                     return;
                 if (program)
-                    programWith(engine->programImage(image, name), name, FormHex);
+                    outcome = programWith(engine->programImage(image, name), name, FormHex);
                 else
-                    writeWith(image, name, FormHex);
+                    outcome = writeWith(image, name, FormHex);
             }, [this] { return closing_; });
-            disconnect(note);
-            if (FormHex && !verdict.isEmpty())
-                FormHex->statusBar()->showMessage(verdict);
+            // The line that says how it went, where the operator started it.
+            if (FormHex && outcome && !outcome->line().isEmpty())
+                FormHex->statusBar()->showMessage(outcome->line());
         };
         connect(FormHex, &TFormHex::programRequested, this,
                 [fromHexView](const QByteArray& image, const QString& name) { fromHexView(true, image, name); });
@@ -97,13 +92,13 @@ void TForm1::BtnHexViewClick() {
     FormHex->activateWindow();
 }
 
-bool TForm1::writeWith(const QByteArray& image, const QString& name, QWidget* over) {
+std::optional<Outcome> TForm1::writeWith(const QByteArray& image, const QString& name, QWidget* over) {
     // Refused as a file would be, before the question and any frame.
     engine->checkImage(image, name);
     if (!asker_.yesNo(over ? over : this, tr("Write %1 to the chip without erasing it first?").arg(printableName(QFileInfo(name).fileName())),
                       tr("Write"), Asker::Default::No))
-        return false;
-    return engine->writeImage(image, name).ok();
+        return std::nullopt;
+    return engine->writeImage(image, name);
 }
 
 bool TForm1::hexViewMayClose() {

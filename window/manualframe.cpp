@@ -29,15 +29,11 @@ bool TForm1::buildManualFrame(Frame& frame) {
 }
 
 void TForm1::Edit1Change() {
-    // While a transfer may send its frame again, typing must not change it: the caption
-    // still follows the boxes.
-    Frame frame = engine->tx();
-    if (buildManualFrame(frame))
-        LbCrc->setText(tr("Crc ") + QString::number(frame[10]));
+    // The frame the panel holds: a box that holds no byte leaves the bytes after it as they were.
+    if (buildManualFrame(manualFrame_))
+        LbCrc->setText(tr("Crc ") + QString::number(manualFrame_[10]));
     else
         LbCrc->setText(badData());
-    if (!busy())
-        engine->composeFrame(frame);
     // An auto-sized label: "Crc 58" and the error text are shown whole.
     anchors_->fit(LbCrc);
 }
@@ -49,7 +45,6 @@ void TForm1::BtnSendClick() {
         log(badData());
         return;
     }
-    engine->ensureOpen();
     Edit1Change();
-    engine->sendManualFrame(engine->tx());
+    engine->sendFrame(manualFrame_);
 }

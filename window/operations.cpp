@@ -95,7 +95,19 @@ void TForm1::BitBtn1Click() {
     engine->sendChipSize();
 }
 
-void TForm1::SpBtnBreakClick() { engine->breakClick(); }
+void TForm1::SpBtnBreakClick() {
+    // The click has put the button down or up, and the request with it; either way what runs
+    // ends and the programmer is reset. A click that put it up takes the request back.
+    struct TakeBack {
+        Session& s;
+        bool up;
+        ~TakeBack() {
+            if (up)
+                s.setCancelAsked(false);
+        }
+    } takeBack{*engine, !SpBtnBreak->isChecked()};
+    engine->cancel();
+}
 
 void TForm1::Button3Click(QObject* sender) {
     if (busy())

@@ -36,9 +36,9 @@ void TForm1::BtnProgramClick() {
     programWith(engine->programImage(name), name);
 }
 
-bool TForm1::programWith(const QByteArray& image, const QString& name, QWidget* over) {
+std::optional<Outcome> TForm1::programWith(const QByteArray& image, const QString& name, QWidget* over) {
     if (!asker_.yesNo(over ? over : this, tr("Erase the chip and program it with %1?").arg(printableName(QFileInfo(name).fileName())),
                       tr("Program"), Asker::Default::No))
-        return false;
-    return engine->program(image, name).ok();
+        return std::nullopt;
+    return engine->program(image, name);
 }

@@ -27,9 +27,12 @@ struct Outcome {
     Kind kind = Kind::Done;
     // How far it came: the bytes the chip gave or took (the acknowledged ones for a write).
     uint32_t count = 0;
-    // The line that says how it ended (for a check that failed, its first line is report's).
+    // The line that says how it ended: the last one it logged but for a checksum line after it.
     QString verdict;
-    // A check's lines, its first line first, when it has more than one.
+    // The checksum line of the image written or read, when the operation ended with it.
+    QString checksum;
+    // The lines it ended with where one line does not say it all, the one that says how it
+    // went first: a check's report, or why a byte-by-byte read ended and where it is kept.
     QStringList report;
     // A comparison's differing ranges: empty when it matched; none when nothing was compared.
     std::optional<std::vector<DiffRange>> ranges;
@@ -38,6 +41,9 @@ struct Outcome {
     QByteArray reply;
     // A single read: the byte the chip holds.
     std::optional<uint8_t> byte;
+
+    // The one line to show of it: the report's first line, else the verdict.
+    const QString& line() const { return report.isEmpty() ? verdict : report.first(); }
 
     bool ok() const { return kind == Kind::Done; }
     explicit operator bool() const { return ok(); }

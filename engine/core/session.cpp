@@ -72,6 +72,7 @@ void Session::log(const QString& line) {
     lastLine_ = line;
     // The last line an operation says is the one that says how it ended.
     outcome_.verdict = line;
+    outcome_.checksum.clear();
     emit logLine(line);
 }
 
@@ -86,6 +87,11 @@ Outcome Session::ended(bool ok) {
         o.kind = breakDown_ ? Outcome::Kind::Break : Outcome::Kind::Failed;
     return o;
 }
+
+// On the operator's word the port opens as it is: what waits in it is the receive handler's.
+void Session::open() { ex_.ComPort1->open(); }
+void Session::close() { ex_.ComPort1->close(); }
+bool Session::isOpen() const { return ex_.ComPort1->connected(); }
 
 void Session::ensureOpen() {
     if (ex_.ComPort1->connected())
@@ -162,11 +168,11 @@ void Session::updateBusy() {
     emit busyChanged(now);
 }
 
-void Session::setBreakRequest(bool down) {
-    if (breakDown_ == down)
+void Session::setCancelAsked(bool asked) {
+    if (breakDown_ == asked)
         return;
-    breakDown_ = down;
-    emit breakChanged(down);
+    breakDown_ = asked;
+    emit cancelAskedChanged(asked);
 }
 
 void Session::abortAll() {
@@ -216,7 +222,7 @@ void Session::sendTxLogged() {
     log(frameLine(written));
 }
 
-void Session::sendManualFrame(const Frame& frame) {
+void Session::sendFrame(const Frame& frame) {
     ensureOpen();
     ex_.Tx = frame;
     sendTxLogged();

@@ -109,12 +109,16 @@ public:
     const Options& options() const { return opt_; }
     void setOptions(const Options& options);
 
-    // The port, for what a front end rightly does with it: its settings, opening and closing it
-    // on the operator's word, showing whether it is connected.
+    // The port's settings, for the Setup dialog and the settings file, and for the LED that
+    // shows whether it is connected.
     TComPort& comPort() const { return *ex_.ComPort1; }
+    // The port opened and closed on the operator's word; open() throws the component's error
+    // when it cannot be opened. Every operation opens a closed port itself.
+    void open();
+    void close();
+    bool isOpen() const;
 
     // --- the shared state, read only ---
-    const Frame& tx() const { return ex_.Tx; }
     uint8_t rxCh() const { return ex_.RxCh; }
     uint8_t rxData() const { return ex_.RxData; }
     uint32_t countByte() const { return CountByte; }
@@ -139,10 +143,6 @@ public:
     // negative). It fails when the programmer did not answer in time (NoAnswer), answered
     // otherwise (Rejected) or Break ended it; the log says which.
     Outcome inStep(int boundMs = -1);
-    // How the last operation ended (and, while one runs, how far it has come): its kind, the
-    // count, the line that says how it ended. Every operation starts at Done; the errors that
-    // are thrown are the front end's to tell.
-    const Outcome& outcome() const { return outcome_; }
     // Something may still answer a frame sent before: a front end that starts fresh (the
     // command line) cannot know, and says so before its first operation.
     void answerMayBeOwed();
@@ -185,9 +185,6 @@ public:
     Outcome readChipImage(ChipImage::From from, const QString& file = {}, const QByteArray& against = {});
     // The last whole image any read took from the chip (a check's read-back included).
     const ChipImage& lastChipImage() const { return lastImage_; }
-    // The lines the last verify ended with, its first line and what follows it; or those a
-    // byte-by-byte read that kept what it read ended with (why it ended, where it is kept).
-    const QStringList& lastReport() const { return lastReport_; }
 
     // --- a read you can trust ---
     enum class ChipRead { Stream, ByBytes };
@@ -207,17 +204,20 @@ public:
     // nothing changes.
     bool selectChipSize(uint32_t bytes);
     void sendChipSize();
-    // The size the programmer was last told since the port opened (0: none).
-    uint32_t sizeSent() const { return sizeSent_; }
     // The programmer was put on this size some other way (on the device itself).
     void sizeSetOnProgrammer(uint32_t size) { sizeSent_ = size; }
     // The line that names a programmer that has not answered, with the port and the baud rate.
     QString noAnswerText() const;
-    // The break request: the Break button's down state, both ways.
-    bool breakRequest() const { return breakDown_; }
-    void setBreakRequest(bool down);
-    // A click on Break, after the click has toggled the request.
-    void breakClick();
+    // Break: a cancel is asked, and what runs ends. A stream or a drain ends at once; a wait
+    // that runs, or the next one of a block transfer, ends on the request and takes it back;
+    // with none of them running the request is taken back at once. Then the programmer gets
+    // the reset frame (the port opened for it if it is closed).
+    void cancel();
+    // A cancel is asked and nothing has taken it up yet.
+    bool cancelAsked() const { return breakDown_; }
+    // Asks a cancel, or takes back one not taken up yet, and ends nothing now (a Break button
+    // put down or up by hand: a wait that begins takes up one asked).
+    void setCancelAsked(bool asked);
     // The single-address commands: one frame each, no wait.
     void readByteCommand(int32_t address, uint8_t data);
     void writeByteCommand(int32_t address, uint8_t data);
@@ -237,15 +237,12 @@ public:
     Outcome eraseChip(int boundMs = -1);
     // The chip size frame, answered.
     Outcome tellChipSize(int boundMs);
-    // The manual frame, sent with its line; any answer but a rejection is done.
+    // The manual frame, all 12 bytes as the panel built them, sent with its line; no wait, the
+    // receive handler reports the reply.
+    void sendFrame(const Frame& frame);
+    // The same, answered; any answer but a rejection is done.
     Outcome send(const Frame& frame, int boundMs);
-    // The manual frame, all 12 bytes as the panel built them: composing it puts it in Tx,
-    // sending it also opens the port, writes it and logs the frame line.
-    void composeFrame(const Frame& frame) { ex_.Tx = frame; }
-    void sendManualFrame(const Frame& frame);
 
-    // The port opened if it is closed; the component's error when it cannot be.
-    void ensureOpen();
     // A transfer, a stream or a wait runs: a front end refuses what would start another.
     bool busy() const;
     // A stream that ran on past the chip's size is being drained.
@@ -276,7 +273,8 @@ signals:
     void writingFrom(const QString& path);
     // lastChipImage() holds a new image.
     void chipImageChanged();
-    void breakChanged(bool down);
+    // cancelAsked() changed.
+    void cancelAskedChanged(bool asked);
     void busyChanged(bool busy);
     // A stream came longer or shorter than the chip size: the line that says so (it names both
     // sizes), for a front end to show as the failure it is.
@@ -324,6 +322,9 @@ private:
 
     // The line, the frame, the replies, the wait and the receive mode.
     Exchange ex_;
+    // The port opened if it is closed; the component's error when it cannot be.
+    void ensureOpen();
+    void setBreakRequest(bool down) { setCancelAsked(down); }
 
     // --- the shared state ---
     uint32_t CountByte = 0;

@@ -93,7 +93,14 @@ Outcome Session::blankCheck() {
     return ended(fail(Outcome::Kind::Mismatch));
 }
 
-void Session::logChecksum(const uint8_t* data, qint64 n) { log(checksumLine(data, size_t(n))); }
+void Session::logChecksum(const uint8_t* data, qint64 n) {
+    // The line before it says how the operation went; this one only what the image was.
+    const QString verdict = outcome_.verdict;
+    const QString line = checksumLine(data, size_t(n));
+    log(line);
+    outcome_.verdict = verdict;
+    outcome_.checksum = line;
+}
 
 // A chip smaller than the size read gives its contents again in the upper half. The read is
 // good (a chip may hold a copy on purpose), but the operator hears it before trusting the

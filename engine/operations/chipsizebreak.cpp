@@ -28,9 +28,10 @@ void Session::sendChipSize() {
     sizeSent_ = ChipSize;
 }
 
-void Session::breakClick() {
-    // The request stays down only for a wait to see: one that runs now, or the next one of a
-    // block transfer. Anything else it ends at once (a stream), or there is nothing to end.
+void Session::cancel() {
+    // The request stays only for a wait to see: one that runs now, or the next one of a block
+    // transfer. Anything else it ends at once (a stream), or there is nothing to end.
+    setBreakRequest(true);
     if (waitDepth_ == 0 && !inTransfer())
         setBreakRequest(false);
     setInTransfer(false);

@@ -156,7 +156,7 @@ void Session::keepPartialAtEnd(Keeping& k, bool started) {
                   .arg(k.keptPass)
                   .arg(hexAddress(k.keptAt), printableName(k.file), hint);
     log(line);
-    lastReport_ = {why, line};
+    lastReport_ = outcome_.report = {why, line};
 }
 
 void Session::dropPartials(const Keeping& keep, const QString& except) {

@@ -49,6 +49,7 @@ Outcome Session::program(const QByteArray& image, const QString& path) {
             reason = QStringLiteral("Break");
             outcome_.kind = Outcome::Kind::Break;
         }
+        outcome_.report.clear();  // the one line names the step and what it said
         log(tr("Program FAILED at the %1: %2").arg(step, reason));
         return ended(false);
     };
@@ -79,6 +80,7 @@ Outcome Session::program(const QByteArray& image, const QString& path) {
     const uint32_t written = CountByte;
     if (const Outcome verify = verifyImage(image, path, false); !verify)
         return failed(tr("verify"), verify);
+    outcome_.report.clear();
     log(tr("Program OK %1 byte: erased, blank, written and verified").arg(written));
     return ended(true);
 }

@@ -123,7 +123,7 @@ Outcome Session::tellChipSize(int boundMs) {
 
 Outcome Session::send(const Frame& frame, int boundMs) {
     Running scope(*this);
-    sendManualFrame(frame);
+    sendFrame(frame);
     if (!waitForReply(boundMs, WaitLines::Silent))
         return ended(false);
     // Whatever came is the answer; only a rejection fails.

@@ -113,6 +113,10 @@ std::vector<Case> cases() {
         {"write", {size, s64, QStringLiteral("write"), FILE}, zeros,
          R"j({"command":"write","outcome":"ok","file":"{FILE}","format":"raw","bytes":16,"crc32":"{FILE_CRC}",
              "sha256":"{FILE_SHA}","ranges":[],"differing":0,"message":"Verify OK 16 byte"})j"},
+        // Not read back: the run ends on the checksum of what the programmer took.
+        {"write_unverified", {size, s64, QStringLiteral("write"), QStringLiteral("--no-verify"), FILE}, zeros,
+         R"j({"command":"write","outcome":"ok","bytes":16,"crc32":"{FILE_CRC}",
+             "message":"Checksum 16 byte  CRC-32 {FILE_CRC}  SHA-256 {FILE_SHA}"})j"},
         {"verify", {size, s64, QStringLiteral("verify"), FILE}, threeBytes(),
          R"j({"command":"verify","outcome":"ok","bytes":8192,"crc32":"{CHIP_CRC}","ranges":[],"differing":0,
              "message":"Verify OK 8192 byte"})j"},

@@ -106,7 +106,7 @@ TEST_P(Exchange, WriteByteOutcome) {
     SessionProbe(*session).InTransfer() = true;
     SessionProbe(*session).Tx() = {0x3A, 2, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0x0D};
     SessionProbe(*session).new_crc_tx();
-    const Frame block = session->tx();
+    const Frame block = SessionProbe(*session).Tx();
     size_t n = 0;
     scripted->onWrite = [&](const QByteArray&) {
         const size_t i = n++;
@@ -114,9 +114,9 @@ TEST_P(Exchange, WriteByteOutcome) {
             for (const QByteArray& b : c.replies[i])
                 scripted->queue(b);
         if (c.breakWithReply && i == 0)
-            QTimer::singleShot(0, session.get(), [&] { session->setBreakRequest(true); });
+            QTimer::singleShot(0, session.get(), [&] { session->setCancelAsked(true); });
     };
-    session->setBreakRequest(c.breakDown);
+    session->setCancelAsked(c.breakDown);
 
     EXPECT_EQ(SessionProbe(*session).WriteByte(), c.expected);
     EXPECT_EQ(log, c.log);
@@ -124,7 +124,7 @@ TEST_P(Exchange, WriteByteOutcome) {
     for (const QByteArray& w : scripted->writes)
         EXPECT_EQ(w, frameBytes(block)) << "a resend is the block's own frame";
     EXPECT_EQ(session->inTransfer(), c.inTransferAfter);
-    EXPECT_EQ(session->breakRequest(), c.breakDownAfter);
+    EXPECT_EQ(session->cancelAsked(), c.breakDownAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Exchange, ::testing::Combine(::testing::ValuesIn(cases()), ::testing::Bool()),
@@ -192,13 +192,10 @@ TEST_P(Wait, StreamBytesNeverEndAWait) {
 
 // Break ends any wait at once, whether a transfer runs or not, and comes back up.
 TEST_P(Wait, BreakWithNoTransferRunningEndsTheWait) {
-        QTimer::singleShot(0, session.get(), [&] {
-        session->setBreakRequest(!session->breakRequest());  // what a click on the button does
-        session->breakClick();
-    });
+    QTimer::singleShot(0, session.get(), [&] { session->cancel(); });
     QTimer::singleShot(20, session.get(), [&] { scripted->queue("OB\r"); });
     EXPECT_FALSE(SessionProbe(*session).Wait_Reply());
-    EXPECT_FALSE(session->breakRequest());
+    EXPECT_FALSE(session->cancelAsked());
     EXPECT_EQ(log, QStringList{QStringLiteral("Break 0 byte")});
     // The click sent a reset frame of its own, and the reply to it is reported.
     ASSERT_EQ(scripted->writes.size(), 1u);

@@ -35,15 +35,12 @@ TEST_F(Face, AChipSizeIsTakenInBytesAndOnlyASizeTheDeviceKnows) {
     EXPECT_EQ(uint8_t(frame[4]), 0x08) << "524288 is 0x080000, least significant byte first";
 }
 
-TEST_F(Face, TheManualFrameGoesOutAsComposedWithItsLine) {
+TEST_F(Face, TheManualFrameGoesOutAsGivenWithItsLine) {
     Frame f{};
     f[1] = 8;
     f[4] = 9;
     sealFrame(f);
-    session->composeFrame(f);
-    EXPECT_EQ(session->tx(), f);
-    EXPECT_TRUE(scripted->writes.empty()) << "composing sends nothing";
-    session->sendManualFrame(f);
+    session->sendFrame(f);
     ASSERT_EQ(scripted->writes.size(), 1u);
     EXPECT_EQ(scripted->writes[0], QByteArray(reinterpret_cast<const char*>(f.data()), 12));
     EXPECT_EQ(log.value(log.size() - 1), QStringLiteral("write 8 0 0 9 0 0 0 0 0 %1crc ; 12 Byte").arg(f[10]));

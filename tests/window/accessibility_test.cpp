@@ -141,10 +141,10 @@ TEST_F(Accessibility, LedAndBreakAreCheckableButtonsThatSayTheirState) {
     QAccessibleInterface* brk = accessible(form->SpBtnBreak);
     EXPECT_TRUE(brk->state().checkable);
     EXPECT_FALSE(brk->state().pressed);
-    form->engine->setBreakRequest(true);
+    form->engine->setCancelAsked(true);
     EXPECT_TRUE(brk->state().checked);
     EXPECT_TRUE(brk->state().pressed);
-    form->engine->setBreakRequest(false);
+    form->engine->setCancelAsked(false);
     EXPECT_FALSE(brk->state().checked);
     EXPECT_FALSE(brk->state().pressed);
 }

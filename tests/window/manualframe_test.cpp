@@ -97,9 +97,9 @@ TEST_F(ManualFrame, AnInvalidBoxRefusesToSendAndKeepsLaterBytes) {
     type(3, QStringLiteral(""));
     type(1, QStringLiteral("8"));  // rebuilds: byte 1 and 2 new, 4 on and the check byte as they were
     EXPECT_EQ(form->LbCrc->text(), kBad);
-    EXPECT_EQ(form->engine->tx()[1], 8);
-    EXPECT_EQ(form->engine->tx()[4], 9);
-    EXPECT_EQ(form->engine->tx()[10], uint8_t(first[10]));
+    EXPECT_EQ(form->manualFrame()[1], 8);
+    EXPECT_EQ(form->manualFrame()[4], 9);
+    EXPECT_EQ(form->manualFrame()[10], uint8_t(first[10]));
 
     form->BtnSend->click();
     EXPECT_EQ(lastLine(), kBad);
