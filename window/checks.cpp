@@ -65,20 +65,20 @@ void TForm1::buildChecks(AnchorLayout& lay) {
     const int LB = akLeft | akBottom;
     static const bool accessible = (QAccessible::installFactory(checkBoxFactory), true);
     (void)accessible;
-    CheckBoxVerify = new QCheckBox(tr("Verify"), this);
+    CheckBoxVerify = new QCheckBox(tr("Verify"), client_);
     CheckBoxVerify->setObjectName(QStringLiteral("CheckBoxVerify"));
     CheckBoxVerify->setToolTip(tr("Read the chip back after every write and compare"));
     lay.place(CheckBoxVerify, {64, 312, 57, 17}, LB);
-    BtnVerifyFile = new QPushButton(tr("Verify file"), this);
+    BtnVerifyFile = new QPushButton(tr("Verify file"), client_);
     BtnVerifyFile->setObjectName(QStringLiteral("BtnVerifyFile"));
     BtnVerifyFile->setToolTip(tr("Reads the chip and compares it with a file"));
     lay.place(BtnVerifyFile, {128, 309, 89, 25}, LB);
-    BtnBlankCheck = new QPushButton(tr("Blank check"), this);
+    BtnBlankCheck = new QPushButton(tr("Blank check"), client_);
     BtnBlankCheck->setObjectName(QStringLiteral("BtnBlankCheck"));
     BtnBlankCheck->setToolTip(tr("Reads the chip: is every byte 0xFF?"));
     lay.place(BtnBlankCheck, {224, 309, 89, 25}, LB);
     // Under Verify, the other choice of how far a transfer is trusted.
-    CheckBoxReadTwice = new QCheckBox(tr("Read twice"), this);
+    CheckBoxReadTwice = new QCheckBox(tr("Read twice"), client_);
     CheckBoxReadTwice->setObjectName(QStringLiteral("CheckBoxReadTwice"));
     CheckBoxReadTwice->setToolTip(tr("Read the chip until two reads agree, and save only then"));
     lay.place(CheckBoxReadTwice, {64, 335, 89, 17}, LB);

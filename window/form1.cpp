@@ -9,11 +9,15 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QShortcut>
 #include <QStyleOptionComboBox>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "engine/input/boxnumber.h"
 #include "engine/core/session.h"
@@ -91,9 +95,37 @@ TForm1::TForm1(std::unique_ptr<Line> line, Asker& asker, const QString& configDi
 TForm1::~TForm1() = default;
 
 void TForm1::buildControls() {
-    // Client area 454 x 525 at the design size; the window frame adds the rest.
-    auto* lay = anchors_ = new AnchorLayout(this, QSize(454, 525));
+    // Client area 454 x 525 at the design size; the window frame adds the rest. The controls
+    // sit on the part above the status bar. A screen too small for it (800 x 480) gets scroll
+    // bars rather than rows laid over one another: the bottom rows, anchored to the bottom,
+    // would otherwise climb over the right-hand column, anchored to the top.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("ClientScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidgetResizable(true);
+    client_ = new QWidget;
+    client_->setObjectName(QStringLiteral("Client"));
+    // The least height at which the bottom rows stay clear of the column above them.
+    client_->setMinimumSize(454, 494);
+    scroll->setWidget(client_);
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    box->addWidget(scroll, 1);
+    auto* lay = anchors_ = new AnchorLayout(client_, QSize(454, 506));
     placeWindow(this, QPoint(208, 224), QSize(454, 525));
+    // Scrolling up and down, the window is made wider by the scroll bar where the screen has
+    // the room, so that it need not scroll sideways as well.
+    if (minimumHeight() < 525) {
+        const QScreen* on = screen();
+        const int room = on ? on->availableGeometry().width() - 8 : minimumWidth();  // less the frame
+        const int wider = std::max(minimumWidth(), std::min(minimumWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll), room));
+        setMinimumWidth(wider);
+        resize(wider, height());
+        if (on)
+            move(std::max(on->availableGeometry().left(), std::min(x(), on->availableGeometry().left() + room - wider)), y());
+    }
     const int R = akTop | akRight;
     const int LB = akLeft | akBottom;
 
@@ -103,22 +135,22 @@ void TForm1::buildControls() {
         return w;
     };
     auto button = [&](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
+        auto* b = new QPushButton(caption, client_);
         named(b, name);
         return b;
     };
     auto label = [&](const char* name, const QString& caption) {
-        auto* l = new QLabel(caption, this);
+        auto* l = new QLabel(caption, client_);
         named(l, name);
         return l;
     };
     auto edit = [&](const char* name) {
-        auto* e = new QLineEdit(QStringLiteral("0"), this);
+        auto* e = new QLineEdit(QStringLiteral("0"), client_);
         named(e, name);
         return e;
     };
 
-    Memo1 = new TMemo(this);
+    Memo1 = new TMemo(client_);
     named(Memo1, "Memo1");
     // Tab goes on to the next control; the log stays editable, both scroll bars always shown.
     Memo1->setTabChangesFocus(true);
@@ -127,12 +159,12 @@ void TForm1::buildControls() {
     Memo1->setLineTimes(true);  // a saved log says when each line came
     lay->place(Memo1, {12, 8, 317, 291}, akLeft | akTop | akRight | akBottom);
 
-    SpeedButton1 = new TSpeedButton(this);
+    SpeedButton1 = new TSpeedButton(client_);
     named(SpeedButton1, "SpeedButton1");
     SpeedButton1->setText(tr("Clear"));
     lay->place(SpeedButton1, {12, 310, 45, 22}, LB);
 
-    ComLed1 = new TComLed(this);
+    ComLed1 = new TComLed(client_);
     named(ComLed1, "ComLed1");
     ComLed1->setComPort(ComPort1);
     lay->place(ComLed1, {336, 8, 25, 25}, R);
@@ -147,18 +179,18 @@ void TForm1::buildControls() {
     BtnReadBytes->setToolTip(tr("Читать"));
     lay->place(BtnReadBytes, {340, 112, 109, 25}, R);
 
-    SpBtnBreak = new TSpeedButton(this);
+    SpBtnBreak = new TSpeedButton(client_);
     named(SpBtnBreak, "SpBtnBreak");
     SpBtnBreak->setText(tr("Break"));
     SpBtnBreak->setCheckable(true);
     lay->place(SpBtnBreak, {340, 152, 109, 22}, R);
 
-    LbCountTxByte = new TClickLabel(tr("LbCountTxByte"), this);
+    LbCountTxByte = new TClickLabel(tr("LbCountTxByte"), client_);
     named(LbCountTxByte, "LbCountTxByte");
     LbCountTxByte->setTextFormat(Qt::PlainText);  // a number, set on every frame: no markup to look for
     lay->place(LbCountTxByte, {340, 184, 73, 13}, R | akAutoSize);
 
-    ComboBox1 = new QComboBox(this);
+    ComboBox1 = new QComboBox(client_);
     named(ComboBox1, "ComboBox1");
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
@@ -174,7 +206,7 @@ void TForm1::buildControls() {
     Button1 = button("Button1", tr("Log"));
     lay->place(Button1, {372, 268, 75, 25}, R);
 
-    Label4 = new TClickLabel(tr("Label4"), this);
+    Label4 = new TClickLabel(tr("Label4"), client_);
     named(Label4, "Label4");
     lay->place(Label4, {340, 296, 32, 13}, R | akAutoSize);
     Label4->hide();
@@ -223,7 +255,7 @@ void TForm1::buildControls() {
     BtnSend = button("BtnSend", tr("Send"));
     lay->place(BtnSend, {352, 422, 75, 25}, LB);
 
-    ProgressBar1 = new TProgressBar(this);
+    ProgressBar1 = new TProgressBar(client_);
     named(ProgressBar1, "ProgressBar1");
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
@@ -242,7 +274,8 @@ void TForm1::buildControls() {
     StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
     StatusPanel0->setFixedWidth(50);  // at least; fitPanel() widens it to its text
     StatusBar1->addWidget(StatusPanel0);
-    lay->place(StatusBar1, {0, 506, 454, 19}, akLeft | akRight | akBottom);
+    StatusBar1->setFixedHeight(19);
+    box->addWidget(StatusBar1);
 
     QWidget* order[] = {BtnWrFromFile, Button2, Memo1, Edit[1], Edit[2], Edit[3], Edit[4], Edit[5],
                         Edit[6], Edit[7], Edit[8], Edit[9], BtnSend, Edit10, Edit11, Button3, Button4,

@@ -201,5 +201,8 @@ private:
     QString rateShown_;               // the rate the transfer's next tick shows
     qsizetype longestRate_ = 0;       // the longest rate the panel has room for
     AnchorLayout* anchors_ = nullptr;
+    // What the controls sit on: the client area of the design size, in a scroll area that
+    // scrolls only where the screen is too small for it.
+    QWidget* client_ = nullptr;
     std::unique_ptr<TFormHex> formHex_;
 };

@@ -16,7 +16,7 @@
 #include "platform/gui/guard.h"
 
 void TForm1::buildHexView(AnchorLayout& lay) {
-    BtnHexView = new QPushButton(tr("Hex view"), this);
+    BtnHexView = new QPushButton(tr("Hex view"), client_);
     BtnHexView->setObjectName(QStringLiteral("BtnHexView"));
     BtnHexView->setToolTip(tr("Show the last image read from the chip, byte by byte"));
     lay.place(BtnHexView, {386, 309, 63, 25}, akLeft | akBottom);

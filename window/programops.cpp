@@ -14,7 +14,7 @@
 #include "platform/gui/guard.h"
 
 void TForm1::buildProgram(AnchorLayout& lay) {
-    BtnProgram = new QPushButton(tr("Program"), this);
+    BtnProgram = new QPushButton(tr("Program"), client_);
     BtnProgram->setObjectName(QStringLiteral("BtnProgram"));
     BtnProgram->setToolTip(tr("Erase the chip, check that it is blank, write a file and verify it"));
     lay.place(BtnProgram, {320, 309, 62, 25}, akLeft | akBottom);

@@ -3,10 +3,13 @@
 // screen has room, wholly on the screen at any scale factor.
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "platform/gui/windowplace.h"
 #include "support/formfixture.h"
@@ -94,6 +97,34 @@ TEST_F(WindowOnScreen, DesignSizeIsTheSmallest) {
     EXPECT_EQ(form->Memo1->geometry(), QRect(12, 8, 317, 291));
     EXPECT_EQ(form->BtnSend->geometry(), QRect(352, 422, 75, 25));
     EXPECT_EQ(formLog->size(), QSize(508, 357));
+}
+
+// A screen too short for the design (800 x 480): the window scrolls, and no control lies over
+// another, as the bottom rows would over the column above them if they climbed with the bottom.
+TEST_F(WindowOnScreen, AScreenTooShortScrollsRatherThanLayingRowsOverOneAnother) {
+    form->setMinimumSize(454, 400);
+    form->show();
+    form->resize(454, 400);
+    pump();
+    QWidget* area = form->Memo1->parentWidget();
+    EXPECT_GT(area->height(), form->height() - form->StatusBar1->height()) << "the controls scroll";
+    const QList<QWidget*> controls = area->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* a : controls) {
+        if (!a->isVisible())
+            continue;
+        EXPECT_TRUE(area->rect().contains(a->geometry())) << a->objectName().toStdString();
+        for (QWidget* b : controls)
+            if (a < b && b->isVisible())
+                EXPECT_FALSE(a->geometry().intersects(b->geometry()))
+                    << a->objectName().toStdString() << " meets " << b->objectName().toStdString();
+    }
+    // Tab brings a control out of sight into view.
+    form->Edit[9]->setFocus();
+    QTest::keyClick(form->Edit[9], Qt::Key_Tab);
+    pump();
+    ASSERT_EQ(QApplication::focusWidget(), form->BtnSend);
+    const QRect shown(form->BtnSend->mapTo(form.get(), QPoint(0, 0)), form->BtnSend->size());
+    EXPECT_TRUE(QRect(0, 0, form->width(), form->height() - form->StatusBar1->height()).contains(shown));
 }
 
 TEST(WindowOnScreenScaled, Scale2OnA1280x1024Screen) {

@@ -377,8 +377,9 @@ TEST_F(VerifyBox, TheNewControlsTakeFreeSpaceAtAnySizeAndComeAfterLogByTab) {
         form->resize(size);
         pump();
         for (QWidget* mine : std::initializer_list<QWidget*>{form->CheckBoxVerify, form->BtnVerifyFile, form->BtnBlankCheck}) {
-            EXPECT_TRUE(form->rect().contains(mine->geometry())) << mine->objectName().toStdString();
-            for (QWidget* other : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            QWidget* area = mine->parentWidget();  // the client area the controls sit on
+            EXPECT_TRUE(area->rect().contains(mine->geometry())) << mine->objectName().toStdString();
+            for (QWidget* other : area->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
                 if (other == mine || !other->isVisible())
                     continue;
                 EXPECT_FALSE(mine->geometry().intersects(other->geometry()))
