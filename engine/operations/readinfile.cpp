@@ -74,7 +74,11 @@ bool Session::streamWhole() {
         return t.isActive() ? QDeadlineTimer(t.remainingTime(), Qt::PreciseTimer) : QDeadlineTimer(QDeadlineTimer::Forever);
     };
     while (!over()) {
-        const Exchange::Ended why = ex_.waitUntil(over, std::min(due(streamQuiet_), due(drainQuiet_)));
+        // Each wait lasts until the stream moves on (to the watch after it, or to its end): the
+        // watch has a pause of its own.
+        const Exchange::Mode stage = ex_.mode();
+        const Exchange::Ended why =
+            ex_.waitUntil([this, stage] { return ex_.mode() != stage; }, std::min(due(streamQuiet_), due(drainQuiet_)));
         if (over())
             break;
         switch (why) {
