@@ -2,9 +2,9 @@
 #pragma once
 // The exchange with the programmer, below every operation: the line, the frame going out, the
 // bytes coming in put together into replies, and the one wait (for a reply, for getting in
-// step, for a stream's end), each with its one deadline. What the line delivers goes where the receive mode sends it: one value, changed by
-// the session as an operation goes from one stage to the next. No texts here: the session says
-// what happened, in its words.
+// step, for a stream's end), each with its one deadline. What the line delivers goes where the
+// receive mode sends it: one value, changed by the session as an operation goes from one stage
+// to the next. No texts here: the session says what happened, in its words.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -121,8 +121,8 @@ public:
 
     enum class Waited { Reply, Silence, Cancelled };
     // The wait for a reply: until one comes (RxCh), the operator cancels, the port closes or
-    // boundMs has passed; only what arrives after it began counts. Waiting again for the answer to the same frame
-    // keeps the deadline of the first wait.
+    // boundMs has passed; only what arrives after it began counts. Waiting again for the answer
+    // to the same frame keeps the deadline of the first wait.
     Waited waitForReply(int boundMs);
     // Where nothing but the session runs (the command line), the wait reads the port itself:
     // it sleeps on the port and on wakeFd alone (a descriptor the event loop watches: the

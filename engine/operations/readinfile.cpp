@@ -68,8 +68,8 @@ bool Session::awaitStream() { return streamWhole(); }
 bool Session::streamWhole() {
     const auto over = [this] { return !inReadFile() && !draining(); };
     // The exchange's one wait, until the stream and the watch after it are over. Their pauses
-    // are its deadlines: where the wait reads the port itself no timer runs while it sleeps,
-    // so what a timer would do when it runs out is done here once it is due.
+    // are its deadlines: where the wait reads the port itself a timer runs only in its event
+    // passes, so what the timer would do when it runs out is done here once it is due.
     const auto due = [](const QTimer& t) {
         return t.isActive() ? QDeadlineTimer(t.remainingTime(), Qt::PreciseTimer) : QDeadlineTimer(QDeadlineTimer::Forever);
     };
