@@ -85,7 +85,8 @@ Exchange::Ended Exchange::readUntil(const std::function<bool()>& met, const QDea
     };
     uint8_t batch[kMost];
     // The checks in the event path's order: what a step brought counts only when it left no
-    // Break, deadline or lost port to end the wait. waitUntil has looked at all four before.
+    // Break, deadline or lost port to end the wait. waitUntil has looked at met(), the port and
+    // the cancel before.
     for (;;) {
         step(batch);
         if (receiver_.cancelled())
