@@ -296,6 +296,9 @@ private:
             if (n <= 0 || answer.contains('\n'))
                 done = true;
         });
+        // The command line's one wait of its own: for the operator, not the programmer. It comes
+        // before the port is opened and its first frame, so the session has nothing to wait on;
+        // the signals reach it through the event loop, as everywhere.
         while (!done && !interrupt_->pending() && !interrupt_->happened())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (!done) {

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The wait for a reply where nothing but the session runs: it sleeps on the port itself and
-// hands what it reads to the receive handler, so a frame's exchange is one sleep and a read or
-// two, as in a bare stop-and-wait loop. The event loop turns only for what needs it: the
-// signals' pipe, the line's own news (a hang-up), and whatever else has come due meanwhile.
+// The one wait where nothing but the session runs: it sleeps on the port itself and hands what
+// it reads to the receive handler, so a frame's exchange is one sleep and a read or two, as in
+// a bare stop-and-wait loop; getting in step and a chip's stream are read the same way. The
+// event loop turns only for what needs it: the signals' pipe, the line's own news (a hang-up),
+// and whatever else has come due meanwhile.
 #include <algorithm>
 #include <climits>
 #include <exception>
@@ -17,13 +18,13 @@ namespace {
 constexpr int kMost = 1025;  // the most the receive handler is given at once, as on the event path
 }
 
-Exchange::Waited Exchange::readReply(const QDeadlineTimer& bound) {
+Exchange::Ended Exchange::readUntil(const std::function<bool()>& met, const QDeadlineTimer& bound) {
     struct Reading {
         bool& flag;
         explicit Reading(bool& f) : flag(f) { flag = true; }
         ~Reading() { flag = false; }
     } reading(readingPort_);
-    const auto leave = [this](Waited how) {
+    const auto leave = [this](Ended how) {
         // A reply still short goes back to the event path's pause, as if it had come there.
         if (replies_.pending() && !replyGap_.isActive())
             replyGap_.start(int(std::clamp<qint64>(replies_.msUntilCut(now()), 1, INT_MAX)));
@@ -83,15 +84,18 @@ Exchange::Waited Exchange::readReply(const QDeadlineTimer& bound) {
         }
     };
     uint8_t batch[kMost];
-    // The checks in the event path's order: a reply is taken only when the step that brought
-    // it left no Break, bound or lost port to end the wait.
+    // The checks in the event path's order: what a step brought counts only when it left no
+    // Break, deadline or lost port to end the wait. waitUntil has looked at met(), the port and
+    // the cancel before.
     for (;;) {
-        if (RxCh != '_')
-            return leave(Waited::Reply);
         step(batch);
         if (receiver_.cancelled())
-            return leave(Waited::Cancelled);
-        if (bound.hasExpired() || !ComPort1->connected())
-            return leave(Waited::Silence);
+            return leave(Ended::Cancelled);
+        if (bound.hasExpired())
+            return leave(Ended::Deadline);
+        if (!ComPort1->connected())
+            return leave(Ended::PortGone);
+        if (met())
+            return leave(Ended::Met);
     }
 }

@@ -66,12 +66,6 @@ void Exchange::setMode(Mode m) {
 Exchange::Waited Exchange::waitForReply(int boundMs) {
     RxCh = '_';
     dropPartialReply();  // a wait takes only what arrives after it began
-    // Nothing would wake a wait on a closed port but its bound, nor one already broken off
-    // but the next event.
-    if (!ComPort1->connected())
-        return Waited::Silence;
-    if (receiver_.cancelled())
-        return Waited::Cancelled;
     QDeadlineTimer bound(boundMs, Qt::PreciseTimer);
     // Waiting again for the answer to the same frame, after a reply that did not answer it:
     // the bound still counts from the first wait, or a device that keeps saying something
@@ -79,29 +73,53 @@ Exchange::Waited Exchange::waitForReply(int boundMs) {
     if (answerDue_ && *answerDue_ < bound)
         bound = *answerDue_;
     answerDue_ = bound;
-    boundMs = int(std::clamp<qint64>(bound.remainingTime(), 0, INT_MAX));
+    switch (waitUntil([this] { return RxCh != '_'; }, bound)) {
+    case Ended::Met:
+        return Waited::Reply;
+    case Ended::Cancelled:
+        return Waited::Cancelled;
+    case Ended::Deadline:
+    case Ended::PortGone:
+        break;
+    }
+    return Waited::Silence;
+}
+
+Exchange::Ended Exchange::waitUntil(const std::function<bool()>& met, const QDeadlineTimer& deadline) {
+    if (met())
+        return Ended::Met;
+    // Nothing would wake a wait on a closed port but its deadline, nor one already broken off
+    // but the next event.
+    if (!ComPort1->connected())
+        return Ended::PortGone;
+    if (receiver_.cancelled())
+        return Ended::Cancelled;
     // Where nothing but the session runs, the wait reads the port itself (directwait.cpp).
     if (readsPort_)
-        return readReply(bound);
+        return readUntil(met, deadline);
     // The wait sleeps in the event loop until something comes (a batch, a click, a timer);
-    // waitWake_ is what wakes it at the bound when nothing else does. It stays armed from one
-    // wait to the next (a frame's wait is over in a millisecond, and arming a timer anew for
-    // each is work on every frame): one due later than this bound is armed again.
-    if (!waitWake_.isActive() || waitWake_.remainingTime() > boundMs)
-        waitWake_.start(std::max<qint64>(1, boundMs));
+    // waitWake_ is what wakes it at the deadline when nothing else does. It stays armed from
+    // one wait to the next (a frame's wait is over in a millisecond, and arming a timer anew
+    // for each is work on every frame): one due later than this deadline is armed again. A
+    // wait without a deadline sleeps until something happens.
+    const auto msLeft = [&deadline] { return int(std::clamp<qint64>(deadline.remainingTime(), 1, INT_MAX)); };
+    if (!deadline.isForever() && (!waitWake_.isActive() || waitWake_.remainingTime() > msLeft()))
+        waitWake_.start(msLeft());
     for (;;) {
-        if (RxCh != '_')
-            return Waited::Reply;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (receiver_.cancelled())
-            return Waited::Cancelled;
-        // A port that closed under the wait (the device went away) will bring no reply.
-        if (bound.hasExpired() || !ComPort1->connected())
-            return Waited::Silence;
+            return Ended::Cancelled;
+        if (deadline.hasExpired())
+            return Ended::Deadline;
+        // A port that closed under the wait (the device went away) will bring nothing.
+        if (!ComPort1->connected())
+            return Ended::PortGone;
+        if (met())
+            return Ended::Met;
         // The timer may run out before this wait's deadline (armed by an earlier wait, or a
         // little early): never sleep without one.
-        if (!waitWake_.isActive())
-            waitWake_.start(std::max<qint64>(1, bound.remainingTime()));
+        if (!deadline.isForever() && !waitWake_.isActive())
+            waitWake_.start(msLeft());
     }
 }
 

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The exchange with the programmer, below every operation: the line, the frame going out, the
-// bytes coming in put together into replies, and the one wait for a reply with its one
-// deadline. What the line delivers goes where the receive mode sends it: one value, changed by
-// the session as an operation goes from one stage to the next. No texts here: the session says
-// what happened, in its words.
+// bytes coming in put together into replies, and the one wait (for a reply, for getting in
+// step, for a stream's end), each with its one deadline. What the line delivers goes where the
+// receive mode sends it: one value, changed by the session as an operation goes from one stage
+// to the next. No texts here: the session says what happened, in its words.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -107,10 +108,21 @@ public:
     qint64 now() const { return clock_.elapsed(); }
 
     // --- the one wait ---
+    // How a wait ended: what it waited for came, the operator cancelled, its deadline passed,
+    // the port closed (the device went away) under it.
+    enum class Ended { Met, Cancelled, Deadline, PortGone };
+    // The one wait of the engine: until met() holds, the operator cancels, the deadline passes
+    // or the port closes. What the line brings meanwhile goes where the mode sends it, and
+    // met() is asked again after that. After each pass the wait looks at the cancel first,
+    // then the deadline, then the port, then met(): what a pass brought counts only when it
+    // left nothing else to end the wait. Every wait of the engine is this one: the reply's,
+    // getting in step's, the stream's end.
+    Ended waitUntil(const std::function<bool()>& met, const QDeadlineTimer& deadline);
+
     enum class Waited { Reply, Silence, Cancelled };
-    // Until a reply comes (RxCh), the operator cancels, the port closes or boundMs has passed;
-    // only what arrives after it began counts. Waiting again for the answer to the same frame
-    // keeps the deadline of the first wait.
+    // The wait for a reply: until one comes (RxCh), the operator cancels, the port closes or
+    // boundMs has passed; only what arrives after it began counts. Waiting again for the answer
+    // to the same frame keeps the deadline of the first wait.
     Waited waitForReply(int boundMs);
     // Where nothing but the session runs (the command line), the wait reads the port itself:
     // it sleeps on the port and on wakeFd alone (a descriptor the event loop watches: the
@@ -133,8 +145,9 @@ public:
 private:
     // One batch as it came, where the mode sends it.
     void handle(const uint8_t* batch, int count);
-    // The wait that reads the port itself (directwait.cpp).
-    Waited readReply(const QDeadlineTimer& bound);
+    // The wait that reads the port itself (directwait.cpp), once waitUntil has found that it
+    // must sleep.
+    Ended readUntil(const std::function<bool()>& met, const QDeadlineTimer& deadline);
     void took(const Replies::Reply& reply);
     void replyGapElapsed();
 
@@ -148,12 +161,12 @@ private:
     uint8_t third_ = 0;
     uint8_t length_ = 0;
     bool whole_ = true;
-    QTimer waitWake_;   // wakes a wait at its bound
+    QTimer waitWake_;   // wakes a wait at its deadline
     QTimer replyGap_;   // a reply cut short is taken as it is when this runs out
     // The deadline of the wait for the answer to the frame sent last (none: no wait since).
     std::optional<QDeadlineTimer> answerDue_;
     bool readsPort_ = false;
     int wakeFd_ = -1;
-    bool readingPort_ = false;  // readReply runs: it keeps the reply's pause on the clock itself
-    qint64 passDue_ = 0;        // when readReply turns the event loop next, on clock_
+    bool readingPort_ = false;  // readUntil runs: it keeps the reply's pause on the clock itself
+    qint64 passDue_ = 0;        // when readUntil turns the event loop next, on clock_
 };

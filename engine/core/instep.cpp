@@ -2,11 +2,8 @@
 // Starting an operation in step with the programmer: nothing stale in the input, and no answer
 // to an earlier frame left to be taken for the answer to the next one.
 #include <algorithm>
-#include <climits>
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QTimer>
 
 #include "engine/core/reply.h"
 #include "engine/core/session.h"
@@ -36,12 +33,8 @@ Outcome Session::inStep(int boundMs) {
     // that answers the reset in other words ("O","K", "O" alone) cannot be counted: the last
     // reply before the quiet moment is its answer when it begins with "O".
     const QDeadlineTimer bound(boundMs, Qt::PreciseTimer);
-    QElapsedTimer since;
-    since.start();
+    const QDeadlineTimer notice(opt_.syncNoticeMs, Qt::PreciseTimer);
     bool noticed = false;
-    QTimer wake;
-    wake.setSingleShot(true);
-    wake.setTimerType(Qt::PreciseTimer);
     for (;;) {
         const bool answered = replies.resetAnswered() || replies.resetAnsweredOtherwise();
         const qint64 quiet = replies.quietMs(ex_.now());
@@ -73,16 +66,20 @@ Outcome Session::inStep(int boundMs) {
             answerMayBeOwed();
             return ended(fail(Outcome::Kind::NoAnswer));
         }
-        if (!noticed && since.elapsed() >= opt_.syncNoticeMs) {
+        if (!noticed && notice.hasExpired()) {
             log(tr("Waiting for the programmer"));
             noticed = true;
         }
-        qint64 next = bound.remainingTime();
+        // The exchange's one wait, until something comes or the next of the deadlines: the
+        // bound, the end of the quiet moment, the notice. Whatever ended it, the checks above
+        // say what it means, in their order: an answer and its quiet moment count even where
+        // the same pass brought Break or the bound.
+        QDeadlineTimer until = bound;
         if (answered || replies.resetRefused())
-            next = std::min<qint64>(next, opt_.syncQuietMs - quiet);
+            until = std::min(until, QDeadlineTimer(opt_.syncQuietMs - quiet, Qt::PreciseTimer));
         if (!noticed)
-            next = std::min<qint64>(next, opt_.syncNoticeMs - since.elapsed());
-        wake.start(int(std::clamp<qint64>(next, 1, INT_MAX)));
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            until = std::min(until, notice);
+        const int64_t heardAt = replies.lastByteAt();
+        ex_.waitUntil([&replies, heardAt] { return replies.lastByteAt() != heardAt; }, until);
     }
 }

@@ -77,6 +77,8 @@ public:
     QByteArray lastBytes() const;
     // How long the line has been quiet (nothing watched yet: for ever).
     int64_t quietMs(int64_t nowMs) const { return nowMs - lastByteAt_; }
+    // When the last byte was watched: it changes whenever anything comes.
+    int64_t lastByteAt() const { return lastByteAt_; }
     // A reset's answer that never came is not waited for again.
     void forgetResets() { resetsOwed_ = 0; }
 

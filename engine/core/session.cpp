@@ -107,6 +107,10 @@ int Session::sendTx() {
     return ex_.sendTx();
 }
 
+// Not a wait: nothing is awaited here, and what comes from the programmer is the waits' to take.
+// It is the front end's turn between two frames, before the next goes out: the window's is an
+// event pass, where a click on Break and the display act; the command line gives what must act
+// there (its signals), and lets the exchange's wait turn the loop for everything else.
 void Session::processMessages() {
     if (opt_.betweenFrames)
         opt_.betweenFrames();

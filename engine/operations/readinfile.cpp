@@ -2,7 +2,7 @@
 // Reading the chip as a stream: one command, then the receive handler collects and saves.
 #include <utility>
 
-#include <QCoreApplication>
+#include <QDeadlineTimer>
 
 #include "engine/core/session.h"
 #include "platform/core/cp1251.h"
@@ -66,8 +66,48 @@ bool Session::startStream(const QString& name, StreamFor what) {
 bool Session::awaitStream() { return streamWhole(); }
 
 bool Session::streamWhole() {
-    while (inReadFile() || draining())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const auto over = [this] { return !inReadFile() && !draining(); };
+    // The exchange's one wait, until the stream and the watch after it are over. Their pauses
+    // are its deadlines: where the wait reads the port itself a timer runs only in its event
+    // passes, so what the timer would do when it runs out is done here once it is due.
+    const auto due = [](const QTimer& t) {
+        return t.isActive() ? QDeadlineTimer(t.remainingTime(), Qt::PreciseTimer) : QDeadlineTimer(QDeadlineTimer::Forever);
+    };
+    while (!over()) {
+        // Each wait lasts until the stream moves on (to the watch after it, or to its end): the
+        // watch has a pause of its own.
+        const Exchange::Mode stage = ex_.mode();
+        const Exchange::Ended why =
+            ex_.waitUntil([this, stage] { return ex_.mode() != stage; }, std::min(due(streamQuiet_), due(drainQuiet_)));
+        if (over())
+            break;
+        switch (why) {
+        case Exchange::Ended::Met:
+            break;
+        case Exchange::Ended::Deadline:
+            if (due(streamQuiet_).hasExpired()) {
+                streamQuiet_.stop();
+                streamQuietElapsed();
+            } else if (due(drainQuiet_).hasExpired()) {
+                drainQuiet_.stop();
+                drainQuiet();
+            }
+            break;
+        case Exchange::Ended::PortGone:
+            // Closed under the stream by other means than the device going away (that is
+            // reported where it happens): nothing more will come.
+            if (inReadFile()) {
+                streamLost();
+                noteStreamCannotGoOn();
+            }
+            endDrain(false);
+            break;
+        case Exchange::Ended::Cancelled:
+            // The request is down without the click that ends a stream: it ends as Break would.
+            abortAll();
+            break;
+        }
+    }
     // A programmer on another size has not given the chip, whatever was saved of it.
     if (streamEnd_ == StreamEnd::RanOn)
         return fail(Outcome::Kind::Rejected);

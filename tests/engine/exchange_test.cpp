@@ -262,6 +262,52 @@ TEST_P(Wait, AReplyThatTricklesInIsTakenWhole) {
     EXPECT_EQ(log, QStringList{QStringLiteral("Read byte 65   [0x41]   [A]")});
 }
 
+// The stream to its end, however it ends: whole, stopped short (its quiet time), run on past
+// the chip (the watch after it), the port closed under it. Both ways the wait reads it and
+// keeps its pauses.
+TEST_P(Wait, AStreamEndsAtItsEndOrItsPauses) {
+    struct StreamCase {
+        int sent;  // chip bytes the programmer sends for a chip of 4096
+        bool closeInStream;  // the port closes once the stream runs, long before its quiet time
+        bool ok;
+        QStringList end;
+    };
+    for (const StreamCase& c : {
+             StreamCase{4096, false, true, {QStringLiteral("Blank 4096 byte")}},
+             StreamCase{4000, false, false, {QStringLiteral("Нет связи 4000 byte"), QStringLiteral("the programmer sent 96 bytes less than 4096")}},
+             StreamCase{4196, false, false, {QStringLiteral("the programmer sent 100 bytes more than 4096: its size is not 4096")}},
+             StreamCase{2000, true, false, {QStringLiteral("Нет связи 2000 byte")}},
+         }) {
+        SetUp();  // a fresh session for each
+        waitWay(*session, GetParam());
+        log.clear();
+        SessionProbe(*session).ChipSize() = 4096;
+        tuneSession(*session, [&](Session::Options& o) {
+            o.streamQuietMs = c.closeInStream ? 120'000 : 200;
+            o.drainQuietMs = 100;
+        });
+        scripted->onWrite = [&](const QByteArray& w) {
+            if (w.size() > 1 && w[1] == 5) {
+                scripted->queue("OO\r");
+                for (int at = 0; at < c.sent; at += 1000)
+                    scripted->queue(QByteArray(std::min(1000, c.sent - at), char(0xFF)));
+            }
+        };
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (session->inReadFile() && scripted->bytesWaiting() == 0)
+                session->comPort().close();
+        });
+        if (c.closeInStream)
+            closer.start(1);
+
+        EXPECT_EQ(session->blankCheck().ok(), c.ok) << c.sent;
+        EXPECT_EQ(log, QStringList({QStringLiteral("Read in File"), QStringLiteral("OK")}) + c.end) << c.sent;
+        EXPECT_FALSE(session->busy()) << c.sent;
+        EXPECT_EQ(scripted->bytesWaiting(), 0) << "every byte sent was taken in";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, Wait, ::testing::Bool(), [](const auto& info) { return wayName(info.param); });
 
 }  // namespace

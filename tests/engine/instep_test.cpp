@@ -2,6 +2,7 @@
 // Getting in step with the programmer before an operation, over a scripted line: what waits in
 // the input, and the answer to the reset that marks where this operation's replies begin.
 #include <limits>
+#include <tuple>
 
 #include "engine/core/frame.h"
 #include "engine/sessionfixture.h"
@@ -44,11 +45,16 @@ std::vector<StepCase> stepCases() {
     };
 }
 
-class StepIn : public SessionTest, public ::testing::WithParamInterface<StepCase> {};
+// Every case runs both ways: the wait sleeping in the event loop (the window), and reading the
+// port itself (the command line).
+class StepIn : public SessionTest, public ::testing::WithParamInterface<std::tuple<StepCase, bool>> {};
 
 TEST_P(StepIn, ThrowsAwayWhatCameBeforeAndWaitsForTheResetsAnswer) {
-    const StepCase& c = GetParam();
-    tuneSession(*session, [&](Session::Options& o) { o.waitBoundMs = 600; });
+    const StepCase& c = std::get<0>(GetParam());
+    tuneSession(*session, [&](Session::Options& o) {
+        o.waitBoundMs = 600;
+        o.waitReadsPort = std::get<1>(GetParam());
+    });
     if (c.owed)
         session->answerMayBeOwed();
     if (!c.waiting.isEmpty())
@@ -75,13 +81,14 @@ TEST_P(StepIn, ThrowsAwayWhatCameBeforeAndWaitsForTheResetsAnswer) {
     EXPECT_GE(traffic.size(), int(!c.waiting.isEmpty()) + int(c.afterReset.size() > 0));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StepIn, ::testing::ValuesIn(stepCases()), [](const auto& info) {
-    std::string s = info.param.name;
-    for (char& ch : s)
-        if (!isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
-    return s;
-});
+INSTANTIATE_TEST_SUITE_P(Table, StepIn, ::testing::Combine(::testing::ValuesIn(stepCases()), ::testing::Bool()),
+                         [](const auto& info) {
+                             std::string s = std::get<0>(info.param).name;
+                             for (char& ch : s)
+                                 if (!isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return s + (std::get<1>(info.param) ? "_ReadsPort" : "_EventLoop");
+                         });
 
 // A frame whose answer never came (a wait that gave up) is still owed; a reply cut short pays
 // off nothing, as its rest may still come; a whole one does.
