@@ -154,9 +154,6 @@ public:
     Outcome writeFromFile(const QString& path);
     // True when the stream has started; the receive handler collects and saves it.
     bool readInFile(const QString& path);
-    // Processes events until the running stream has ended; true when it was saved and the
-    // programmer sent no more than the chip size.
-    bool awaitStream();
     // The byte-by-byte read of a whole chip is readAgreed(path, ChipRead::ByBytes).
 
     // --- program: erase, blank check, write, verify ---
@@ -204,8 +201,6 @@ public:
     // nothing changes.
     bool selectChipSize(uint32_t bytes);
     void sendChipSize();
-    // The programmer was put on this size some other way (on the device itself).
-    void sizeSetOnProgrammer(uint32_t size) { sizeSent_ = size; }
     // The line that names a programmer that has not answered, with the port and the baud rate.
     QString noAnswerText() const;
     // Break: a cancel is asked, and what runs ends. A stream or a drain ends at once; a wait

@@ -63,8 +63,6 @@ bool Session::startStream(const QString& name, StreamFor what) {
     return fail(Outcome::Kind::Rejected);
 }
 
-bool Session::awaitStream() { return streamWhole(); }
-
 bool Session::streamWhole() {
     const auto over = [this] { return !inReadFile() && !draining(); };
     // The exchange's one wait, until the stream and the watch after it are over. Their pauses

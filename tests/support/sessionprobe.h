@@ -39,6 +39,8 @@ struct SessionProbe {
     QByteArray replyBytes() const { return s.ex_.replyBytes(); }
     // A reply has begun and waits for its rest or for the pause that takes it as it is.
     bool replyPending() const { return s.ex_.replies().pending(); }
+    // The programmer was put on this size some other way (on the device itself).
+    void sizeSetOnProgrammer(uint32_t size) { s.sizeSent_ = size; }
     // What the next frame sent does to a stream's drain.
     void endDrain() { s.endDrain(false); }
 };

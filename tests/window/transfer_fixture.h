@@ -81,7 +81,7 @@ protected:
         form->ComboBox1->setCurrentIndex(i);
         form->ComboBox1Change();
         device->withEngine([size](chipsim::Engine& e) { e.setChipSize(size); });
-        form->engine->sizeSetOnProgrammer(size);
+        SessionProbe(form->engine).sizeSetOnProgrammer(size);
         ASSERT_EQ(form->engine->chipSize(), size);
         ASSERT_EQ(device->chipSize(), size);
     }
