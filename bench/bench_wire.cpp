@@ -134,9 +134,9 @@ int main(int argc, char** argv) {
         writeFile(writePath, big);
         const Case cases[] = {
             {"chipflash-cli read-bytes (32 Kbit)", 4096, 2 + 4096,
-             {"--quiet", "--baud", b, "--size", "32KB", "read-bytes", readPath}, readPath},
+             {"--quiet", "--baud", b, "--size", "32Kbit", "read-bytes", readPath}, readPath},
             {"chipflash-cli write --no-verify (512 Kbit, 8-byte blocks)", 65536, 3 + 65536 / 8,
-             {"--quiet", "--baud", b, "--size", "512KB", "--no-verify", "write", writePath}, ""},
+             {"--quiet", "--baud", b, "--size", "512Kbit", "--no-verify", "write", writePath}, ""},
         };
         for (const Case& c : cases) {
             Sim sim({"--size", std::to_string(c.bytes), "--image", imagePath, "--baud", b});
