@@ -18,6 +18,25 @@ namespace {
 constexpr int kMost = 1025;  // the most the receive handler is given at once, as on the event path
 }
 
+void Exchange::setWaitReadsPort(bool on, int wakeFd) {
+    readsPort_ = on;
+    wakeFd_ = wakeFd;
+    if (!on)
+        ComPort1->line().setWakeCount(1);
+}
+
+// A reply that has not begun wakes the wait once, when as many bytes have come as the last
+// reply had (three, but from a programmer whose answers are shorter), instead of once for
+// every byte: the bulk of a command line's CPU is the sleep and wake-up of each byte. What
+// has begun and anything that is no reply wake it for every byte, so a reply's rest is seen
+// the moment it comes and its pause runs as on the event path; the first bytes of one cut
+// short are read when the sleep's deadline passes, at most a pass's interval later.
+int Exchange::wakeCount() const {
+    if (replies_.pending() || (mode_ != Mode::Replies && mode_ != Mode::Block))
+        return 1;
+    return length_ > 0 ? length_ : 3;
+}
+
 Exchange::Ended Exchange::readUntil(const std::function<bool()>& met, const QDeadlineTimer& bound) {
     struct Reading {
         bool& flag;
@@ -25,9 +44,13 @@ Exchange::Ended Exchange::readUntil(const std::function<bool()>& met, const QDea
         ~Reading() { flag = false; }
     } reading(readingPort_);
     const auto leave = [this](Ended how) {
-        // A reply still short goes back to the event path's pause, as if it had come there.
-        if (replies_.pending() && !replyGap_.isActive())
-            replyGap_.start(int(std::clamp<qint64>(replies_.msUntilCut(now()), 1, INT_MAX)));
+        // A reply still short goes back to the event path's pause, as if it had come there,
+        // and the event loop's notifier must see its rest.
+        if (replies_.pending()) {
+            ComPort1->line().setWakeCount(1);
+            if (!replyGap_.isActive())
+                replyGap_.start(int(std::clamp<qint64>(replies_.msUntilCut(now()), 1, INT_MAX)));
+        }
         return how;
     };
     const auto pass = [this](QEventLoop::ProcessEventsFlags flags) {
@@ -62,6 +85,7 @@ Exchange::Ended Exchange::readUntil(const std::function<bool()>& met, const QDea
         if (replies_.pending())
             until = std::min(until, QDeadlineTimer(std::max<qint64>(0, replies_.msUntilCut(at)), Qt::PreciseTimer));
         bool events = false;
+        ComPort1->line().setWakeCount(wakeCount());
         int n = ComPort1->waitRead(batch, kMost, until, wakeFd_, &events);
         // All that had come by then is handled before the reply is looked at, as the event path
         // hands over everything one notification brought: a full batch may have more behind it.

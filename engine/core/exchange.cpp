@@ -61,6 +61,9 @@ void Exchange::setMode(Mode m) {
     if (m != mode_)
         dropPartialReply();
     mode_ = m;
+    // Only the wait for a reply may have the line hold bytes back (directwait.cpp).
+    if (m != Mode::Replies && m != Mode::Block)
+        ComPort1->line().setWakeCount(1);
 }
 
 Exchange::Waited Exchange::waitForReply(int boundMs) {

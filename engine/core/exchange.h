@@ -127,10 +127,7 @@ public:
     // Where nothing but the session runs (the command line), the wait reads the port itself:
     // it sleeps on the port and on wakeFd alone (a descriptor the event loop watches: the
     // signals' pipe). Off: the wait sleeps in the event loop.
-    void setWaitReadsPort(bool on, int wakeFd) {
-        readsPort_ = on;
-        wakeFd_ = wakeFd;
-    }
+    void setWaitReadsPort(bool on, int wakeFd);
     // How long a wait that reads the port itself goes at most without an event pass while
     // replies keep coming: the rate's tick and what was posted wait no longer.
     static constexpr int kPassEveryMs = 20;
@@ -148,6 +145,8 @@ private:
     // The wait that reads the port itself (directwait.cpp), once waitUntil has found that it
     // must sleep.
     Ended readUntil(const std::function<bool()>& met, const QDeadlineTimer& deadline);
+    // How many bytes readUntil's sleep on the line waits for (Line::setWakeCount).
+    int wakeCount() const;
     void took(const Replies::Reply& reply);
     void replyGapElapsed();
 

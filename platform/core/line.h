@@ -49,6 +49,13 @@ public:
         return {0, true};
     }
 
+    // How many bytes waitRead() sleeps for (a reply's length): one wake-up for a reply instead
+    // of one for every byte. Fewer than that are still read once its deadline passes. While it
+    // is above 1 nothing but waitRead() and takeWaiting() is sure to see fewer bytes waiting
+    // (the event loop's notifier is not), so whoever raises it puts it back to 1 where every
+    // byte must be seen at once. Opening the line puts it back to 1.
+    virtual void setWakeCount(int bytes) { Q_UNUSED(bytes); }
+
     // Called whenever bytes arrive. fromEventLoop says the call comes straight from the event
     // loop (a notifier), where receive handling may run at once; otherwise it may be inside
     // write() or another call of the line, and whoever listens must not handle it from here.

@@ -295,6 +295,7 @@ void SerialLine::open(const ComSettings& s) {
                                  QCoreApplication::translate("SerialLine", "The port name holds a control character. "
                                                 "Choose the port again in Setup.")));
     port_.setPortName(s.Port);
+    wakeCount_ = 1;  // the device as QSerialPort sets it up
     errno = 0;
     if (!port_.open(QIODevice::ReadWrite)) {
         const int code = openError(port_, errno);
@@ -330,6 +331,8 @@ void SerialLine::configure(const ComSettings& s) {
         throw EComPort(text(kStateFailed).arg(refused->code),
                        detailFor(name_, refused->code, refused->hint));
     }
+    if (wakeCount_ > 1)
+        applyWakeCount();
 }
 
 void SerialLine::close() {
@@ -392,9 +395,35 @@ void SerialLine::takeWaiting() {
     // QSerialPort reads the device only from its notifier; a zero wait reads what is there.
     if (!port_.isOpen())
         return;
+    // Its poll would not see fewer bytes than the wake count.
+    setWakeCount(1);
     takingWaiting_ = true;
     port_.waitForReadyRead(0);
     takingWaiting_ = false;
+}
+
+void SerialLine::setWakeCount(int bytes) {
+    bytes = std::clamp(bytes, 1, 255);
+    if (bytes == wakeCount_)
+        return;
+    wakeCount_ = bytes;
+    if (port_.isOpen())
+        applyWakeCount();
+}
+
+void SerialLine::applyWakeCount() {
+    // Raw mode without a time-out: the driver reports the device readable (poll) only once
+    // VMIN bytes wait, where each byte would wake the sleeper otherwise; a read that does not
+    // block still hands over fewer. A driver that refuses it wakes for every byte, as before.
+    const int saved = errno;
+    const int fd = int(port_.handle());
+    termios t{};
+    if (::tcgetattr(fd, &t) == 0) {
+        t.c_cc[VMIN] = cc_t(wakeCount_ > 1 ? wakeCount_ : 0);  // 0: as QSerialPort opens the device
+        t.c_cc[VTIME] = 0;
+        ::tcsetattr(fd, TCSANOW, &t);
+    }
+    errno = saved;
 }
 
 Line::Waited SerialLine::waitRead(char* data, qint64 max, const QDeadlineTimer& deadline, int wakeFd) {
@@ -412,6 +441,11 @@ Line::Waited SerialLine::waitRead(char* data, qint64 max, const QDeadlineTimer& 
         left.tv_nsec = long(ns % 1'000'000'000);
     }
     const int ready = ::ppoll(p, wakeFd >= 0 ? 2 : 1, ns < 0 ? nullptr : &left, nullptr);
+    if (ready == 0 && wakeCount_ > 1) {
+        // The deadline, and fewer bytes may have come than the wake count: a reply cut short.
+        const ssize_t n = ::read(fd, data, size_t(max));
+        return {std::max<qint64>(n, 0), false};
+    }
     if (ready == 0 || (ready < 0 && errno == EINTR))
         return {};  // the deadline, or a signal: its handler has written to wakeFd
     if (ready < 0)

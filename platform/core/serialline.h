@@ -21,9 +21,13 @@ public:
     qint64 bytesWaiting() const override;
     void takeWaiting() override;
     Waited waitRead(char* data, qint64 max, const QDeadlineTimer& deadline, int wakeFd) override;
+    void setWakeCount(int bytes) override;
 
 private:
+    void applyWakeCount();
+
     QSerialPort port_;
     QString name_;                // the Port text it was opened with; portName() shortens paths
-    bool takingWaiting_ = false;  // inside takeWaiting(): bytes announced then are not handled there
+    bool takingWaiting_ = false;
+    int wakeCount_ = 1;           // setWakeCount(), kept in the device's VMIN  // inside takeWaiting(): bytes announced then are not handled there
 };
