@@ -216,7 +216,7 @@ int pacedMode(uint32_t baud, int frames, int pairs, bool cpuRow, std::string lab
     // Stop-and-wait at 10 bits a byte: a 12-byte frame out, a 3-byte reply back.
     const double wire = baud / 10.0 / 15.0;
     const double r = median(ratios);
-    const double target = baud >= 115200 ? 0.99 : 0;
+    const double target = baud >= 115200 ? 0.995 : 0;
     // Whether the accessibility bridge really listened while the window ran.
     const std::string where = label + (QAccessible::isActive() ? " (bridge active)" : "");
     row("window shown ÷ bare loop, paced " + b + " baud, " + where,
@@ -224,10 +224,13 @@ int pacedMode(uint32_t baud, int frames, int pairs, bool cpuRow, std::string lab
         fmt("%.3f", r), target > 0 ? fmt("≥ %.2f", target) : "", r >= target, ok);
     if (cpuRow) {
         const double c = median(cpuRatios);
+        // The window on its own has the command line's margin over a bare loop and a little
+        // more; a screen reader listening costs what it costs on top.
+        const double most = label == "Xvfb" ? 1.2 : 1.5;
         row("CPU of the byte-by-byte read, paced " + b + " baud" + (label == "Xvfb" ? "" : ", " + where) +
                 ": window ÷ bare loop",
             fmt("%.2f %%", median(cpus) * 100) + " / " + fmt("%.2f %% of a core", median(bareCpus) * 100),
-            fmt("%.2f", c), "≤ 1.5", c <= 1.5, ok);
+            fmt("%.2f", c), fmt("≤ %.1f", most), c <= most, ok);
         // Each run against its own bare loop, so that a busier moment in one of them cancels out.
         if (against > 0)
             row("CPU of the same read, " + where + " ÷ without it", fmt("%.2f", c) + fmt(" / %.2f of the bare loop", against),
