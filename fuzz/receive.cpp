@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qsizetype at = 0;
     for (int step = 0; step < 64 && at < payload.size(); ++step) {
         const unsigned mode = in.pick(3);
-        if (mode == 0 && !s.inReadFile()) {
+        if (mode == 0 && !SessionProbe(s).inReadFile()) {
             // A stream starts (or goes on) somewhere: any chip size, any count so far. Its
             // command frame would have ended the watch after an earlier stream.
             SessionProbe(s).endDrain();
@@ -88,20 +88,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const QByteArray batch = payload.mid(at, n);
         at += n;
         // After a whole stream the line is watched for more of it: counted, never stored.
-        const bool draining = s.draining();
-        const bool streaming = s.inReadFile() && !draining;
+        const bool draining = SessionProbe(s).draining();
+        const bool streaming = SessionProbe(s).inReadFile() && !draining;
         const uint32_t before = s.countByte();
-        const std::vector<uint8_t> bufBefore = streaming ? std::vector<uint8_t>() : s.readBuf();
+        const std::vector<uint8_t> bufBefore = streaming ? std::vector<uint8_t>() : SessionProbe(s).readBuf();
         line->in = batch;
         try {
             SessionProbe(s).ComPort1RxChar(int(batch.size()));
         } catch (const std::exception&) {
             FUZZ_CHECK(false, "the handler threw on " + fuzz::show(batch));
         }
-        FUZZ_CHECK(s.readBuf().size() == Session::kReadBufSize);
+        FUZZ_CHECK(SessionProbe(s).readBuf().size() == Session::kReadBufSize);
         FUZZ_CHECK(line->in.isEmpty(), "every waiting byte is read in the same event");
         if (!streaming) {
-            FUZZ_CHECK(s.readBuf() == bufBefore, "replies and a drained stream never touch the chip buffer");
+            FUZZ_CHECK(SessionProbe(s).readBuf() == bufBefore, "replies and a drained stream never touch the chip buffer");
             if (draining)
                 FUZZ_CHECK(s.countByte() == before, "what a drain takes is not counted as chip data");
             continue;
@@ -111,18 +111,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint32_t take = before < end ? std::min<uint32_t>(uint32_t(batch.size()), end - before) : 0;
         FUZZ_CHECK(s.countByte() == before + take, fuzz::show(qint64(s.countByte())) + " after " + fuzz::show(qint64(before)));
         FUZZ_CHECK(s.countByte() <= Session::kReadBufSize);
-        FUZZ_CHECK(std::equal(s.readBuf().begin() + before, s.readBuf().begin() + before + take,
+        FUZZ_CHECK(std::equal(SessionProbe(s).readBuf().begin() + before, SessionProbe(s).readBuf().begin() + before + take,
                               reinterpret_cast<const uint8_t*>(batch.constData())));
         if (s.countByte() >= s.chipSize()) {
-            FUZZ_CHECK(!s.inReadFile(), "a complete stream ends");
+            FUZZ_CHECK(!SessionProbe(s).inReadFile(), "a complete stream ends");
             QFile f(s.saveFileName());
             FUZZ_CHECK(f.open(QIODevice::ReadOnly), "a complete stream is saved");
             const QByteArray saved = f.readAll();
             FUZZ_CHECK(saved.size() == qsizetype(s.countByte()));
-            FUZZ_CHECK(saved == QByteArray(reinterpret_cast<const char*>(s.readBuf().data()), saved.size()),
+            FUZZ_CHECK(saved == QByteArray(reinterpret_cast<const char*>(SessionProbe(s).readBuf().data()), saved.size()),
                        "the file holds exactly what was stored");
         } else {
-            FUZZ_CHECK(s.inReadFile(), "a stream short of the chip goes on");
+            FUZZ_CHECK(SessionProbe(s).inReadFile(), "a stream short of the chip goes on");
             FUZZ_CHECK(!QFile::exists(s.saveFileName()), "nothing saved before the chip is in");
         }
     }

@@ -119,14 +119,9 @@ public:
     bool isOpen() const;
 
     // --- the shared state, read only ---
-    uint8_t rxCh() const { return ex_.RxCh; }
-    uint8_t rxData() const { return ex_.RxData; }
     uint32_t countByte() const { return CountByte; }
     uint32_t countRx() const { return ex_.CountRx; }
     uint32_t chipSize() const { return ChipSize; }
-    const std::vector<uint8_t>& readBuf() const { return ReadBuf; }
-    bool inReadFile() const { return ex_.mode() == Exchange::Mode::Stream; }
-    bool inTransfer() const { return ex_.mode() == Exchange::Mode::Block; }
     // The file the running or last read writes.
     const QString& saveFileName() const { return SaveDialog1FileName; }
 
@@ -146,7 +141,6 @@ public:
     // Something may still answer a frame sent before: a front end that starts fresh (the
     // command line) cannot know, and says so before its first operation.
     void answerMayBeOwed();
-    bool answerOwed() const { return ex_.replies().answerOwed(); }
 
     // --- operations; each throws the component's or the file system's error ---
     // The three transfers; the file has been chosen by the front end.
@@ -240,8 +234,6 @@ public:
 
     // A transfer, a stream or a wait runs: a front end refuses what would start another.
     bool busy() const;
-    // A stream that ran on past the chip's size is being drained.
-    bool draining() const { return ex_.mode() == Exchange::Mode::Drain; }
     // An operation or a wait is on the stack (the front end must let it unwind).
     bool running() const { return busyDepth_ > 0; }
     // Ends what runs as Break would, for a front end that is going away (a signal, the window
@@ -283,6 +275,14 @@ signals:
 
 private:
     friend struct SessionProbe;  // tests set up the state a case starts from
+
+    // What the exchange is doing, in the names the code has always used: the stream
+    // (InReadFile), a block transfer (InTransfer), a stream that ran on past the chip's size
+    // being drained; and whether an answer to a frame sent earlier may still come.
+    bool inReadFile() const { return ex_.mode() == Exchange::Mode::Stream; }
+    bool inTransfer() const { return ex_.mode() == Exchange::Mode::Block; }
+    bool draining() const { return ex_.mode() == Exchange::Mode::Drain; }
+    bool answerOwed() const { return ex_.replies().answerOwed(); }
 
     // Marks an operation or a wait as running for as long as it lives.
     class Running {

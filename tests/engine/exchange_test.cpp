@@ -123,7 +123,7 @@ TEST_P(Exchange, WriteByteOutcome) {
     ASSERT_EQ(int(scripted->writes.size()), c.writes);
     for (const QByteArray& w : scripted->writes)
         EXPECT_EQ(w, frameBytes(block)) << "a resend is the block's own frame";
-    EXPECT_EQ(session->inTransfer(), c.inTransferAfter);
+    EXPECT_EQ(SessionProbe(*session).inTransfer(), c.inTransferAfter);
     EXPECT_EQ(session->cancelAsked(), c.breakDownAfter);
 }
 
@@ -158,7 +158,7 @@ TEST_F(SessionTest, WhatComesAfterABlocksAnswerStopsTheNextBlock) {
         EXPECT_FALSE(SessionProbe(*session).WriteByte());
         EXPECT_EQ(scripted->writes.size(), 1u) << "no second block";
         EXPECT_EQ(log, lines);
-        EXPECT_FALSE(session->inTransfer());
+        EXPECT_FALSE(SessionProbe(*session).inTransfer());
     }
 }
 
@@ -174,10 +174,10 @@ TEST_P(Wait, AReplyThatCameBeforeTheCallDoesNotEndIt) {
     tuneSession(*session, [&](Session::Options& o) { o.waitBoundMs = 100; });
     scripted->queue("OO\r");
     settle();
-    EXPECT_EQ(session->rxCh(), 'O');
+    EXPECT_EQ(SessionProbe(*session).rxCh(), 'O');
     EXPECT_FALSE(SessionProbe(*session).Wait_Reply());
     EXPECT_EQ(log.value(log.size() - 1), QStringLiteral("Нет связи 0 byte"));
-    EXPECT_EQ(session->rxCh(), '_');
+    EXPECT_EQ(SessionProbe(*session).rxCh(), '_');
 }
 
 TEST_P(Wait, StreamBytesNeverEndAWait) {
@@ -246,7 +246,7 @@ TEST_P(Wait, AShortReplyEndsTheWaitAfterAPause) {
     tuneSession(*session, [&](Session::Options& o) { o.waitBoundMs = 2000; });
     QTimer::singleShot(0, session.get(), [&] { scripted->queue("E"); });
     EXPECT_TRUE(SessionProbe(*session).Wait_Reply());
-    EXPECT_EQ(session->rxCh(), 'E');
+    EXPECT_EQ(SessionProbe(*session).rxCh(), 'E');
     EXPECT_EQ(log, QStringList{QStringLiteral("Error crc")});
 }
 
@@ -295,7 +295,7 @@ TEST_P(Wait, AStreamEndsAtItsEndOrItsPauses) {
         };
         QTimer closer;
         QObject::connect(&closer, &QTimer::timeout, [&] {
-            if (session->inReadFile() && scripted->bytesWaiting() == 0)
+            if (SessionProbe(*session).inReadFile() && scripted->bytesWaiting() == 0)
                 session->comPort().close();
         });
         if (c.closeInStream)

@@ -70,7 +70,7 @@ TEST_P(StepIn, ThrowsAwayWhatCameBeforeAndWaitsForTheResetsAnswer) {
     EXPECT_EQ(int(scripted->writes.size()), c.resets);
     for (const QByteArray& w : scripted->writes)
         EXPECT_EQ(w, resetFrame());
-    EXPECT_EQ(session->answerOwed(), !c.expected);
+    EXPECT_EQ(SessionProbe(*session).answerOwed(), !c.expected);
     // Nothing that came before is left to answer the operation's own frame.
     settle();
     EXPECT_TRUE(log == c.log) << "a stale reply reported after the call";
@@ -95,24 +95,24 @@ INSTANTIATE_TEST_SUITE_P(Table, StepIn, ::testing::Combine(::testing::ValuesIn(s
 TEST_F(StepIn, WhatIsOwedFollowsTheFramesAndTheirAnswers) {
     tuneSession(*session, [&](Session::Options& o) { o.waitBoundMs = 100; });
     session->readByteCommand(0, 0);
-    EXPECT_TRUE(session->answerOwed());
+    EXPECT_TRUE(SessionProbe(*session).answerOwed());
     scripted->queue("OR\x41");
     settle();
-    EXPECT_FALSE(session->answerOwed());
+    EXPECT_FALSE(SessionProbe(*session).answerOwed());
 
     session->readByteCommand(0, 0);
     EXPECT_FALSE(SessionProbe(*session).Wait_Reply());
-    EXPECT_TRUE(session->answerOwed()) << "a wait that gave up";
+    EXPECT_TRUE(SessionProbe(*session).answerOwed()) << "a wait that gave up";
     scripted->queue("OR\x41");
     settle();
-    EXPECT_FALSE(session->answerOwed());
+    EXPECT_FALSE(SessionProbe(*session).answerOwed());
 
     session->readByteCommand(0, 0);
     scripted->queue("O");
     // Taken as it stands after the pause: an "O" with nothing after it.
     runUntil([&] { return SessionProbe(*session).replyBytes() == QByteArray("O"); });
-    EXPECT_EQ(session->rxCh(), 'O');
-    EXPECT_TRUE(session->answerOwed()) << "a reply cut short";
+    EXPECT_EQ(SessionProbe(*session).rxCh(), 'O');
+    EXPECT_TRUE(SessionProbe(*session).answerOwed()) << "a reply cut short";
 }
 
 // The pause after which a short reply is taken as it stands, at the fastest rate the settings
@@ -124,9 +124,9 @@ TEST_F(StepIn, AReplyCutShortAtTheHighestRateIsTakenAfterThePause) {
     QElapsedTimer t;
     t.start();
     scripted->queue("O");
-    while (session->rxCh() != 'O' && t.elapsed() < 2000)
+    while (SessionProbe(*session).rxCh() != 'O' && t.elapsed() < 2000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    EXPECT_EQ(session->rxCh(), 'O');
+    EXPECT_EQ(SessionProbe(*session).rxCh(), 'O');
     EXPECT_GE(t.elapsed(), 45);
     EXPECT_LT(t.elapsed(), 1000);
 }

@@ -32,6 +32,15 @@ struct SessionProbe {
     ModeFlag InTransfer() { return {s.ex_, Exchange::Mode::Block}; }
     QString& SaveDialog1FileName() { return s.SaveDialog1FileName; }
 
+    // The shared state as the session keeps it, read only.
+    uint8_t rxCh() const { return s.ex_.RxCh; }
+    uint8_t rxData() const { return s.ex_.RxData; }
+    const std::vector<uint8_t>& readBuf() const { return s.ReadBuf; }
+    bool inReadFile() const { return s.inReadFile(); }
+    bool inTransfer() const { return s.inTransfer(); }
+    bool draining() const { return s.draining(); }
+    bool answerOwed() const { return s.answerOwed(); }
+
     void new_crc_tx() { s.ex_.new_crc_tx(); }
     void ComPort1RxChar(int count) { s.ex_.ComPort1RxChar(count); }
     bool Wait_Reply() { return s.Wait_Reply(); }

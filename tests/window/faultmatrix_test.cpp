@@ -97,7 +97,7 @@ protected:
             asker.files = {out_};
             form->BtnReadInFile->click();
             // A stream that runs on is drained first.
-            EXPECT_TRUE(runUntil([&] { return !form->engine->inReadFile() && !form->engine->draining(); }, 10000))
+            EXPECT_TRUE(runUntil([&] { return !SessionProbe(form->engine).inReadFile() && !SessionProbe(form->engine).draining(); }, 10000))
                 << "the stream never ended";
             break;
         case Op::ReadBytes:

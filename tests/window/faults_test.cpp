@@ -11,6 +11,7 @@
 
 #include "engine/core/session.h"
 #include "transfer_fixture.h"
+#include "support/sessionprobe.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ TEST_F(Faults, ADeviceUnpluggedDuringAStreamEndsIt) {
     asker.files = {files.filePath(QStringLiteral("chip.bin"))};
     form->Memo1->clear();
     form->BtnReadInFileClick();
-    ASSERT_TRUE(runUntil([&] { return !form->engine->inReadFile(); }, 5000));
+    ASSERT_TRUE(runUntil([&] { return !SessionProbe(form->engine).inReadFile(); }, 5000));
     EXPECT_EQ(ownLines().value(0), QStringLiteral("Read in File"));
     // The programmer streams from address 0 only: the line says what the operator can do.
     const QStringList log = mainLog();

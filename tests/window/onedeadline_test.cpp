@@ -78,7 +78,7 @@ TEST_F(OneDeadline, AStreamThatTricklesOnEndsUnsaved) {
     device->setFaults(shortStream);
     fillChipRandomly(5);
     form->BtnReadInFile->click();  // returns once the stream has begun
-    ASSERT_TRUE(form->engine->inReadFile());
+    ASSERT_TRUE(SessionProbe(form->engine).inReadFile());
     device->setFaults(resetLoop(200, shortStream));
     ASSERT_TRUE(ended(QStringLiteral("the stream came too slowly: "))) << mainLog().join(QLatin1Char('\n')).toStdString();
     const QStringList own = ownLines();
@@ -97,7 +97,7 @@ TEST_F(OneDeadline, TheWatchAfterAStreamEndsWhenItTricklesOn) {
     device->setFaults(longStream);
     const QByteArray image = fillChipRandomly(6);
     form->BtnReadInFile->click();
-    ASSERT_TRUE(form->engine->inReadFile());
+    ASSERT_TRUE(SessionProbe(form->engine).inReadFile());
     device->setFaults(resetLoop(20, longStream));
     // Ended by the trickle, "at least"; by a quiet moment, should the window stall that long.
     ASSERT_TRUE(ended(QStringLiteral("the programmer sent "))) << mainLog().join(QLatin1Char('\n')).toStdString();

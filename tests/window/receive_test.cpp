@@ -31,7 +31,7 @@ protected:
     }
     // Until the watch after a whole stream is over and what comes is a reply again.
     void awaitStreamWatch() {
-        runWhile([this] { return form->engine->draining(); });
+        runWhile([this] { return SessionProbe(form->engine).draining(); });
     }
     void runWhile(const std::function<bool()>& busy) {
         QElapsedTimer t;
@@ -76,7 +76,7 @@ TEST_F(Receive, EachBatchIsOneTrafficLineAndIdleRepliesAreReported) {
         deliver({c.batch});
         EXPECT_EQ(traffic(), QStringList{QString::fromUtf8(c.traffic)});
         EXPECT_EQ(mainLog(), c.report ? QStringList{QString::fromUtf8(c.report)} : QStringList{}) << c.traffic;
-        EXPECT_EQ(form->engine->rxCh(), uint8_t(c.batch[0]));
+        EXPECT_EQ(SessionProbe(form->engine).rxCh(), uint8_t(c.batch[0]));
     }
 }
 
@@ -98,7 +98,7 @@ TEST_F(Receive, BurstOfMoreThanABatchIsReadAsBatchesInOneEvent) {
     EXPECT_EQ(form->engine->countRx(), 1u);
     // Each batch is decoded on its own: the latest one decides RxCh.
     EXPECT_EQ(mainLog(), QStringList{QStringLiteral("Error crc")});
-    EXPECT_EQ(form->engine->rxCh(), 'Z');
+    EXPECT_EQ(SessionProbe(form->engine).rxCh(), 'Z');
 }
 
 TEST_F(Receive, TransferCaptureTakesTheWholeReplyHoweverSplit) {
@@ -111,10 +111,10 @@ TEST_F(Receive, TransferCaptureTakesTheWholeReplyHoweverSplit) {
         for (size_t i = 0; i < split.size(); ++i) {
             deliverNow(split[i]);
             if (i + 1 < split.size())
-                EXPECT_EQ(form->engine->rxCh(), '_') << "an incomplete reply is no reply yet";
+                EXPECT_EQ(SessionProbe(form->engine).rxCh(), '_') << "an incomplete reply is no reply yet";
         }
-        EXPECT_EQ(form->engine->rxCh(), '0');
-        EXPECT_EQ(form->engine->rxData(), 'L');
+        EXPECT_EQ(SessionProbe(form->engine).rxCh(), '0');
+        EXPECT_EQ(SessionProbe(form->engine).rxData(), 'L');
     }
     EXPECT_TRUE(mainLog().isEmpty());
     EXPECT_EQ(traffic().size(), 8);
@@ -131,10 +131,10 @@ TEST_F(Receive, StreamStoresWholeBatchesAndSavesOnceTheChipIsIn) {
     for (int i = 0; i < 16; ++i)
         tail.append(char(0xA0 + i));
     deliver({tail});
-    EXPECT_FALSE(form->engine->inReadFile());
+    EXPECT_FALSE(SessionProbe(form->engine).inReadFile());
     // The image is the chip's 4096 bytes: what ran past them is not the chip.
     EXPECT_EQ(form->engine->countByte(), 4096u);
-    EXPECT_EQ(form->engine->rxCh(), 'q');  // chip data is never a reply
+    EXPECT_EQ(SessionProbe(form->engine).rxCh(), 'q');  // chip data is never a reply
     EXPECT_EQ(mainLog(), QStringList{QStringLiteral("Save to File ") + file + QStringLiteral(" Size 4096")});
     const QByteArray saved = readAll(file);
     ASSERT_EQ(saved.size(), 4096);
@@ -143,14 +143,14 @@ TEST_F(Receive, StreamStoresWholeBatchesAndSavesOnceTheChipIsIn) {
 
     // A stream that ran on is drained until the line is quiet; then bytes are replies again.
     deliver({"more"});
-    EXPECT_EQ(form->engine->rxCh(), 'q');
+    EXPECT_EQ(SessionProbe(form->engine).rxCh(), 'q');
     EXPECT_TRUE(form->engine->busy());
     QTest::qWait(form->engine->options().drainQuietMs + 100);
     EXPECT_EQ(lastLine(), QStringLiteral("the programmer sent 14 bytes more than 4096: its size is not 4096"));
     EXPECT_FALSE(form->engine->busy());
     deliver({"OO\r"});
     EXPECT_EQ(lastLine(), QStringLiteral("OK"));
-    EXPECT_EQ(form->engine->rxCh(), 'O');
+    EXPECT_EQ(SessionProbe(form->engine).rxCh(), 'O');
 }
 
 TEST_F(Receive, StreamNeverRunsPastTheBuffer) {
@@ -175,9 +175,9 @@ TEST_F(Receive, FailedSaveShowsTheErrorKeepsTheDataAndReceivingGoesOn) {
     deliver({"abc"});
     ASSERT_EQ(asker.errors.size(), 1);
     EXPECT_TRUE(asker.errors[0].startsWith(QStringLiteral("Cannot save "))) << asker.errors[0].toStdString();
-    EXPECT_FALSE(form->engine->inReadFile());
+    EXPECT_FALSE(SessionProbe(form->engine).inReadFile());
     EXPECT_EQ(form->engine->countByte(), 4096u);
-    EXPECT_EQ(form->engine->readBuf()[4095], 'c');
+    EXPECT_EQ(SessionProbe(form->engine).readBuf()[4095], 'c');
     EXPECT_TRUE(mainLog().isEmpty());
 
     awaitStreamWatch();

@@ -73,7 +73,7 @@ TEST_P(TransferReadBytes, FileIsTheChipImage) {
     EXPECT_EQ(form->ProgressBar1->value(), 4096) << "the bar is not reset at the end";
     EXPECT_EQ(form->LbCountTxByte->text(), QStringLiteral("4096"));
     EXPECT_FALSE(form->SpBtnBreak->isChecked());
-    EXPECT_FALSE(form->engine->inTransfer());
+    EXPECT_FALSE(SessionProbe(form->engine).inTransfer());
     EXPECT_TRUE(noneRefused());
     EXPECT_TRUE(asker.errors.isEmpty());
 }
@@ -132,7 +132,7 @@ TEST_P(TransferReadBytesEarlyEnd, StopsAtTheAddressAndKeepsWhatWasRead) {
     EXPECT_EQ(form->engine->countByte(), c.count);
     EXPECT_EQ(form->ProgressBar1->value(), int(c.count));
     EXPECT_FALSE(form->SpBtnBreak->isChecked());
-    EXPECT_FALSE(form->engine->inTransfer());
+    EXPECT_FALSE(SessionProbe(form->engine).inTransfer());
     EXPECT_TRUE(noneRefused());
     EXPECT_TRUE(asker.errors.isEmpty());
 }

@@ -37,7 +37,7 @@ TEST_P(TransferReadInFile, FileIsTheChipImage) {
     EXPECT_EQ(received().front().frame, chipsim::makeFrame(5));
     EXPECT_EQ(filesLeft(), QStringList{QStringLiteral("chip.bin")});
     EXPECT_EQ(form->ProgressBar1->maximum(), int(c.size));
-    EXPECT_FALSE(form->engine->inReadFile());
+    EXPECT_FALSE(SessionProbe(form->engine).inReadFile());
     EXPECT_TRUE(noneRefused());
     EXPECT_TRUE(asker.errors.isEmpty());
 }
@@ -94,7 +94,7 @@ TEST_F(TransferRead, AnswerOtherThanOStopsWithoutAStream) {
     EXPECT_EQ(mainLog(), (QStringList{kReadInFile, QStringLiteral("Error crc"),
                                       QStringLiteral("Не получен ответ. Stop. E")}));
     EXPECT_EQ(form->engine->countByte(), 0u);
-    EXPECT_FALSE(form->engine->inReadFile());
+    EXPECT_FALSE(SessionProbe(form->engine).inReadFile());
     EXPECT_TRUE(filesLeft().isEmpty());
     EXPECT_TRUE(noneRefused());
 }
@@ -111,7 +111,7 @@ TEST_F(TransferRead, NoAnswerGivesUpWithTheLastCount) {
     asker.files = {path()};
     form->BtnReadInFileClick();
     EXPECT_EQ(mainLog(), (QStringList{kReadInFile, QStringLiteral("Нет связи 77 byte")}));
-    EXPECT_FALSE(form->engine->inReadFile());
+    EXPECT_FALSE(SessionProbe(form->engine).inReadFile());
     EXPECT_TRUE(filesLeft().isEmpty());
     EXPECT_TRUE(noneRefused());
 }
@@ -133,12 +133,12 @@ TEST_F(TransferRead, StreamThatStopsComingEndsUnsavedAndTheNextWriteWorks) {
     int ticks = 0;
     QObject::connect(form->Timer1, &QTimer::timeout, form.get(), [&ticks] { ++ticks; });
     runUntil([&] { return ticks > 0; });  // a display tick: still streaming
-    EXPECT_TRUE(form->engine->inReadFile());
+    EXPECT_TRUE(SessionProbe(form->engine).inReadFile());
     EXPECT_EQ(form->LbCountTxByte->text(), QStringLiteral("4086"));
     EXPECT_TRUE(allRefused());
     EXPECT_TRUE(form->SpBtnBreak->isEnabled());
 
-    ASSERT_TRUE(runUntil([&] { return !form->engine->inReadFile(); }, 3000));
+    ASSERT_TRUE(runUntil([&] { return !SessionProbe(form->engine).inReadFile(); }, 3000));
     const QStringList log = mainLog();
     EXPECT_EQ(log.mid(log.size() - 3), (QStringList{QStringLiteral("Нет связи 4086 byte"),
                                                      QStringLiteral("the programmer sent 10 bytes less than 4096"),
@@ -173,7 +173,7 @@ TEST_F(TransferRead, BreakEndsAShortStreamAndComesBackUp) {
     ASSERT_TRUE(runUntil([&] { return form->engine->countByte() == 4086; }));
     form->SpBtnBreak->click();
     settle();
-    EXPECT_FALSE(form->engine->inReadFile());
+    EXPECT_FALSE(SessionProbe(form->engine).inReadFile());
     EXPECT_FALSE(form->SpBtnBreak->isChecked());
     EXPECT_TRUE(noneRefused());
     EXPECT_EQ(lastLine(), QStringLiteral("Receive Break B"));
@@ -198,7 +198,7 @@ TEST_F(TransferRead, BreakDuringTheStreamSavesNothing) {
     form->BtnReadInFileClick();
     ASSERT_TRUE(runUntil([&] { return form->engine->countByte() >= 1000; }));
     form->SpBtnBreak->click();
-    EXPECT_FALSE(form->engine->inReadFile());
+    EXPECT_FALSE(SessionProbe(form->engine).inReadFile());
     settle();
     EXPECT_LT(form->engine->countByte(), 4096u);
     EXPECT_FALSE(form->SpBtnBreak->isChecked());
@@ -250,7 +250,7 @@ TEST_F(TransferRead, APauseShorterThanTheQuietTimeDoesNotEndTheStream) {
     const QByteArray image = fillChipRandomly(8).left(4096);
     asker.files = {path()};
     form->BtnReadInFileClick();
-    ASSERT_TRUE(runUntil([&] { return !form->engine->inReadFile(); }, 10000));
+    ASSERT_TRUE(runUntil([&] { return !SessionProbe(form->engine).inReadFile(); }, 10000));
     EXPECT_EQ(readFile(path()), image);
     EXPECT_EQ(mainLog().value(mainLog().size() - 1), saved(path(), 4096));
 }
@@ -293,8 +293,8 @@ TEST_F(TransferRead, SaveThatFailsShowsTheErrorBox) {
     for (const QString& e : asker.errors)
         EXPECT_TRUE(e.startsWith(QStringLiteral("Cannot save ") + nowhere)) << e.toStdString();
     EXPECT_FALSE(logHasPrefix(QStringLiteral("Save to File ")));
-    EXPECT_FALSE(form->engine->inReadFile());
-    EXPECT_FALSE(form->engine->inTransfer());
+    EXPECT_FALSE(SessionProbe(form->engine).inReadFile());
+    EXPECT_FALSE(SessionProbe(form->engine).inTransfer());
     EXPECT_TRUE(noneRefused());
     EXPECT_TRUE(filesLeft().isEmpty());
 }

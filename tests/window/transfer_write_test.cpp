@@ -98,7 +98,7 @@ TEST_P(TransferWrite, ChipHoldsTheFileAndTheLogCountsIt) {
     EXPECT_EQ(form->ProgressBar1->value(), 0);
     EXPECT_EQ(form->LabelFileName->text(), QStringLiteral("image.bin"));
     EXPECT_EQ(form->LabelFileName->toolTip(), path);
-    EXPECT_FALSE(form->engine->inTransfer());
+    EXPECT_FALSE(SessionProbe(form->engine).inTransfer());
     EXPECT_TRUE(noneRefused());
     EXPECT_TRUE(asker.errors.isEmpty());
 
@@ -160,7 +160,7 @@ TEST_P(TransferWriteEarlyEnd, StopsAtTheBlockAndSaysWhy) {
         if (r.frame[1] == 2)
             EXPECT_EQ(r.frame, blocks[std::min<size_t>(n++, 2)]);
     EXPECT_FALSE(form->SpBtnBreak->isChecked());
-    EXPECT_FALSE(form->engine->inTransfer());
+    EXPECT_FALSE(SessionProbe(form->engine).inTransfer());
     EXPECT_TRUE(noneRefused());
     EXPECT_EQ(form->engine->countByte(), 16u);
     EXPECT_EQ(form->ProgressBar1->value(), 16) << "the bar keeps what went in";
@@ -255,7 +255,7 @@ TEST_F(TransferWriteFrom, FileThatCannotBeOpenedIsAnErrorBoxBeforeTheReset) {
     EXPECT_TRUE(asker.errors[0].startsWith(QStringLiteral("Cannot open ") + gone));
     EXPECT_EQ(codes(), std::vector<uint8_t>{});
     EXPECT_EQ(form->LabelFileName->text(), QStringLiteral("gone.bin"));
-    EXPECT_FALSE(form->engine->inTransfer());
+    EXPECT_FALSE(SessionProbe(form->engine).inTransfer());
     EXPECT_TRUE(noneRefused());
 }
 
@@ -291,7 +291,7 @@ TEST_F(TransferWriteLimit, AFilePastTheLargestChipIsRefusedBeforeTheFirstFrame) 
     EXPECT_EQ(asker.errors, QStringList{path + QStringLiteral(" is larger than the chip: 524296 bytes, the chip 524288.")});
     EXPECT_TRUE(mainLog().isEmpty());
     EXPECT_TRUE(codes().empty());
-    EXPECT_FALSE(form->engine->inTransfer());
+    EXPECT_FALSE(SessionProbe(form->engine).inTransfer());
     EXPECT_EQ(chip(), before);
     EXPECT_TRUE(noneRefused());
 }
