@@ -6,12 +6,10 @@
 // and whatever else has come due meanwhile.
 #include <algorithm>
 #include <climits>
-#include <exception>
 
 #include <QCoreApplication>
 
 #include "engine/core/exchange.h"
-#include "platform/core/errors.h"
 #include "platform/core/tcomport.h"
 
 namespace {
@@ -57,17 +55,10 @@ Exchange::Ended Exchange::readUntil(const std::function<bool()>& met, const QDea
         QCoreApplication::processEvents(flags);
         passDue_ = now() + kPassEveryMs;
     };
-    // What was read goes to the receive handler; nothing may escape the wait that the event
-    // path would not let escape its handler.
+    // What was read goes to the receive handler, guarded as on the event path.
     const auto take = [this](const uint8_t* batch, int n) {
         ++CountRx;
-        try {
-            handle(batch, n);
-        } catch (const EChipflash& e) {
-            receiver_.receiveFailed(e.message(), e.detail());
-        } catch (const std::exception& e) {
-            receiver_.receiveFailed(QString::fromLocal8Bit(e.what()), QString());
-        }
+        receiveGuarded([&] { handle(batch, n); });
     };
     // One step: the pause of a reply cut short runs out (on the same clock as the batches'
     // times), or the port is slept on until bytes, news or the nearest deadline; then the event

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <exception>
 
 #include <QCoreApplication>
 
@@ -25,16 +24,7 @@ bool isResetFrame(const Frame& f) {
 Exchange::Exchange(std::unique_ptr<Line> line, Receiver& receiver, QObject* parent)
     : QObject(parent), ComPort1(new TComPort(std::move(line), this)), receiver_(receiver) {
     ComPort1->setObjectName(QStringLiteral("ComPort1"));
-    ComPort1->onRxChar = [this](int count) {
-        // Nothing may escape into the event loop; the front end shows it and receiving goes on.
-        try {
-            ComPort1RxChar(count);
-        } catch (const EChipflash& e) {
-            receiver_.receiveFailed(e.message(), e.detail());
-        } catch (const std::exception& e) {
-            receiver_.receiveFailed(QString::fromLocal8Bit(e.what()), QString());
-        }
-    };
+    ComPort1->onRxChar = [this](int count) { receiveGuarded([&] { ComPort1RxChar(count); }); };
     waitWake_.setSingleShot(true);
     waitWake_.setTimerType(Qt::PreciseTimer);
     replyGap_.setSingleShot(true);

@@ -6,6 +6,7 @@
 // receive mode sends it: one value, changed by the session as an operation goes from one stage
 // to the next. No texts here: the session says what happened, in its words.
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "engine/core/blockanswer.h"
 #include "engine/core/frame.h"
 #include "engine/core/replies.h"
+#include "platform/core/errors.h"
 
 class Line;
 class TComPort;
@@ -140,6 +142,18 @@ public:
     void ComPort1RxChar(int count);
 
 private:
+    // Runs what handles the bytes that came. Nothing it throws may escape into the event loop or
+    // the wait: the session reports it, and receiving goes on.
+    template <typename F>
+    void receiveGuarded(F&& handling) {
+        try {
+            handling();
+        } catch (const EChipflash& e) {
+            receiver_.receiveFailed(e.message(), e.detail());
+        } catch (const std::exception& e) {
+            receiver_.receiveFailed(QString::fromLocal8Bit(e.what()), QString());
+        }
+    }
     // One batch as it came, where the mode sends it.
     void handle(const uint8_t* batch, int count);
     // The wait that reads the port itself (directwait.cpp), once waitUntil has found that it
