@@ -16,6 +16,13 @@
 #include "support/bytes.h"
 #include "support/scriptedline.h"
 
+// A port that does not exist, under a name of this test process's own: opening a port takes a
+// lock file named after it first, so tests running at once on one missing name would find it
+// held by each other and hear "in use" instead of "no such port".
+inline QString missingPort() {
+    return QStringLiteral("/dev/chipflash-no-such-port-%1").arg(QCoreApplication::applicationPid());
+}
+
 inline void pump(int passes = 3) {
     for (int i = 0; i < passes; ++i)
         QCoreApplication::processEvents();

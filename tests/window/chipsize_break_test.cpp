@@ -69,7 +69,7 @@ TEST_F(ChipSizeBreak, BreakWithNothingRunningOpensThePortSendsTheResetAndComesBa
 }
 
 TEST_F(ChipSizeBreak, BreakOnAPortThatWillNotOpenShowsTheErrorAndSendsNothing) {
-    form->ComPort1->setPort(QStringLiteral("/dev/chipflash-no-such-port"));
+    form->ComPort1->setPort(missingPort());
     form->SpBtnBreak->click();
     ASSERT_EQ(asker.errors.size(), 1);
     EXPECT_TRUE(asker.errors[0].startsWith(QStringLiteral("Unable to open com port")));

@@ -215,7 +215,7 @@ TEST_F(MainWindow, LedOpensAndClosesThePortWithALine) {
 
 TEST_F(MainWindow, LedOnAMissingPortShowsTheErrorAndLogsNothing) {
     make(std::make_unique<SerialLine>());
-    form->ComPort1->setPort(QStringLiteral("/dev/chipflash-no-such-port"));
+    form->ComPort1->setPort(missingPort());
     form->ComLed1->click();
     EXPECT_EQ(asker.errors, QStringList{QStringLiteral("Unable to open com port (win error code: 2)")});
     EXPECT_TRUE(mainLog().isEmpty());

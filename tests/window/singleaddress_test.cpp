@@ -95,7 +95,7 @@ TEST_F(SingleAddress, BadBoxOrUnopenablePortDoesNothingVisible) {
     settle();
     EXPECT_EQ(device->stats().framesReceived, 0u);
 
-    form->ComPort1->setPort(QStringLiteral("/dev/chipflash-no-such-port"));
+    form->ComPort1->setPort(missingPort());
     form->Edit11->setText(QStringLiteral("1"));
     for (QPushButton* b : {form->Button3, form->Button4, form->BtnEraseSector, form->BtnEraseChip})
         b->click();
