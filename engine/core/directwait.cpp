@@ -23,24 +23,8 @@ void Exchange::setWaitReadsPort(bool on, int wakeFd) {
         ComPort1->line().setWakeCount(1);
 }
 
-// A reply that has not begun wakes the wait once, when as many bytes have come as the last
-// reply had (three, but from a programmer whose answers are shorter), instead of once for
-// every byte: the bulk of a command line's CPU is the sleep and wake-up of each byte. What
-// has begun and anything that is no reply wake it for every byte, so a reply's rest is seen
-// the moment it comes and its pause runs as on the event path; the first bytes of one cut
-// short are read when the sleep's deadline passes, at most a pass's interval later.
-int Exchange::wakeCount() const {
-    if (replies_.pending() || (mode_ != Mode::Replies && mode_ != Mode::Block))
-        return 1;
-    return length_ > 0 ? length_ : 3;
-}
-
 Exchange::Ended Exchange::readUntil(const std::function<bool()>& met, const QDeadlineTimer& bound) {
-    struct Reading {
-        bool& flag;
-        explicit Reading(bool& f) : flag(f) { flag = true; }
-        ~Reading() { flag = false; }
-    } reading(readingPort_);
+    const Raised reading(readingPort_);
     const auto leave = [this](Ended how) {
         // A reply still short goes back to the event path's pause, as if it had come there,
         // and the event loop's notifier must see its rest.

@@ -29,6 +29,8 @@ Exchange::Exchange(std::unique_ptr<Line> line, Receiver& receiver, QObject* pare
     waitWake_.setTimerType(Qt::PreciseTimer);
     replyGap_.setSingleShot(true);
     connect(&replyGap_, &QTimer::timeout, this, &Exchange::replyGapElapsed);
+    heldCheck_.setInterval(kPassEveryMs);
+    connect(&heldCheck_, &QTimer::timeout, this, &Exchange::checkHeld);
     clock_.start();
 }
 
@@ -90,6 +92,14 @@ Exchange::Ended Exchange::waitUntil(const std::function<bool()>& met, const QDea
     // Where nothing but the session runs, the wait reads the port itself (directwait.cpp).
     if (readsPort_)
         return readUntil(met, deadline);
+    // A reply that has not begun wakes the wait once it has all come; the held check finds
+    // the first bytes of one cut short.
+    const int wake = wakeCount();
+    ComPort1->line().setWakeCount(wake);
+    if (wake > 1 && !heldCheck_.isActive())
+        heldCheck_.start();
+    ++waits_;
+    const Raised waiting(waiting_);
     // The wait sleeps in the event loop until something comes (a batch, a click, a timer);
     // waitWake_ is what wakes it at the deadline when nothing else does. It stays armed from
     // one wait to the next (a frame's wait is over in a millisecond, and arming a timer anew
@@ -114,6 +124,32 @@ Exchange::Ended Exchange::waitUntil(const std::function<bool()>& met, const QDea
         if (!deadline.isForever() && !waitWake_.isActive())
             waitWake_.start(msLeft());
     }
+}
+
+// A reply that has not begun wakes the wait once, when as many bytes have come as the last
+// reply had (three, but from a programmer whose answers are shorter), instead of once for
+// every byte: most of a paced frame's CPU is the sleep and wake-up of each byte. What has
+// begun and anything that is no reply wake it for every byte, so a reply's rest is seen the
+// moment it comes and its pause runs as before; the first bytes of one cut short are read
+// when the wait that reads the port itself passes its deadline, or at the next held check on
+// the event path, at most kPassEveryMs later.
+int Exchange::wakeCount() const {
+    if (replies_.pending() || (mode_ != Mode::Replies && mode_ != Mode::Block))
+        return 1;
+    return length_ > 0 ? length_ : 3;
+}
+
+// While the line holds bytes back for the event path's waits: bytes held (a reply cut short,
+// something sent while nobody waits) are let through, and so is everything once the waits
+// have stopped coming (the operation is over), so that the traffic log shows what comes at
+// once. Between two frames of a run the count stays, and no frame pays for setting it.
+void Exchange::checkHeld() {
+    const bool waited = waiting_ || waits_ != waitsSeen_;
+    waitsSeen_ = waits_;
+    if (waited && ComPort1->line().heldBytes() == 0)
+        return;
+    ComPort1->line().setWakeCount(1);
+    heldCheck_.stop();
 }
 
 void Exchange::discardInput() {
@@ -181,6 +217,9 @@ void Exchange::handle(const uint8_t* batch, int got) {
             receiver_.streamed(batch + used, got - used);
         return;
     }
+    // What has begun wakes the wait for every byte that follows.
+    if (replies_.pending())
+        ComPort1->line().setWakeCount(1);
     // A short reply is not left hanging: if the rest does not follow soon, it is taken as it
     // is, its missing bytes read as 0. The timer is armed once and, when it runs out, looks at
     // the time since the last batch: a paced reply comes in two or three batches a frame, and

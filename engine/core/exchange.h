@@ -154,13 +154,26 @@ private:
             receiver_.receiveFailed(QString::fromLocal8Bit(e.what()), QString());
         }
     }
+    // A flag up for as long as it lives, then as it was.
+    class Raised {
+    public:
+        explicit Raised(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
+        ~Raised() { flag_ = was_; }
+        Raised(const Raised&) = delete;
+        Raised& operator=(const Raised&) = delete;
+
+    private:
+        bool& flag_;
+        bool was_;
+    };
     // One batch as it came, where the mode sends it.
     void handle(const uint8_t* batch, int count);
     // The wait that reads the port itself (directwait.cpp), once waitUntil has found that it
     // must sleep.
     Ended readUntil(const std::function<bool()>& met, const QDeadlineTimer& deadline);
-    // How many bytes readUntil's sleep on the line waits for (Line::setWakeCount).
+    // How many bytes a wait's sleep on the line waits for (Line::setWakeCount).
     int wakeCount() const;
+    void checkHeld();
     void took(const Replies::Reply& reply);
     void replyGapElapsed();
 
@@ -176,6 +189,10 @@ private:
     bool whole_ = true;
     QTimer waitWake_;   // wakes a wait at its deadline
     QTimer replyGap_;   // a reply cut short is taken as it is when this runs out
+    QTimer heldCheck_;  // while the line holds bytes back for the event path's waits
+    uint64_t waits_ = 0;      // event path waits begun
+    uint64_t waitsSeen_ = 0;  // ... when the held check last looked
+    bool waiting_ = false;    // an event path wait runs
     // The deadline of the wait for the answer to the frame sent last (none: no wait since).
     std::optional<QDeadlineTimer> answerDue_;
     bool readsPort_ = false;

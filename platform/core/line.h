@@ -55,6 +55,8 @@ public:
     // (the event loop's notifier is not), so whoever raises it puts it back to 1 where every
     // byte must be seen at once. Opening the line puts it back to 1.
     virtual void setWakeCount(int bytes) { Q_UNUSED(bytes); }
+    // Bytes the system holds for the line that nobody was told of (fewer than the wake count).
+    virtual qint64 heldBytes() const { return 0; }
 
     // Called whenever bytes arrive. fromEventLoop says the call comes straight from the event
     // loop (a notifier), where receive handling may run at once; otherwise it may be inside

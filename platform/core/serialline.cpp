@@ -411,6 +411,15 @@ void SerialLine::setWakeCount(int bytes) {
         applyWakeCount();
 }
 
+qint64 SerialLine::heldBytes() const {
+    int n = 0;
+    const int saved = errno;
+    if (!port_.isOpen() || ::ioctl(int(port_.handle()), FIONREAD, &n) != 0)
+        n = 0;
+    errno = saved;
+    return n;
+}
+
 void SerialLine::applyWakeCount() {
     // Raw mode without a time-out: the driver reports the device readable (poll) only once
     // VMIN bytes wait, where each byte would wake the sleeper otherwise; a read that does not

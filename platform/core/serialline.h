@@ -22,6 +22,7 @@ public:
     void takeWaiting() override;
     Waited waitRead(char* data, qint64 max, const QDeadlineTimer& deadline, int wakeFd) override;
     void setWakeCount(int bytes) override;
+    qint64 heldBytes() const override;
 
 private:
     void applyWakeCount();

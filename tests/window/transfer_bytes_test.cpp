@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QElapsedTimer>
+#include <QLineEdit>
 
 #include "engine/files/compare.h"
 #include "engine/core/session.h"
@@ -21,15 +22,20 @@ struct BytesCase {
     chipsim::Faults faults;
     int faultyAddresses = 0;  // the faults apply to this many addresses only (0: to all)
     bool breakDown = false;   // Break left down by an earlier stream
+    uint32_t baud = 0;        // the line paced like a wire at this rate (0: as fast as it goes)
 };
 
-// Every nth read answer ends after "O","R": its byte never comes.
-chipsim::Faults cutEvery(uint32_t n) {
+// Every nth read answer ends after "O","R" (or after "O"): its byte never comes.
+chipsim::Faults cutEvery(uint32_t n, uint32_t keep = 2) {
     chipsim::Faults f;
-    f.shortReplyBytes = 2;
+    f.shortReplyBytes = keep;
     f.shortReplyOn = {n, 0, 0};
     return f;
 }
+
+// On a paced line the bytes of a reply come one byte time apart, and a wait sleeps until a
+// reply's worth has come: what comes short still has to be seen.
+constexpr uint32_t kPaced = 460800;
 
 class TransferReadBytes : public TransferTest, public ::testing::WithParamInterface<BytesCase> {};
 
@@ -40,6 +46,11 @@ TEST_P(TransferReadBytes, FileIsTheChipImage) {
     device->setFaults(c.faults);
     if (c.faultyAddresses)
         atProgress(c.faultyAddresses, [this] { device->setFaults({}); });
+    if (c.baud) {
+        device->setBaud(c.baud);
+        form->ComPort1->setBaudRate(TBaudRate::brCustom);
+        form->ComPort1->setCustomBaudRate(int32_t(c.baud));
+    }
     form->SpBtnBreak->setChecked(c.breakDown);
     form->Memo1->clear();
     const QString path = files.filePath(QStringLiteral("bytes.bin"));
@@ -84,7 +95,11 @@ INSTANTIATE_TEST_SUITE_P(Transfer, TransferReadBytes,
                                            BytesCase{"SingleByteRepliesNoGap", split(0)},
                                            BytesCase{"BadCheckEveryFifthFrame", badEvery(5)},
                                            BytesCase{"ReadAnswerCutEveryHundredthFrame", cutEvery(100)},
-                                           BytesCase{"BreakLeftDownIsPutUp", {}, 0, true}),
+                                           BytesCase{"BreakLeftDownIsPutUp", {}, 0, true},
+                                           BytesCase{"Paced", {}, 0, false, kPaced},
+                                           BytesCase{"PacedAnswerCutToTwoEveryHundredthFrame", cutEvery(100), 0, false, kPaced},
+                                           BytesCase{"PacedAnswerCutToOneEveryHundredthFrame", cutEvery(100, 1), 0, false, kPaced},
+                                           BytesCase{"PacedSingleByteReplies", split(1), 300, false, kPaced}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Ways the read ends before the chip does; the file is not saved in any of them, and what was
@@ -225,6 +240,27 @@ TEST_F(TransferBytes, TheCounterAndTheBarAreSeenToMoveDuringTheRead) {
     EXPECT_LE(counter.size(), ticks + 8);
     EXPECT_EQ(counter.value(counter.size() - 1), QStringLiteral("4096"));
     EXPECT_EQ(bar.value(bar.size() - 1), QStringLiteral("4096"));
+}
+
+// While a read runs its waits sleep until a reply's worth has come. Once it has ended, what the
+// programmer says is shown as it comes, however short, and not kept back for a wait that
+// never comes.
+TEST_F(TransferBytes, AShortAnswerJustAfterAReadIsShownInTheTrafficLog) {
+    useSize(4096);
+    const QByteArray image = fillChipRandomly(25).left(4096);
+    device->setBaud(kPaced);
+    const QString path = files.filePath(QStringLiteral("bytes.bin"));
+    asker.files = {path};
+    form->BtnReadBytesClick();
+    ASSERT_EQ(readFile(path), image);
+
+    device->setFaults(cutEvery(1, 1));
+    formLog->Memo1->clear();
+    form->Edit10->setText(QStringLiteral("16"));
+    form->Button3->click();
+    EXPECT_TRUE(runUntil([&] { return traffic().contains(QStringLiteral("O    0x4F   count 1")); }))
+        << traffic().join(QLatin1Char('\n')).toStdString();
+    settle();
 }
 
 }  // namespace
