@@ -188,6 +188,10 @@ void TForm1::buildControls() {
     LbCountTxByte = new TClickLabel(tr("LbCountTxByte"), client_);
     named(LbCountTxByte, "LbCountTxByte");
     LbCountTxByte->setTextFormat(Qt::PlainText);  // a number, set on every frame: no markup to look for
+    // A transfer's tick paints the counter and the bar. Each fills its own background, so that
+    // a paint of it is its own: otherwise the window under it paints that part again and looks
+    // at every control beside it for what overlaps.
+    LbCountTxByte->setAutoFillBackground(true);
     lay->place(LbCountTxByte, {340, 184, 73, 13}, R | akAutoSize);
 
     ComboBox1 = new QComboBox(client_);

@@ -7,8 +7,23 @@
 #include <QStyle>
 #include <QStyleOptionProgressBar>
 
+TProgressBar::TProgressBar(QWidget* parent) : QProgressBar(parent) { setAutoFillBackground(true); }
+
 void TProgressBar::initStyleOption(QStyleOptionProgressBar* option) const {
-    QProgressBar::initStyleOption(option);
+    // What QProgressBar puts in it, but the caption only where it is shown: the bar's value
+    // changes at every tick of a transfer, and the caption is a text formatted anew each time.
+    option->initFrom(this);
+    if (orientation() == Qt::Horizontal)
+        option->state |= QStyle::State_Horizontal;
+    option->minimum = minimum();
+    option->maximum = maximum();
+    option->progress = value();
+    option->textAlignment = alignment();
+    option->textVisible = isTextVisible();
+    if (option->textVisible)
+        option->text = text();
+    option->invertedAppearance = invertedAppearance();
+    option->bottomToTop = textDirection() == QProgressBar::BottomToTop;
     // The styles animate only a range whose ends meet; drawn as one step not taken, it is still.
     if (option->minimum == option->maximum) {
         option->maximum = option->minimum + 1;
@@ -34,6 +49,7 @@ void TProgressBar::paintEvent(QPaintEvent* event) {
                         int(option.direction), style()};
     if (!(key == grooveKey_) || groove_.isNull()) {
         grooveKey_ = key;
+        contents_ = style()->subElementRect(QStyle::SE_ProgressBarContents, &option, this);
         fill_ = QPixmap();
         groove_ = QPixmap(size() * key.ratio);
         groove_.setDevicePixelRatio(key.ratio);
@@ -43,7 +59,7 @@ void TProgressBar::paintEvent(QPaintEvent* event) {
     }
     QPainter p(this);
     p.drawPixmap(0, 0, groove_);
-    part.rect = style()->subElementRect(QStyle::SE_ProgressBarContents, &option, this);
+    part.rect = contents_;
     if (!drawKeptFill(p, part))
         style()->drawControl(QStyle::CE_ProgressBarContents, &part, &p, this);
     if (option.textVisible) {

@@ -2,7 +2,8 @@
 #pragma once
 // A progress bar whose empty range (nothing to do: a 0-byte file) shows an empty bar. Qt's
 // bar shows a busy animation for it, which would say that something is still going on. It
-// also keeps its empty groove painted, which never changes while the bar fills.
+// also keeps its empty groove painted, which never changes while the bar fills, and fills its
+// own background: a new value is a paint of the bar alone, not of the window under it too.
 #include <QPixmap>
 #include <QProgressBar>
 #include <QStyleOptionProgressBar>
@@ -10,7 +11,7 @@
 class TProgressBar : public QProgressBar {
     Q_OBJECT
 public:
-    using QProgressBar::QProgressBar;
+    explicit TProgressBar(QWidget* parent = nullptr);
 
 protected:
     void initStyleOption(QStyleOptionProgressBar* option) const override;
@@ -33,6 +34,7 @@ private:
     bool drawKeptFill(QPainter& p, const QStyleOptionProgressBar& part);
 
     GrooveKey grooveKey_;
+    QRect contents_;  // where the style puts the filled part, for grooveKey_
     QPixmap groove_;
     QPixmap fill_;  // the filled part, painted for grooveKey_ too
 };
