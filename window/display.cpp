@@ -2,9 +2,9 @@
 // What the window shows of the session's state: the byte counter, the bar and the status panel.
 //
 // A transfer moves its count on every frame, up to thousands of times a second. The window does
-// not follow each one: it reads the count at a tick of its own while the transfer runs, about
-// 15 times a second (a person reads a counter no faster), and once more when the transfer ends.
-// A paint costs the process about as much as a whole frame's exchange at 115200 baud, so a
+// not follow each one: it reads the count at a tick of its own while the transfer runs, 10 times
+// a second (a person reads a counter no faster), and once more when the transfer ends.
+// A paint costs the process as much as several frames' exchange at 115200 baud, so a
 // screen-rate pace would double the CPU of a paced read. Screen readers hear the same ticks:
 // the labels and the bar announce a change only when one is set. The rate panel goes up with the
 // count at the same tick, so that one paint shows both; the 500 ms timer leaves the count to the

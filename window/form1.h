@@ -53,8 +53,8 @@ class TForm1 : public QWidget {
     Q_OBJECT
 public:
     static constexpr uint32_t kReadBufSize = 524288;
-    // How often a running transfer's count reaches the screen: about 15 times a second.
-    static constexpr int kTransferTickMs = 66;
+    // How often a running transfer's count reaches the screen: 10 times a second.
+    static constexpr int kTransferTickMs = 100;
 
     // configDir: the folder that holds comport.ini.
     TForm1(std::unique_ptr<Line> line, Asker& asker, const QString& configDir, QWidget* parent = nullptr);

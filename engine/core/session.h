@@ -447,6 +447,7 @@ private:
         uint32_t keptAt = 0;
         QElapsedTimer since;  // since the last keep
         bool failureSaid = false;
+        bool swept = false;   // what earlier reads kept is gone: only file is left to replace
     };
     // One read of the chip from address 0, or from where `on` stopped, into ReadBuf; true
     // when every address was read. Ended early, it keeps what it read in keep.

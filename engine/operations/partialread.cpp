@@ -132,10 +132,18 @@ bool Session::keepPartial(Keeping& k, uint32_t count) {
         k.failureSaid = true;
         return false;
     }
+    // The first keep of a read clears what earlier reads of this file and chip size left; after
+    // that the only one there is this read's own last keep.
+    const QString last = k.file;
     k.file = name;
     k.keptPass = k.pass;
     k.keptAt = count;
-    dropPartials(k, name);
+    if (!k.swept) {
+        dropPartials(k, name);
+        k.swept = true;
+    } else if (last != name) {
+        QFile::remove(last);
+    }
     return true;
 }
 

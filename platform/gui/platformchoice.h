@@ -9,7 +9,7 @@
 //
 // The X server's copy of the window: Qt's X11 backing store shares its image with the server
 // and, before painting over a part it shared since the last time, waits for a reply from the
-// server. A running transfer paints the counter and the bar in the same place 15 times a
+// server. A running transfer paints the counter and the bar in the same place 10 times a
 // second, so every one of those paints waited for that round trip: two fifths of what a tick
 // cost. Sent over the connection instead, a paint waits for nothing; a paint of a whole window
 // costs a millisecond or two more.
