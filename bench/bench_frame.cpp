@@ -57,9 +57,10 @@ private:
     QByteArray pending_;
 };
 
-// Times the paint passes: from a window's own paint event (the first of a pass) to the first
-// event after it that is no paint, by when the pass has painted its widgets and handed the
-// picture to the window system.
+// Times the paint passes: from the first paint event of a pass (the window's own, or that of a
+// widget that paints its own background: the counter and the bar at a transfer's tick) to the
+// first event after it that is no paint, by when the pass has painted its widgets and handed
+// the picture to the window system.
 class PaintClock : public QObject {
 public:
     bool eventFilter(QObject* o, QEvent* e) override {
@@ -68,7 +69,7 @@ public:
             seconds += std::chrono::duration<double>(Clock::now() - t0_).count();
             open_ = false;
         }
-        if (paint && !open_ && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow()) {
+        if (paint && !open_ && o->isWidgetType()) {
             ++passes;
             open_ = true;
             t0_ = Clock::now();
