@@ -299,7 +299,7 @@ void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& msg)
 }
 
 // What a transfer's tick puts on the screen, and what it costs the process: the counter's new
-// number and the bar's new value, painted at once, one tick after another (66 ms apart, as a
+// number and the bar's new value, painted at once, one tick after another (100 ms apart, as a
 // running transfer's ticks come, with everything the paint needs gone cold in the meantime).
 int tickMode(int passes) {
     Sim sim({"--size", "4096"});
