@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 
 #include "engine/core/exchange.h"
+#include "platform/core/raised.h"
 #include "platform/core/tcomport.h"
 
 namespace {

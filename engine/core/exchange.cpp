@@ -8,6 +8,7 @@
 
 #include "platform/core/errors.h"
 #include "platform/core/line.h"
+#include "platform/core/raised.h"
 #include "platform/core/tcomport.h"
 
 namespace {

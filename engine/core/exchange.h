@@ -154,18 +154,6 @@ private:
             receiver_.receiveFailed(QString::fromLocal8Bit(e.what()), QString());
         }
     }
-    // A flag up for as long as it lives, then as it was.
-    class Raised {
-    public:
-        explicit Raised(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
-        ~Raised() { flag_ = was_; }
-        Raised(const Raised&) = delete;
-        Raised& operator=(const Raised&) = delete;
-
-    private:
-        bool& flag_;
-        bool was_;
-    };
     // One batch as it came, where the mode sends it.
     void handle(const uint8_t* batch, int count);
     // The wait that reads the port itself (directwait.cpp), once waitUntil has found that it

@@ -6,21 +6,7 @@
 #include <QCoreApplication>
 
 #include "platform/core/errors.h"
-
-namespace {
-// Holds a flag up for a scope and puts it back as it was, nested scopes included.
-class Raised {
-public:
-    explicit Raised(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
-    ~Raised() { flag_ = was_; }
-    Raised(const Raised&) = delete;
-    Raised& operator=(const Raised&) = delete;
-
-private:
-    bool& flag_;
-    bool was_;
-};
-}  // namespace
+#include "platform/core/raised.h"
 
 TComPort::TComPort(std::unique_ptr<Line> line, QObject* parent)
     : QObject(parent), line_(std::move(line)) {
