@@ -55,6 +55,17 @@ INSTANTIATE_TEST_SUITE_P(Transfer, TransferReadInFile,
 class TransferRead : public TransferTest {
 protected:
     QString path() const { return files.filePath(QStringLiteral("chip.bin")); }
+    // With the fault gone, a write of a 64-byte image runs whole and puts it on the chip.
+    void writeAfterwardsRuns() {
+        device->setFaults({});
+        device->fill(0xFF);
+        form->Memo1->clear();
+        const QByteArray content = randomBytes(64, 1);
+        asker.files = {writeFile(QStringLiteral("image.bin"), content)};
+        form->BtnWrFromFileClick();
+        EXPECT_EQ(lastLine(), QStringLiteral("Ok 64 Byte  512 bit"));
+        EXPECT_EQ(chip().left(64), content);
+    }
 };
 
 // A 32 Kbit chip read as 64 Kbit gives itself twice: the read is good and saved, and its last
@@ -150,14 +161,7 @@ TEST_F(TransferRead, StreamThatStopsComingEndsUnsavedAndTheNextWriteWorks) {
     EXPECT_TRUE(noneRefused());
     EXPECT_TRUE(filesLeft().isEmpty());
 
-    device->setFaults({});
-    device->fill(0xFF);
-    form->Memo1->clear();
-    const QByteArray content = randomBytes(64, 1);
-    asker.files = {writeFile(QStringLiteral("image.bin"), content)};
-    form->BtnWrFromFileClick();
-    EXPECT_EQ(lastLine(), QStringLiteral("Ok 64 Byte  512 bit"));
-    EXPECT_EQ(chip().left(64), content);
+    writeAfterwardsRuns();
     EXPECT_EQ(filesLeft(), QStringList{QStringLiteral("image.bin")});
 }
 
@@ -179,14 +183,7 @@ TEST_F(TransferRead, BreakEndsAShortStreamAndComesBackUp) {
     EXPECT_EQ(lastLine(), QStringLiteral("Receive Break B"));
     EXPECT_TRUE(filesLeft().isEmpty());
 
-    device->setFaults({});
-    device->fill(0xFF);
-    form->Memo1->clear();
-    const QByteArray content = randomBytes(64, 1);
-    asker.files = {writeFile(QStringLiteral("image.bin"), content)};
-    form->BtnWrFromFileClick();
-    EXPECT_EQ(lastLine(), QStringLiteral("Ok 64 Byte  512 bit"));
-    EXPECT_EQ(chip().left(64), content);
+    writeAfterwardsRuns();
     EXPECT_EQ(codes(), (std::vector<uint8_t>{5, 255, 255, 2, 2, 2, 2, 2, 2, 2, 2}));
 }
 
