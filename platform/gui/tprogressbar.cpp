@@ -51,6 +51,7 @@ void TProgressBar::paintEvent(QPaintEvent* event) {
         grooveKey_ = key;
         contents_ = style()->subElementRect(QStyle::SE_ProgressBarContents, &option, this);
         fill_ = QPixmap();
+        states_.clear();
         groove_ = QPixmap(size() * key.ratio);
         groove_.setDevicePixelRatio(key.ratio);
         groove_.fill(Qt::transparent);
@@ -60,7 +61,7 @@ void TProgressBar::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.drawPixmap(0, 0, groove_);
     part.rect = contents_;
-    if (!drawKeptFill(p, part))
+    if (!drawKeptFill(p, part) && !drawKeptState(p, part))
         style()->drawControl(QStyle::CE_ProgressBarContents, &part, &p, this);
     if (option.textVisible) {
         part.rect = style()->subElementRect(QStyle::SE_ProgressBarLabel, &option, this);
@@ -74,7 +75,6 @@ void TProgressBar::paintEvent(QPaintEvent* event) {
 // part up to where the right end begins, and that end put after it: two copies where the style
 // would build and fill antialiased rounded paths on every paint.
 bool TProgressBar::drawKeptFill(QPainter& p, const QStyleOptionProgressBar& part) {
-    constexpr int kEnd = 6;     // the columns the right end's rounding and clip reach back over
     constexpr int kBeyond = 3;  // the shadow lines after it
     constexpr int kLonger = 8;  // how much longer than the bar the kept fill is painted
     const qreal ratio = grooveKey_.ratio;
@@ -85,7 +85,7 @@ bool TProgressBar::drawKeptFill(QPainter& p, const QStyleOptionProgressBar& part
         return false;
     const int width = part.rect.width();
     const qint64 filled = (qint64(part.progress) - part.minimum) * width / (qint64(part.maximum) - part.minimum);
-    if (filled < 3 * kEnd)
+    if (filled < kShortest)
         return false;
     const int longer = width + kLonger;
     if (fill_.isNull()) {
@@ -101,9 +101,44 @@ bool TProgressBar::drawKeptFill(QPainter& p, const QStyleOptionProgressBar& part
         style()->drawControl(QStyle::CE_ProgressBarContents, &kept, &f, this);
     }
     const int r = int(ratio), x = part.rect.left(), h = height();
-    const int body = int(filled) - kEnd;
+    const int body = int(filled) - kFillEnd;
     p.drawPixmap(QRect(x, 0, body, h), fill_, QRect(x * r, 0, body * r, h * r));
-    p.drawPixmap(QRect(x + body, 0, kEnd + kBeyond, h), fill_,
-                 QRect((x + longer - kEnd) * r, 0, (kEnd + kBeyond) * r, h * r));
+    p.drawPixmap(QRect(x + body, 0, kFillEnd + kBeyond, h), fill_,
+                 QRect((x + longer - kFillEnd) * r, 0, (kFillEnd + kBeyond) * r, h * r));
+    return true;
+}
+
+// What the kept fill cannot show (an empty bar, one filled too little for its two ends, a full
+// one) is a handful of looks, each at the start or the end of every transfer: each is painted
+// once as the style paints it and shown again from there.
+bool TProgressBar::drawKeptState(QPainter& p, const QStyleOptionProgressBar& part) {
+    constexpr int kBeyond = 8;  // what the style paints after the filled part, and more
+    const qreal ratio = grooveKey_.ratio;
+    if (!(part.state & QStyle::State_Horizontal) || part.direction != Qt::LeftToRight || part.invertedAppearance ||
+        ratio != std::round(ratio) || part.minimum >= part.maximum)
+        return false;
+    const int width = part.rect.width();
+    const bool complete = part.progress >= part.maximum;
+    const bool begun = part.progress > part.minimum;
+    const qint64 filled = complete ? width
+                                   : (qint64(std::max(part.progress, part.minimum)) - part.minimum) * width /
+                                         (qint64(part.maximum) - part.minimum);
+    if (filled >= kShortest && !complete)
+        return false;  // the kept fill's, when it declined it for another reason
+    const int key = int(filled) * 4 + (begun ? 2 : 0) + (complete ? 1 : 0);
+    auto kept = states_.find(key);
+    if (kept == states_.end()) {
+        QStyleOptionProgressBar look = part;
+        look.styleObject = nullptr;
+        const int w = complete ? this->width() : std::min(this->width(), part.rect.left() + int(filled) + kBeyond);
+        QPixmap pixmap(QSize(w, height()) * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter f(&pixmap);
+        style()->drawControl(QStyle::CE_ProgressBarContents, &look, &f, this);
+        f.end();
+        kept = states_.emplace(key, pixmap).first;
+    }
+    p.drawPixmap(0, 0, kept->second);
     return true;
 }

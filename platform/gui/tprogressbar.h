@@ -4,6 +4,8 @@
 // bar shows a busy animation for it, which would say that something is still going on. It
 // also keeps its empty groove painted, which never changes while the bar fills, and fills its
 // own background: a new value is a paint of the bar alone, not of the window under it too.
+#include <map>
+
 #include <QPixmap>
 #include <QProgressBar>
 #include <QStyleOptionProgressBar>
@@ -31,10 +33,14 @@ private:
                    direction == o.direction && style == o.style;
         }
     };
+    static constexpr int kFillEnd = 6;  // the columns the fill's right end, rounded and clipped, reaches back over
+    static constexpr int kShortest = 3 * kFillEnd;  // the shortest fill the kept one shows
     bool drawKeptFill(QPainter& p, const QStyleOptionProgressBar& part);
+    bool drawKeptState(QPainter& p, const QStyleOptionProgressBar& part);
 
     GrooveKey grooveKey_;
     QRect contents_;  // where the style puts the filled part, for grooveKey_
     QPixmap groove_;
     QPixmap fill_;  // the filled part, painted for grooveKey_ too
+    std::map<int, QPixmap> states_;  // the looks the kept fill cannot show, for grooveKey_ too
 };
