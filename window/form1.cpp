@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "engine/core/reply.h"
 #include "engine/input/boxnumber.h"
 #include "engine/core/session.h"
 #include "hexview/tformhex.h"
@@ -365,9 +366,12 @@ void TForm1::wireHandlers() {
 // What the session reports, shown where the operator looks for it.
 void TForm1::connectSession() {
     connect(engine, &Session::logLine, this, &TForm1::log);
-    connect(engine, &Session::trafficLine, this, [this](const QString& line) {
-        if (FormLog)
-            FormLog->Memo1->add(line);
+    connect(engine, &Session::trafficBatch, this, [this](const uint8_t* batch, int count) {
+        if (!FormLog)
+            return;
+        trafficText_.resize(trafficTextSize(count));
+        const int n = trafficText(batch, count, trafficText_.data());
+        FormLog->Memo1->addEncoded(trafficText_.constData(), n);
     });
     connectDisplay();
     connect(engine, &Session::writeBegun, this, [this](qint64 bytes) {

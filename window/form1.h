@@ -198,6 +198,7 @@ private:
     QShortcut* breakKey_ = nullptr;  // Esc, live only while something runs
     bool closing_ = false; // the window was asked to close while something ran
     QTimer* transferTick_ = nullptr;  // shows a running transfer's count
+    QByteArray trafficText_;          // a traffic line, made here for the log on every batch
     QString rateShown_;               // the rate the transfer's next tick shows
     qsizetype longestRate_ = 0;       // the longest rate the panel has room for
     AnchorLayout* anchors_ = nullptr;

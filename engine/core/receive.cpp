@@ -16,6 +16,9 @@
 void Session::received(const uint8_t* batch, int count) {
     // A front end without a traffic log (the command line) is spared the formatting.
     static const QMetaMethod traffic = QMetaMethod::fromSignal(&Session::trafficLine);
+    static const QMetaMethod batches = QMetaMethod::fromSignal(&Session::trafficBatch);
+    if (isSignalConnected(batches))
+        emit trafficBatch(batch, count);
     if (isSignalConnected(traffic))
         emit trafficLine(::trafficLine(batch, count));
 }

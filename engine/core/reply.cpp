@@ -2,6 +2,7 @@
 #include "engine/core/reply.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <QCoreApplication>
 
@@ -12,51 +13,56 @@ namespace {
 QString hex2(uint8_t b) { return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper(); }
 }  // namespace
 
-QString trafficLine(const uint8_t* batch, int count) {
+int trafficTextSize(int count) { return std::max(count, 0) * 9 + 3 + 9 + 11; }
+
+int trafficText(const uint8_t* batch, int count, char* out) {
     // A line for every batch, tens of thousands a second in a byte-by-byte read: written
-    // straight into the string. Per byte at most 4 characters of text ("29" in quotes for
-    // a control byte) and 5 of hex.
-    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
-    static constexpr char16_t kCount[] = u"   count ";
+    // straight into the code page the log keeps. Per byte at most 4 characters of text ("29"
+    // in quotes for a control byte) and 5 of hex.
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    static constexpr char kCount[] = "   count ";
     const int n = std::max(count, 0);
-    QString line(qsizetype(n) * 9 + 3 + 9 + 11, Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(line.data());
-    char16_t* p = out;
+    char* p = out;
     for (int i = 0; i < n; ++i) {
         const uint8_t b = batch[i];
         if (b >= 30) {
-            *p++ = cp1251ToChar(b).unicode();
+            *p++ = char(b);
         } else {
-            *p++ = u'"';
+            *p++ = '"';
             if (b >= 10)
-                *p++ = char16_t(u'0' + b / 10);
-            *p++ = char16_t(u'0' + b % 10);
-            *p++ = u'"';
+                *p++ = char('0' + b / 10);
+            *p++ = char('0' + b % 10);
+            *p++ = '"';
         }
     }
     for (int i = 0; i < 3; ++i)
-        *p++ = u' ';
+        *p++ = ' ';
     for (int i = 0; i < n; ++i) {
         const uint8_t b = batch[i];
-        *p++ = u' ';
-        *p++ = u'0';
-        *p++ = u'x';
+        *p++ = ' ';
+        *p++ = '0';
+        *p++ = 'x';
         *p++ = kDigits[b >> 4];
         *p++ = kDigits[b & 15];
     }
-    for (const char16_t* c = kCount; *c; ++c)
-        *p++ = *c;
-    char16_t digits[12];
+    std::memcpy(p, kCount, sizeof kCount - 1);
+    p += sizeof kCount - 1;
+    char digits[12];
     int k = 0;
     for (unsigned v = unsigned(n);; v /= 10) {
-        digits[k++] = char16_t(u'0' + v % 10);
+        digits[k++] = char('0' + v % 10);
         if (v < 10)
             break;
     }
     while (k > 0)
         *p++ = digits[--k];
-    line.truncate(p - out);
-    return line;
+    return int(p - out);
+}
+
+QString trafficLine(const uint8_t* batch, int count) {
+    QByteArray text(trafficTextSize(count), Qt::Uninitialized);
+    const int n = trafficText(batch, count, text.data());
+    return cp1251ToString(reinterpret_cast<const unsigned char*>(text.constData()), n);
 }
 
 std::optional<QString> decodeReply(uint8_t first, uint8_t second, uint8_t third) {

@@ -10,6 +10,10 @@
 // The batch's text part (bytes below 30 as "N" in quotes, the rest as code page 1251),
 // three blanks, " 0xHH" for every byte, three blanks, "count " and the count.
 QString trafficLine(const uint8_t* batch, int count);
+// The same line in code page 1251, a byte a character, written at out: its length. out has
+// room for trafficTextSize(count) bytes.
+int trafficText(const uint8_t* batch, int count, char* out);
+int trafficTextSize(int count);
 
 // The main-log line for the first three bytes of a reply (missing ones read as 0), or none.
 std::optional<QString> decodeReply(uint8_t first, uint8_t second, uint8_t third);

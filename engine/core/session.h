@@ -245,6 +245,9 @@ public:
 signals:
     void logLine(const QString& line);
     void trafficLine(const QString& line);
+    // The same, as the batch itself: a log that keeps code page 1251 makes its line from it
+    // (trafficText) without a turn through text.
+    void trafficBatch(const uint8_t* batch, int count);
     void progressMaxChanged(uint32_t max);
     // The bar's position, set where a transfer starts or ends it; while one runs, its position
     // is CountByte, which a front end reads at its own pace.

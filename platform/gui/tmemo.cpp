@@ -2,6 +2,7 @@
 #include "platform/gui/tmemo.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <QApplication>
 #include <QClipboard>
@@ -102,6 +103,15 @@ QString TMemo::line(int i) const {
     return s.length == 0 ? QString() : decode(at(s.start), s.length);
 }
 
+char* TMemo::room(uint32_t n, uint32_t& start) {
+    start = used_;
+    if ((start & (kBlock - 1)) + n > kBlock)
+        start = (start | (kBlock - 1)) + 1;  // the next block
+    if ((start >> kBlockBits) >= blocks_.size())
+        blocks_.emplace_back(new char[kBlock]);
+    return blocks_[start >> kBlockBits].get() + (start & (kBlock - 1));
+}
+
 bool TMemo::putBytes(const QString& text, Span& span) {
     const uint32_t n = uint32_t(text.size());
     if (n > kBlock)
@@ -110,12 +120,8 @@ bool TMemo::putBytes(const QString& text, Span& span) {
         span = {used_, 0};
         return true;
     }
-    uint32_t start = used_;
-    if ((start & (kBlock - 1)) + n > kBlock)
-        start = (start | (kBlock - 1)) + 1;  // the next block
-    if ((start >> kBlockBits) >= blocks_.size())
-        blocks_.emplace_back(new char[kBlock]);
-    if (!encode(text, blocks_[start >> kBlockBits].get() + (start & (kBlock - 1))))
+    uint32_t start = 0;
+    if (!encode(text, room(n, start)))
         return false;
     span = {start, n};
     used_ = start + n;
@@ -197,6 +203,28 @@ void TMemo::add(const QString& line) {
     } else {
         storeLine(i, line);
     }
+    added();
+}
+
+void TMemo::addEncoded(const char* line, int n) {
+    const uint32_t size = uint32_t(std::max(n, 0));
+    if (size > kBlock || std::any_of(line, line + size, [](char c) { return breaksLine(QChar(char16_t(uint8_t(c)))); })) {
+        add(decode(line, size));
+        return;
+    }
+    if (count() == 1 && spans_[0].length == 0)
+        clear();
+    const int i = count();
+    uint32_t start = 0;
+    std::memcpy(room(size, start), line, size);
+    spans_.push_back(Span{start, size});
+    used_ = start + size;
+    timeLines(i, 1);
+    noteLength(i, int(size));
+    added();
+}
+
+void TMemo::added() {
     viewDirty_ = true;
     // A hidden log catches up when it is shown: its scroll bars moving 20 times a second
     // would tell a screen reader of every step of a box nobody sees.

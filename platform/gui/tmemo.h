@@ -26,6 +26,9 @@ public:
     explicit TMemo(QWidget* parent = nullptr);
 
     void add(const QString& line);
+    // A line already in the box's code page, a byte a character, as a traffic line is made:
+    // kept as it comes, without a turn through text.
+    void addEncoded(const char* line, int n);
     void clear();
     // Every line, including those not yet shown.
     QStringList lines() const;
@@ -112,6 +115,9 @@ private:
     int pageLines() const;
 
     bool putBytes(const QString& text, Span& span);
+    // Where n bytes go in the buffer (never across two blocks), and at which offset.
+    char* room(uint32_t n, uint32_t& start);
+    void added();
     const char* at(uint32_t offset) const { return blocks_[offset >> kBlockBits].get() + (offset & (kBlock - 1)); }
 
     std::vector<std::unique_ptr<char[]>> blocks_;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The log box: every line kept exactly as added, whatever its characters, a view that follows
 // the end, and a box the operator can still type into.
+#include <vector>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QScrollBar>
@@ -58,6 +60,26 @@ TEST(LogBox, KeepsEveryLineAsAddedWhateverItsCharacters) {
     EXPECT_EQ(memo.lastLine(), QString());
     memo.add(QStringLiteral("after"));
     EXPECT_EQ(memo.lines(), QStringList{QStringLiteral("after")});
+}
+
+// A traffic line goes into the box as the bytes it is made of: the box shows the very line the
+// text form would, for every byte a batch can hold, and a byte that would break a line given
+// that way still comes out as its picture.
+TEST(LogBox, KeepsATrafficLineGivenAsBytesAsItsText) {
+    std::vector<uint8_t> every(256);
+    for (int b = 0; b < 256; ++b)
+        every[size_t(b)] = uint8_t(b);
+    TMemo memo;
+    memo.add(QStringLiteral("before"));
+    for (const auto& batch : {every, std::vector<uint8_t>{'O', 'R', 0x98}, std::vector<uint8_t>{}}) {
+        QByteArray text(trafficTextSize(int(batch.size())), Qt::Uninitialized);
+        memo.addEncoded(text.constData(), trafficText(batch.data(), int(batch.size()), text.data()));
+        EXPECT_EQ(memo.lastLine(), trafficLine(batch.data(), int(batch.size())));
+    }
+    memo.addEncoded("A\nB\0C", 5);
+    EXPECT_EQ(memo.lastLine(), u(u"A\u240AB\u2400C"));
+    EXPECT_EQ(memo.lineCount(), 5);
+    EXPECT_EQ(memo.line(0), QStringLiteral("before"));
 }
 
 TEST(LogBox, FollowsTheEndUnlessScrolledAway) {
