@@ -203,7 +203,7 @@ void TMemo::add(const QString& line) {
     } else {
         storeLine(i, line);
     }
-    added();
+    added(i);
 }
 
 void TMemo::addEncoded(const char* line, int n) {
@@ -221,11 +221,17 @@ void TMemo::addEncoded(const char* line, int n) {
     used_ = start + size;
     timeLines(i, 1);
     noteLength(i, int(size));
-    added();
+    added(i);
 }
 
-void TMemo::added() {
+void TMemo::wholeViewChanged() {
     viewDirty_ = true;
+    wholeView_ = true;
+}
+
+void TMemo::added(int i) {
+    viewDirty_ = true;
+    addedFrom_ = std::min(addedFrom_, i);
     // A hidden log catches up when it is shown: its scroll bars moving 20 times a second
     // would tell a screen reader of every step of a box nobody sees.
     if (!viewTimer_.isActive() && isVisible())
@@ -246,7 +252,7 @@ void TMemo::clear() {
     caret_ = anchor_ = Pos{};
     wantedX_ = -1;
     viewTimer_.stop();
-    viewDirty_ = true;
+    wholeViewChanged();
     updateView();
 }
 
@@ -286,6 +292,13 @@ void TMemo::updateView() {
     if (!viewDirty_)
         return;
     viewDirty_ = false;
+    // Lines added at the end, with the view where it was, change only the rows from the
+    // first of them down: the rows above are painted as they stand.
+    const bool whole = wholeView_;
+    const int addedFrom = addedFrom_;
+    wholeView_ = false;
+    addedFrom_ = INT_MAX;
+    const int top = verticalScrollBar()->value(), left = horizontalScrollBar()->value();
     if (!longestMeasured_) {
         longestMeasured_ = true;
         if (longestLine_ >= 0 && longestLine_ < count())
@@ -302,12 +315,19 @@ void TMemo::updateView() {
     h->setPageStep(viewport()->width());
     h->setSingleStep(std::max(1, fontMetrics().averageCharWidth() * 2));
     h->setRange(0, std::max(0, widest_ + 2 * kMargin + 1 - viewport()->width()));
-    viewport()->update();
+    if (whole || v->value() != top || h->value() != left || addedFrom == INT_MAX) {
+        viewport()->update();
+        return;
+    }
+    // From the row above the first new line, for what a glyph of it reaches up into.
+    const int y = kMargin + (addedFrom - top - 1) * lineHeight();
+    if (y < viewport()->height())
+        viewport()->update(QRect(0, std::max(0, y), viewport()->width(), viewport()->height()));
 }
 
 void TMemo::resizeEvent(QResizeEvent* e) {
     QAbstractScrollArea::resizeEvent(e);
-    viewDirty_ = true;
+    wholeViewChanged();
     updateView();
 }
 
@@ -318,7 +338,7 @@ void TMemo::showEvent(QShowEvent* e) {
 
 void TMemo::scrollContentsBy(int, int) { viewport()->update(); }
 
-void TMemo::paintEvent(QPaintEvent*) {
+void TMemo::paintEvent(QPaintEvent* e) {
     QPainter p(viewport());
     const QFontMetrics fm = fontMetrics();
     const int lh = lineHeight();
@@ -328,7 +348,12 @@ void TMemo::paintEvent(QPaintEvent*) {
     const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
     const QColor text = palette().color(group, QPalette::Text);
     const Pos from = std::min(anchor_, caret_), to = std::max(anchor_, caret_);
-    for (int r = 0; r < rows && first + r < count(); ++r) {
+    // Only the rows in what is painted, and one on either side for glyphs reaching out of theirs:
+    // shaping a line is what a paint costs.
+    const QRect area = e->rect();
+    const int fromRow = std::max(0, (area.top() - kMargin) / lh - 1);
+    const int toRow = std::min(rows, (area.bottom() - kMargin) / lh + 2);
+    for (int r = fromRow; r < toRow && first + r < count(); ++r) {
         const int i = first + r;
         const QString t = line(i);
         const int y = kMargin + r * lh;
@@ -376,7 +401,7 @@ TMemo::Pos TMemo::posAt(const QPoint& pt) const {
 
 void TMemo::ensureCaretVisible() {
     QScrollBar* v = verticalScrollBar();
-    viewDirty_ = true;
+    wholeViewChanged();
     updateView();
     if (caret_.line < v->value())
         v->setValue(caret_.line);

@@ -7,6 +7,7 @@
 // with a character outside it (a control picture, a foreign letter in a file name) is kept as
 // it is beside them. Only the lines in view are ever turned into strings, and the view catches
 // up with what was added a few times a second, so a flood of lines costs little.
+#include <climits>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -117,7 +118,8 @@ private:
     bool putBytes(const QString& text, Span& span);
     // Where n bytes go in the buffer (never across two blocks), and at which offset.
     char* room(uint32_t n, uint32_t& start);
-    void added();
+    void added(int i);
+    void wholeViewChanged();
     const char* at(uint32_t offset) const { return blocks_[offset >> kBlockBits].get() + (offset & (kBlock - 1)); }
 
     std::vector<std::unique_ptr<char[]>> blocks_;
@@ -137,6 +139,8 @@ private:
     Pos caret_, anchor_;
     int wantedX_ = -1;  // the column a run of up/down keeps to, in pixels
     bool viewDirty_ = false;
+    bool wholeView_ = false;   // what is shown changed other than by lines added
+    int addedFrom_ = INT_MAX;  // the first line added since the view last caught up
     bool tabChangesFocus_ = false;
     bool readOnly_ = false;
     QTimer viewTimer_;

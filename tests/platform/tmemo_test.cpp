@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -80,6 +81,50 @@ TEST(LogBox, KeepsATrafficLineGivenAsBytesAsItsText) {
     EXPECT_EQ(memo.lastLine(), u(u"A\u240AB\u2400C"));
     EXPECT_EQ(memo.lineCount(), 5);
     EXPECT_EQ(memo.line(0), QStringLiteral("before"));
+}
+
+// What the box shows after lines come is what painting it whole shows: the rows it leaves as
+// they were are the ones nothing changed, whether the lines fit, scroll the view, come while
+// the operator reads further up, or come after a selection.
+TEST(LogBox, ShowsAfterLinesComeWhatPaintingItWholeShows) {
+    TMemo memo;
+    memo.resize(320, 160);
+    memo.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
+    const auto onScreen = [&] {
+        memo.flush();
+        QApplication::sendPostedEvents();  // the paint the view asked for
+        return memo.screen()->grabWindow(memo.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto whole = [&] { return memo.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const auto same = [&] {
+        const QImage shown = onScreen();  // before the whole paint: it brings the view up to date
+        return shown == whole();
+    };
+    const uint8_t reply[3] = {'O', 'R', 0xC0};
+    int n = 0;
+    const auto addSome = [&](int lines) {
+        for (int i = 0; i < lines; ++i, ++n)
+            n % 3 ? memo.add(u(u"Нет связи ") + QString::number(n) + QStringLiteral(" byte Ág"))
+                  : memo.add(trafficLine(reply, 3));
+    };
+    addSome(3);
+    EXPECT_TRUE(same()) << "the first lines";
+    addSome(2);
+    EXPECT_TRUE(same()) << "more lines that fit";
+    addSome(1);
+    memo.add(QString(200, QLatin1Char('W')));  // wider than the box: a scroll bar comes
+    EXPECT_TRUE(same()) << "a wide line";
+    addSome(20);
+    EXPECT_TRUE(same()) << "lines that scroll the view";
+    memo.verticalScrollBar()->setValue(2);
+    EXPECT_TRUE(same()) << "scrolled up";
+    addSome(4);
+    EXPECT_TRUE(same()) << "lines below the view";
+    memo.setFocus();
+    QTest::keyClick(&memo, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+    addSome(2);
+    EXPECT_TRUE(same()) << "after a selection";
 }
 
 TEST(LogBox, FollowsTheEndUnlessScrolledAway) {
