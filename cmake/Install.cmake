@@ -116,6 +116,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 # The window's captions are Cyrillic.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
+# Packing installs what is built and builds nothing: the package test packs the tree while the
+# other tests run its programs, and a build then would relink them under those tests.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 include(CPack)
 
 # The package is built once, before the tests that examine it, and removed after them.
