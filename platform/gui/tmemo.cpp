@@ -185,15 +185,20 @@ void TMemo::noteLength(int i, int length) {
     longestMeasured_ = false;
 }
 
-void TMemo::add(const QString& line) {
+int TMemo::newLine() {
     // Added after an empty box, a line is its first, as appending to an empty text does.
     if (count() == 1 && spans_[0].length == 0)
         clear();
-    // One added line stays one line: characters that would break it (or end it, as NUL does)
-    // are shown as their control pictures.
     const int i = count();
     spans_.push_back(Span{used_, 0});
     timeLines(i, 1);
+    return i;
+}
+
+void TMemo::add(const QString& line) {
+    // One added line stays one line: characters that would break it (or end it, as NUL does)
+    // are shown as their control pictures.
+    const int i = newLine();
     if (std::any_of(line.begin(), line.end(), breaksLine)) {
         QString shown = line;
         for (QChar& c : shown)
@@ -212,14 +217,11 @@ void TMemo::addEncoded(const char* line, int n) {
         add(decode(line, size));
         return;
     }
-    if (count() == 1 && spans_[0].length == 0)
-        clear();
-    const int i = count();
+    const int i = newLine();
     uint32_t start = 0;
     std::memcpy(room(size, start), line, size);
-    spans_.push_back(Span{start, size});
+    spans_[size_t(i)] = Span{start, size};
     used_ = start + size;
-    timeLines(i, 1);
     noteLength(i, int(size));
     added(i);
 }

@@ -118,6 +118,8 @@ private:
     bool putBytes(const QString& text, Span& span);
     // Where n bytes go in the buffer (never across two blocks), and at which offset.
     char* room(uint32_t n, uint32_t& start);
+    // A line at the end, empty yet: its index.
+    int newLine();
     void added(int i);
     void wholeViewChanged();
     const char* at(uint32_t offset) const { return blocks_[offset >> kBlockBits].get() + (offset & (kBlock - 1)); }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/gui/tprogressbar.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QPainter>
@@ -69,6 +70,17 @@ void TProgressBar::paintEvent(QPaintEvent* event) {
     }
 }
 
+// The columns filled, where the bar is one the kept pictures can show (left to right, at a whole
+// device pixel ratio, with a range); -1 where it is not.
+qint64 TProgressBar::keptColumns(const QStyleOptionProgressBar& part) const {
+    const qreal ratio = grooveKey_.ratio;
+    if (!(part.state & QStyle::State_Horizontal) || part.direction != Qt::LeftToRight || part.invertedAppearance ||
+        ratio != std::round(ratio) || part.minimum >= part.maximum)
+        return -1;
+    const qint64 progress = std::clamp<qint64>(part.progress, part.minimum, part.maximum);
+    return (progress - part.minimum) * part.rect.width() / (qint64(part.maximum) - part.minimum);
+}
+
 // The filled part, as Fusion paints it left to right, is its left end, a run of identical
 // columns, and its right end with the two shadow lines beyond it; only the right end moves with
 // the value. It is painted once, longer than the bar can fill, and a value is shown as its left
@@ -78,15 +90,10 @@ bool TProgressBar::drawKeptFill(QPainter& p, const QStyleOptionProgressBar& part
     constexpr int kBeyond = 3;  // the shadow lines after it
     constexpr int kLonger = 8;  // how much longer than the bar the kept fill is painted
     const qreal ratio = grooveKey_.ratio;
-    const bool leftToRight = (part.state & QStyle::State_Horizontal) && part.direction == Qt::LeftToRight &&
-                             !part.invertedAppearance;
-    if (!leftToRight || ratio != std::round(ratio) || part.minimum >= part.maximum || part.progress >= part.maximum ||
-        part.progress <= part.minimum)
+    const qint64 filled = keptColumns(part);
+    if (filled < kShortest || part.progress >= part.maximum)
         return false;
     const int width = part.rect.width();
-    const qint64 filled = (qint64(part.progress) - part.minimum) * width / (qint64(part.maximum) - part.minimum);
-    if (filled < kShortest)
-        return false;
     const int longer = width + kLonger;
     if (fill_.isNull()) {
         QStyleOptionProgressBar kept = part;
@@ -114,17 +121,11 @@ bool TProgressBar::drawKeptFill(QPainter& p, const QStyleOptionProgressBar& part
 bool TProgressBar::drawKeptState(QPainter& p, const QStyleOptionProgressBar& part) {
     constexpr int kBeyond = 8;  // what the style paints after the filled part, and more
     const qreal ratio = grooveKey_.ratio;
-    if (!(part.state & QStyle::State_Horizontal) || part.direction != Qt::LeftToRight || part.invertedAppearance ||
-        ratio != std::round(ratio) || part.minimum >= part.maximum)
-        return false;
-    const int width = part.rect.width();
+    const qint64 filled = keptColumns(part);
     const bool complete = part.progress >= part.maximum;
     const bool begun = part.progress > part.minimum;
-    const qint64 filled = complete ? width
-                                   : (qint64(std::max(part.progress, part.minimum)) - part.minimum) * width /
-                                         (qint64(part.maximum) - part.minimum);
-    if (filled >= kShortest && !complete)
-        return false;  // the kept fill's, when it declined it for another reason
+    if (filled < 0 || (filled >= kShortest && !complete))
+        return false;
     const int key = int(filled) * 4 + (begun ? 2 : 0) + (complete ? 1 : 0);
     auto kept = states_.find(key);
     if (kept == states_.end()) {

@@ -35,6 +35,7 @@ private:
     };
     static constexpr int kFillEnd = 6;  // the columns the fill's right end, rounded and clipped, reaches back over
     static constexpr int kShortest = 3 * kFillEnd;  // the shortest fill the kept one shows
+    qint64 keptColumns(const QStyleOptionProgressBar& part) const;
     bool drawKeptFill(QPainter& p, const QStyleOptionProgressBar& part);
     bool drawKeptState(QPainter& p, const QStyleOptionProgressBar& part);
 
